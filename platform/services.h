@@ -1,0 +1,46 @@
+#pragma once
+// Everything a window does that a test cannot click: message boxes, file choosers,
+// the clock, other programs, modal windows and the end of the program. Tests put a
+// Services of their own in place with setServices().
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    static QString defaultTitle() { return QStringLiteral("信息："); }
+    // An information box with one OK button.
+    virtual void inform(const QString &text, const QString &title = defaultTitle());
+    // A question with OK and Cancel; true for OK.
+    virtual bool ask(const QString &text, const QString &title = defaultTitle());
+
+    // Open and save file choosers; empty text when the user cancelled.
+    virtual QString chooseOpenFile(const QString &title, const QString &filter);
+    virtual QString chooseSaveFile(const QString &title, const QString &filter, const QString &suggestedName);
+
+    virtual QDateTime now();
+
+    // Runs a program and waits for it to end; false when it could not be started.
+    virtual bool runAndWait(const QString &program);
+    // Opens a file with the desktop's associated program.
+    virtual bool openWithAssociated(const QString &path);
+
+    // Shows a window modally and returns its result. A window that closed itself
+    // while it was being created (its connection failed) is not shown.
+    virtual int showModal(QDialog *dialog);
+
+    // Ends the program with the given exit code.
+    virtual void endProgram(int code);
+};
+
+Services &services();
+// Puts another implementation in place (tests); null restores the real one.
+void setServices(Services *replacement);
+
+// Marks a window that closed itself during creation, so showModal() leaves it alone.
+void markClosedAtCreation(QDialog *dialog);
+bool closedAtCreation(const QDialog *dialog);

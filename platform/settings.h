@@ -1,0 +1,19 @@
+#pragma once
+// The program's one settings file, ini/sys.ini.
+#include <QString>
+
+namespace Settings {
+
+// The text of a key, or `fallback` when the file, the section or the key is missing.
+QString read(const QString &section, const QString &key, const QString &fallback);
+void write(const QString &section, const QString &key, const QString &value);
+
+// Date form of printed dates: 0 Chinese numerals, 1 Arabic numerals. A value that is
+// not a whole number reads as 0.
+int dateForm();
+// The database password (never shown or logged).
+QString databasePassword();
+// The text the login window's password box starts with.
+QString loginPreset();
+
+} // namespace Settings

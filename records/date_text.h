@@ -1,0 +1,32 @@
+#pragma once
+// The one place where dates become text and text becomes dates.
+#include <QDateTime>
+#include <QString>
+
+namespace DateText {
+
+// 1 January of the year 100: what an empty date box stores.
+QDateTime emptyDate();
+// What a date column that was never written reads as: a day before 1900.
+QDateTime nullDate();
+
+// True for dates the readers show as empty: the year 100 and anything before 1900.
+bool showsEmpty(const QDateTime &dt);
+
+// "2024年3月7日", "2024年3月7日9时5分", "2024年3月7日14时", "2024年3月7日9时5分3秒".
+QString toText(const QDateTime &dt);
+// Like toText, but empty text for dates that show as empty (grids, edit boxes).
+QString toDisplayText(const QDateTime &dt);
+// Reads the text form back; also takes "2024-3-7" and "2024/3/7" with an optional
+// "h:m[:s]". Empty text, or text that is no date, gives emptyDate().
+QDateTime fromText(const QString &text);
+
+// The date bound of a range filter: "2024-3-7" (no leading zeros, no time).
+QString boundText(const QDateTime &dt);
+
+// How a date is kept in the database file: "YYYY-MM-DD HH:MM:SS".
+QString toStorage(const QDateTime &dt);
+// Reads the stored form; a null or unreadable value gives nullDate().
+QDateTime fromStorage(const QString &stored);
+
+} // namespace DateText

@@ -1,0 +1,247 @@
+#include "records/sqlcipher_engine.h"
+
+#include "records/jet_dialect.h"
+#include "records/text_rules.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPasswordDigestor>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace records {
+
+namespace {
+
+class SqlCipherStatement : public Statement {
+public:
+    explicit SqlCipherStatement(sqlite3_stmt *s) : stmt_(s) {}
+    ~SqlCipherStatement() override { sqlite3_finalize(stmt_); }
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
+    QString declaredType(int i) const override
+    {
+        const char *t = sqlite3_column_decltype(stmt_, i);
+        return t ? QString::fromUtf8(t) : QString();
+    }
+    bool step() override { return sqlite3_step(stmt_) == SQLITE_ROW; }
+    QVariant value(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt_, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, i);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i)),
+                                     sqlite3_column_bytes(stmt_, i));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, i)),
+                              sqlite3_column_bytes(stmt_, i));
+        default:
+            return {};
+        }
+    }
+
+private:
+    sqlite3_stmt *stmt_;
+};
+
+void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    // X LIKE Y arrives as like(Y, X).
+    const auto *pat = sqlite3_value_text(argv[0]);
+    const auto *txt = sqlite3_value_text(argv[1]);
+    if (!pat || !txt) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view p(reinterpret_cast<const char *>(pat), sqlite3_value_bytes(argv[0]));
+    const std::string_view t(reinterpret_cast<const char *>(txt), sqlite3_value_bytes(argv[1]));
+    sqlite3_result_int(ctx, TextRules::likeMatches(TextRules::decodeUtf8(p), TextRules::decodeUtf8(t)));
+}
+
+int cp936Collation(void *, int la, const void *a, int lb, const void *b)
+{
+    return TextRules::compareCp936(std::string_view(static_cast<const char *>(a), la),
+                                   std::string_view(static_cast<const char *>(b), lb));
+}
+
+// Key derivation of the file format: PBKDF2-HMAC-SHA1, 64,000 rounds, 32 bytes,
+// salted with the first 16 bytes of the file.
+constexpr int kKdfRounds = 64000;
+constexpr int kSaltBytes = 16;
+
+QByteArray rawKeyFor(const QString &path, const QString &password)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray salt = f.read(kSaltBytes);
+    if (salt.size() != kSaltBytes)
+        return {};
+    static QHash<QByteArray, QByteArray> cache;
+    const QByteArray id = salt + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+    auto it = cache.find(id);
+    if (it == cache.end()) {
+        const QByteArray key =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, password.toUtf8(), salt, kKdfRounds, 32);
+        it = cache.insert(id, "x'" + key.toHex() + "'");
+    }
+    return it.value();
+}
+
+bool readable(sqlite3 *db)
+{
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+void installTextRules(sqlite3 *db)
+{
+    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+                            nullptr);
+    sqlite3_create_collation(db, "CP936", SQLITE_UTF8, nullptr, cp936Collation);
+}
+
+bool applyKey(sqlite3 *db, const QString &path, const QString &password)
+{
+    const QByteArray raw = rawKeyFor(path, password);
+    if (!raw.isEmpty() && sqlite3_key(db, raw.constData(), raw.size()) == SQLITE_OK && readable(db))
+        return true;
+    return false;
+}
+
+SqlCipherEngine::~SqlCipherEngine() { close(); }
+
+bool SqlCipherEngine::open(const QString &path, const QString &password)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        !applyKey(db, path, password)) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    installTextRules(db);
+    db_ = db;
+    return true;
+}
+
+void SqlCipherEngine::close()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+QString SqlCipherEngine::translate(const QString &accessSql) const { return JetDialect::translate(accessSql); }
+
+std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
+{
+    if (!db_)
+        return nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return std::make_unique<SqlCipherStatement>(stmt);
+}
+
+bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
+{
+    if (!db_)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        const int at = i + 1;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(stmt, at);
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(stmt, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt, at, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(stmt, at, b.constData(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            if (v.isNull()) {
+                sqlite3_bind_null(stmt, at);
+                break;
+            }
+            const QByteArray s = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, at, s.constData(), s.size(), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+QStringList SqlCipherEngine::columnsOf(const QString &table)
+{
+    QStringList cols;
+    QString quotedName = table;
+    quotedName.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    if (auto st = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quotedName)))
+        while (st->step())
+            cols << st->value(1).toString();
+    return cols;
+}
+
+QStringList SqlCipherEngine::tables()
+{
+    QStringList names;
+    if (auto st = prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite[_]%' ORDER BY rowid")))
+        while (st->step())
+            names << st->value(0).toString();
+    return names;
+}
+
+bool SqlCipherEngine::createFile(const QString &path, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    sqlite3 *db = nullptr;
+    const QByteArray key = password.toUtf8();
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK &&
+              sqlite3_key(db, key.constData(), key.size()) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+std::unique_ptr<Engine> makeDefaultEngine() { return std::make_unique<SqlCipherEngine>(); }
+
+} // namespace records

@@ -1,0 +1,36 @@
+#pragma once
+#include "records/engine.h"
+
+struct sqlite3;
+
+namespace records {
+
+// The embedded engine: an SQLCipher file opened with the database password as key.
+class SqlCipherEngine : public Engine {
+public:
+    ~SqlCipherEngine() override;
+    bool open(const QString &path, const QString &password) override;
+    void close() override;
+    bool isOpen() const override { return db_ != nullptr; }
+    QString translate(const QString &accessSql) const override;
+    std::unique_ptr<Statement> prepare(const QString &sql) override;
+    bool run(const QString &sql, const QVariantList &values = {}) override;
+    qint64 lastRowId() const override;
+    QStringList columnsOf(const QString &table) override;
+    QStringList tables() override;
+
+    // Creates a new, empty encrypted file; used only by the tool that makes the
+    // shipped database and by test fixtures.
+    static bool createFile(const QString &path, const QString &password);
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+// Registers the register's text rules (LIKE, code page 936 order) on a connection.
+void installTextRules(sqlite3 *db);
+// Gives a freshly opened handle its key; derives the key from the password once per
+// file salt and process.
+bool applyKey(sqlite3 *db, const QString &path, const QString &password);
+
+} // namespace records

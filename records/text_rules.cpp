@@ -1,0 +1,188 @@
+#include "records/text_rules.h"
+
+#include <array>
+#include <cstring>
+#include <iconv.h>
+#include <memory>
+
+namespace TextRules {
+
+namespace {
+
+// Index of the "]" that closes a set opened at p, or npos when there is none.
+size_t setEnd(std::u32string_view pat, size_t p)
+{
+    // The first character after "[" (or after "[!") belongs to the set even if it is "]".
+    size_t q = p + 1;
+    if (q < pat.size() && pat[q] == U'!')
+        ++q;
+    if (q < pat.size())
+        ++q;
+    while (q < pat.size() && pat[q] != U']')
+        ++q;
+    return q < pat.size() ? q : std::u32string_view::npos;
+}
+
+bool inSet(std::u32string_view set, char32_t c)
+{
+    bool negate = false;
+    if (set.size() > 1 && set[0] == U'!') {
+        negate = true;
+        set.remove_prefix(1);
+    }
+    bool found = false;
+    for (size_t i = 0; i < set.size() && !found; ++i) {
+        if (i + 2 < set.size() && set[i + 1] == U'-') {
+            found = set[i] <= c && c <= set[i + 2];
+            i += 2;
+        } else {
+            found = set[i] == c;
+        }
+    }
+    return found != negate;
+}
+
+bool matchFrom(std::u32string_view pat, size_t p, std::u32string_view txt, size_t t)
+{
+    while (p < pat.size()) {
+        const char32_t pc = pat[p];
+        if (pc == U'%') {
+            while (p < pat.size() && pat[p] == U'%')
+                ++p;
+            if (p == pat.size())
+                return true;
+            for (size_t k = t; k <= txt.size(); ++k)
+                if (matchFrom(pat, p, txt, k))
+                    return true;
+            return false;
+        }
+        if (t >= txt.size())
+            return false;
+        if (pc == U'_') {
+            ++p;
+        } else if (pc == U'[') {
+            const size_t end = setEnd(pat, p);
+            if (end == std::u32string_view::npos) {
+                if (txt[t] != pc)
+                    return false;
+                ++p;
+            } else {
+                if (!inSet(pat.substr(p + 1, end - p - 1), txt[t]))
+                    return false;
+                p = end + 1;
+            }
+        } else {
+            if (txt[t] != pc)
+                return false;
+            ++p;
+        }
+        ++t;
+    }
+    return t == txt.size();
+}
+
+// Code page 936 form of every character of the basic plane: one byte (below 0x80)
+// or two bytes (lead * 256 + trail); 0 when the code page lacks the character.
+const std::array<uint16_t, 0x10000> &cp936Table()
+{
+    static const std::unique_ptr<std::array<uint16_t, 0x10000>> table = [] {
+        auto t = std::make_unique<std::array<uint16_t, 0x10000>>();
+        t->fill(0);
+        iconv_t cd = iconv_open("CP936", "UTF-32LE");
+        for (uint32_t cp = 1; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000)
+                continue;
+            if (cp < 0x80) {
+                (*t)[cp] = static_cast<uint16_t>(cp);
+                continue;
+            }
+            if (cd == reinterpret_cast<iconv_t>(-1))
+                continue;
+            char in[4];
+            std::memcpy(in, &cp, 4);
+            char out[8];
+            char *ip = in;
+            char *op = out;
+            size_t il = 4, ol = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) {
+                const size_t len = sizeof out - ol;
+                if (len == 1)
+                    (*t)[cp] = static_cast<uint8_t>(out[0]);
+                else if (len == 2)
+                    (*t)[cp] = static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]));
+            }
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+        return t;
+    }();
+    return *table;
+}
+
+// Decodes one UTF-8 character at s[i], advancing i; malformed bytes read as themselves.
+char32_t nextChar(std::string_view s, size_t &i)
+{
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
+    if (extra != 0 && i + extra >= s.size())
+        extra = 0;
+    char32_t c = extra == 0 ? b0 : b0 & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k)
+        c = c << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    i += 1 + extra;
+    return c;
+}
+
+uint32_t orderKey(char32_t c)
+{
+    if (c < 0x10000) {
+        const uint16_t v = cp936Table()[c];
+        if (v != 0 || c == 0)
+            return v;
+    }
+    return 0x10000u + c; // after every character the code page has
+}
+
+} // namespace
+
+bool likeMatches(std::u32string_view pattern, std::u32string_view text)
+{
+    return matchFrom(pattern, 0, text, 0);
+}
+
+std::u32string decodeUtf8(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();)
+        out.push_back(nextChar(s, i));
+    return out;
+}
+
+int compareCp936(std::string_view a, std::string_view b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<uint8_t>(a[i]);
+        const auto cb = static_cast<uint8_t>(b[j]);
+        if (ca < 0x80 && cb < 0x80) { // the common ASCII case without a look-up
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            ++i, ++j;
+            continue;
+        }
+        const uint32_t ka = orderKey(nextChar(a, i));
+        const uint32_t kb = orderKey(nextChar(b, j));
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+} // namespace TextRules

@@ -1,0 +1,9 @@
+#include "shell/session.h"
+
+Session &session()
+{
+    static Session s;
+    return s;
+}
+
+void resetSession() { session() = Session{}; }

@@ -1,0 +1,30 @@
+#include "tests/support/test_support.h"
+
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "tools/shipped_database.h"
+
+#include <QDir>
+#include <QFile>
+
+ProgramFolder::ProgramFolder(Database db)
+{
+    QDir root(dir_.path());
+    root.mkpath(QStringLiteral("data"));
+    root.mkpath(QStringLiteral("ini"));
+    root.mkpath(QStringLiteral("file"));
+    Paths::setProgramFolder(dir_.path());
+    if (db == Shipped)
+        ShippedDatabase::create(databasePath(), Settings::databasePassword());
+}
+
+ProgramFolder::~ProgramFolder() { Paths::setProgramFolder(QString()); }
+
+QString ProgramFolder::databasePath() const { return dir_.path() + QStringLiteral("/data/sw.mdb"); }
+
+void ProgramFolder::writeSettings(const QByteArray &content) const
+{
+    QFile f(dir_.path() + QStringLiteral("/ini/sys.ini"));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+}

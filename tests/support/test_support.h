@@ -1,0 +1,85 @@
+#pragma once
+// What every window test needs: a program folder of its own with a fresh database,
+// and a Services that answers message boxes from a queue and records what was shown.
+#include "platform/services.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    bool question;
+};
+
+class FakeServices : public Services {
+public:
+    FakeServices() { setServices(this); }
+    ~FakeServices() override { setServices(nullptr); }
+
+    QList<ShownMessage> messages;
+    QList<bool> answers; // answers to questions, in order; OK when the queue is empty
+    int endedWith = -1;  // exit code passed to endProgram, -1 while running
+    QDateTime clock = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 0));
+    QStringList started;     // programs run by runAndWait
+    bool startSucceeds = true;
+    QStringList opened;      // files opened with their associated program
+    QString openFileAnswer;  // what the open file chooser returns
+    QString saveFileAnswer;  // what the save file chooser returns
+    // Drives a modal window instead of exec(); returns the window's result.
+    std::function<int(QDialog *)> onModal;
+
+    void inform(const QString &text, const QString &title) override { messages.append({text, title, false}); }
+    bool ask(const QString &text, const QString &title) override
+    {
+        messages.append({text, title, true});
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    QString chooseOpenFile(const QString &, const QString &) override { return openFileAnswer; }
+    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return saveFileAnswer; }
+    QDateTime now() override { return clock; }
+    bool runAndWait(const QString &program) override
+    {
+        started << program;
+        return startSucceeds;
+    }
+    bool openWithAssociated(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+    int showModal(QDialog *dialog) override
+    {
+        if (closedAtCreation(dialog))
+            return QDialog::Rejected;
+        return onModal ? onModal(dialog) : QDialog::Rejected;
+    }
+    void endProgram(int code) override { endedWith = code; }
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &m : messages)
+            t << m.text;
+        return t;
+    }
+};
+
+// A program folder in a temporary directory: data/sw.mdb as shipped (unless told
+// otherwise), ini/, file/. The program is pointed at it for the object's lifetime.
+class ProgramFolder {
+public:
+    enum Database { Shipped, NoDatabase };
+    explicit ProgramFolder(Database db = Shipped);
+    ~ProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString databasePath() const;
+    // Writes ini/sys.ini with the given content.
+    void writeSettings(const QByteArray &content) const;
+
+private:
+    QTemporaryDir dir_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Writes the database the program folder ships with: the five tables, their indexes,
+// the administrator's account and the one row of report settings.
+#include <QString>
+
+namespace ShippedDatabase {
+
+// Creates `path` encrypted with `password`. Never touches an existing file; false when
+// the file exists or could not be written (then no file is left behind).
+bool create(const QString &path, const QString &password);
+
+// The statements that lay out the tables, in order.
+const QStringList &schemaStatements();
+
+} // namespace ShippedDatabase
