@@ -1,0 +1,118 @@
+#include "lists/fill_grid.h"
+
+#include "platform/grid.h"
+#include "records/ado_types.h"
+#include "records/date_text.h"
+#include "records/recordset.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QLocale>
+
+namespace {
+
+using CellText = QString (*)(Recordset &, int);
+
+QString textCell(Recordset &rs, int i) { return rs.text(i); }
+QString realCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.real(i), 'g', 15); }
+QString integerCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.integer(i)); }
+QString bigIntegerCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.bigInteger(i)); }
+QString singleCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.single(i), 'g', 7); }
+QString dateCell(Recordset &rs, int i) { return DateText::toDisplayText(rs.date(i)); }
+QString currencyCell(Recordset &rs, int i)
+{
+    if (rs.value(i).isNull())
+        return {};
+    return QLocale::system().toCurrencyString(rs.real(i)).left(20);
+}
+QString noCell(Recordset &, int) { return {}; }
+
+// How a cell is written, by the field's type code; codes not listed leave it empty.
+CellText cellWriter(int type)
+{
+    switch (type) {
+    case AdoType::VarChar:
+    case AdoType::VarWChar:
+        return textCell;
+    case AdoType::Numeric:
+    case AdoType::Double:
+        return realCell;
+    case AdoType::Date:
+    case AdoType::Timestamp:
+        return dateCell;
+    case AdoType::Integer:
+        return integerCell;
+    case AdoType::Single:
+        return singleCell;
+    case AdoType::BigInt:
+        return bigIntegerCell;
+    case AdoType::Currency:
+        return currencyCell;
+    default:
+        return noCell;
+    }
+}
+
+const QHash<QString, int> &fixedWidths()
+{
+    static const QHash<QString, int> w = {
+        {QStringLiteral("选择"), 30},       {QStringLiteral("登记号"), 75},     {QStringLiteral("份数"), 30},
+        {QStringLiteral("页数"), 30},       {QStringLiteral("秘级"), 40},       {QStringLiteral("处理状态"), 60},
+        {QStringLiteral("缓急程度"), 60},   {QStringLiteral("来文时间"), 90},   {QStringLiteral("来文字号"), 140},
+        {QStringLiteral("来文单位"), 150},  {QStringLiteral("传阅时间"), 160},  {QStringLiteral("最后传阅时间"), 160},
+        {QStringLiteral("当前阅文人"), 65}, {QStringLiteral("最后阅文人"), 65}, {QStringLiteral("传阅人数"), 55},
+    };
+    return w;
+}
+
+// A shared column never gets narrower than this, however narrow the window.
+constexpr int kNarrowestSharedColumn = 40;
+
+} // namespace
+
+void setColumnWidths(Grid *grid)
+{
+    const GridModel *m = grid->grid();
+    const int columns = m->columnCount();
+    int fixed = 30; // the row-number column
+    int withWidth = 1;
+    for (int c = 1; c < columns; ++c)
+        if (auto it = fixedWidths().constFind(m->title(c)); it != fixedWidths().constEnd()) {
+            fixed += it.value();
+            ++withWidth;
+        }
+    const int shared = columns > withWidth ? (grid->width() - fixed) / (columns - withWidth) : 0;
+    for (int c = 0; c < columns; ++c) {
+        const auto it = fixedWidths().constFind(m->title(c));
+        const int width = c == 0 ? 30 : it != fixedWidths().constEnd() ? it.value() : qMax(shared, kNarrowestSharedColumn);
+        grid->setColumnWidth(c, width);
+    }
+}
+
+void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)
+{
+    GridModel *m = grid->grid();
+    const int rows = records.recordCount();
+    const int fields = records.fieldCount();
+    QStringList titles{QStringLiteral("序号")};
+    QVector<CellText> writers;
+    for (int i = 0; i < fields; ++i) {
+        titles << records.fieldName(i);
+        writers << cellWriter(records.fieldType(i));
+    }
+    grid->beginFill();
+    m->reset(titles, rows, withTickColumn);
+    records.moveFirst();
+    for (int r = 0; r < rows; ++r) {
+        QVector<QString> cells(fields + 1);
+        cells[0] = QString::number(r + 1);
+        for (int i = 0; i < fields; ++i)
+            cells[i + 1] = writers[i](records, i);
+        m->setRow(r, std::move(cells));
+        records.moveNext();
+    }
+    if (rows > 0)
+        grid->setCurrentIndex(m->index(0, 0));
+    grid->endFill();
+    setColumnWidths(grid);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Fills any grid of the program from an open recordset: the title row, the row
+// numbers under "序号", one cell per field by the field's type, the optional tick
+// column "选择", and the column widths.
+class Grid;
+class Recordset;
+
+void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
+
+// Widths by column title; the columns without a fixed width share what is left of
+// the grid's width.
+void setColumnWidths(Grid *grid);

@@ -1,0 +1,28 @@
+#pragma once
+// Loading a view of the main list.
+#include <QString>
+
+class Grid;
+class QLabel;
+class Recordset;
+
+namespace ListLoader {
+
+// What a load reads from the search panel at the moment it runs.
+struct Panel {
+    QString sortColumn;
+    QString keywordColumn;
+    QString dateColumn;
+    QString startDateText;
+    QString endDateText;
+};
+
+// Loads view `view` with the session's search mode, direction and keyword: empties
+// the selected document, computes the date bounds, runs the view's query on
+// `records`, keeps its text as the current list query, writes the status line and
+// fills the grid with the tick column.
+void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *status);
+
+QString statusText(int count);
+
+} // namespace ListLoader

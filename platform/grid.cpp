@@ -1,0 +1,139 @@
+#include "platform/grid.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+void GridModel::reset(const QStringList &titles, int rows, bool tickColumn)
+{
+    beginResetModel();
+    titles_ = titles;
+    tickColumn_ = tickColumn;
+    if (tickColumn)
+        titles_ << QStringLiteral("选择");
+    rows_ = QVector<QVector<QString>>(rows, QVector<QString>(dataColumns()));
+    ticks_ = QVector<bool>(rows, false);
+    endResetModel();
+}
+
+void GridModel::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= dataColumns())
+        return;
+    rows_[row][column] = text;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+void GridModel::setRow(int row, QVector<QString> &&cells)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    cells.resize(dataColumns());
+    rows_[row] = std::move(cells);
+}
+
+QString GridModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= dataColumns())
+        return {};
+    return rows_[row][column];
+}
+
+void GridModel::setTicked(int row, bool ticked)
+{
+    if (!tickColumn_ || row < 0 || row >= ticks_.size())
+        return;
+    ticks_[row] = ticked;
+    const QModelIndex i = index(row, titles_.size() - 1);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+void GridModel::setAllTicked(bool ticked)
+{
+    if (!tickColumn_ || ticks_.isEmpty())
+        return;
+    ticks_.fill(ticked);
+    emit dataChanged(index(0, titles_.size() - 1), index(ticks_.size() - 1, titles_.size() - 1),
+                     {Qt::CheckStateRole});
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_.size(); }
+
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : titles_.size(); }
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const bool tickCell = tickColumn_ && index.column() == titles_.size() - 1;
+    if (tickCell)
+        return role == Qt::CheckStateRole ? QVariant(ticks_[index.row()] ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return rows_[index.row()][index.column()];
+    return {};
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || !tickColumn_ || index.column() != titles_.size() - 1)
+        return false;
+    setTicked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (tickColumn_ && index.column() == titles_.size() - 1)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return titles_.value(section);
+    return {};
+}
+
+Grid::Grid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
+{
+    setModel(model_);
+    verticalHeader()->hide(); // the row numbers are the grid's own first column
+    verticalHeader()->setDefaultSectionSize(22);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (!filling_ && current.isValid())
+                    emit cursorMoved(current.row());
+            });
+}
+
+void Grid::beginFill() { filling_ = true; }
+
+void Grid::endFill() { filling_ = false; }
+
+int Grid::cursorRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton)
+        emit contextMenuWanted(event->globalPosition().toPoint());
+}
+
+void Grid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The mouse opens the menu when its right button is released; the keyboard's
+    // menu key opens it here.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        emit contextMenuWanted(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+    event->accept();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The grid every list of the program uses: a title row, cells of text, and an
+// optional column of tick boxes at the right end.
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <QVector>
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Starts over with these titles and `rows` empty rows; the tick column, when
+    // asked for, is one more column after the titles given.
+    void reset(const QStringList &titles, int rows, bool tickColumn);
+    void setCell(int row, int column, const QString &text);
+    // Fills a whole row at once (the fast path of a list load).
+    void setRow(int row, QVector<QString> &&cells);
+    QString cell(int row, int column) const;
+    QString title(int column) const { return titles_.value(column); }
+    bool hasTickColumn() const { return tickColumn_; }
+    bool isTicked(int row) const { return ticks_.value(row); }
+    void setTicked(int row, bool ticked);
+    void setAllTicked(bool ticked);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    int dataColumns() const { return titles_.size() - (tickColumn_ ? 1 : 0); }
+    QStringList titles_;
+    QVector<QVector<QString>> rows_;
+    QVector<bool> ticks_;
+    bool tickColumn_ = false;
+};
+
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget *parent = nullptr);
+    GridModel *grid() const { return model_; }
+
+    // While a list is being filled, the cursor placed by the program is not a move
+    // of the user's.
+    void beginFill();
+    void endFill();
+    // The row under the cursor, -1 when there is none.
+    int cursorRow() const;
+
+signals:
+    void cursorMoved(int row);
+    void contextMenuWanted(const QPoint &globalPos);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    GridModel *model_;
+    bool filling_ = false;
+};

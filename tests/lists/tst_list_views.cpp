@@ -1,0 +1,358 @@
+// The six list views: their query texts, what they return from a small register,
+// the grid they fill and the status line.
+#include "lists/fill_grid.h"
+#include "lists/list_loader.h"
+#include "lists/list_queries.h"
+#include "platform/grid.h"
+#include "records/connection.h"
+#include "records/record_store.h"
+#include "records/recordset.h"
+#include "records/sql_text.h"
+#include "shell/session.h"
+#include "tests/support/register_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const QString Cols = QStringLiteral("登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度");
+const QString J3 = QStringLiteral("select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间,B.阅文人员 as 当前阅文人 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅中' AND ");
+const QString J4 = QStringLiteral("select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间 as 最后传阅时间,B.阅文人员 as 最后阅文人,(select count(阅文人员) from 传阅登记表 where 登记号=A.登记号) as 传阅人数 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅结束' AND ");
+const QString L = QStringLiteral("B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号) ORDER BY A.");
+
+// The search panel of every case: keyword 通知 in 来文标题, 来文时间 from 2026-1-1 to
+// 2026-3-1, sorted by 登记号 ascending.
+const QString Sort = QStringLiteral("登记号"), Dir = QStringLiteral("ASC"), Kcol = QStringLiteral("来文标题"),
+              Kw = QStringLiteral("通知"), Dcol = QStringLiteral("来文时间"), R1 = QStringLiteral("2026-1-1"),
+              R2 = QStringLiteral("2026-3-1");
+
+QString stateText(const QString &cols, const QString &state, const QString &like, int mode)
+{
+    const QString head = QStringLiteral("select ") + cols + QStringLiteral(" from 收文登记表 where 处理状态='") + state + QStringLiteral("'");
+    const QString kw = Kcol + like + Kw + QStringLiteral("%'");
+    const QString range = Dcol + QStringLiteral(">=#") + R1 + QStringLiteral("# AND ") + Dcol + QStringLiteral("<=#") + R2 + QStringLiteral("#");
+    const QString tail = QStringLiteral(" ORDER BY ") + Sort + QStringLiteral(" ") + Dir;
+    switch (mode) {
+    case 0: return head + tail;
+    case 1: return head + QStringLiteral(" AND ") + kw + tail;
+    case 2: return head + QStringLiteral(" AND ") + range + tail;
+    default: return head + QStringLiteral(" AND ") + kw + QStringLiteral(" AND ") + range + tail;
+    }
+}
+
+QString allText(int mode)
+{
+    const QString head = QStringLiteral("select ") + Cols + QStringLiteral(",处理状态 from 收文登记表");
+    const QString kw = Kcol + QStringLiteral(" like '%") + Kw + QStringLiteral("%'");
+    const QString range = Dcol + QStringLiteral(">=#") + R1 + QStringLiteral("# AND ") + Dcol + QStringLiteral("<=#") + R2 + QStringLiteral("#");
+    const QString tail = QStringLiteral(" ORDER BY ") + Sort + QStringLiteral(" ") + Dir;
+    switch (mode) {
+    case 0: return head + tail;
+    case 1: return head + QStringLiteral(" where ") + kw + tail;
+    case 2: return head + QStringLiteral(" where ") + range + tail;
+    default: return head + QStringLiteral(" where ") + kw + QStringLiteral(" AND ") + range + tail;
+    }
+}
+
+QString joinText(const QString &j, int mode)
+{
+    const QString kw = QStringLiteral("A.") + Kcol + QStringLiteral(" like '%") + Kw + QStringLiteral("%' AND ");
+    const QString range = QStringLiteral("(A.") + Dcol + QStringLiteral(">=#") + R1 + QStringLiteral("# AND A.") + Dcol + QStringLiteral("<=#") + R2 + QStringLiteral("#) AND ");
+    const QString tail = L + Sort + QStringLiteral(" ") + Dir;
+    switch (mode) {
+    case 0: return j + tail;
+    case 1: return j + kw + tail;
+    case 2: return j + range + tail;
+    default: return j + kw + range + tail;
+    }
+}
+
+QString expectedText(int view, int mode)
+{
+    switch (view) {
+    case 0: return allText(mode);
+    case 1: return stateText(Cols, QStringLiteral("新登记"), QStringLiteral(" like'%"), mode);
+    case 2: return stateText(Cols, QStringLiteral("已签拟办"), QStringLiteral(" like '%"), mode);
+    case 3: return joinText(J3, mode);
+    case 4: return joinText(J4, mode);
+    default: return stateText(Cols + QStringLiteral(",存档时间,存档编号,存档位置,存档人"), QStringLiteral("已存档"), QStringLiteral(" like '%"), mode);
+    }
+}
+
+QStringList titlesOf(const GridModel *m)
+{
+    QStringList t;
+    for (int c = 0; c < m->columnCount(); ++c)
+        t << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return t;
+}
+
+QStringList column(const GridModel *m, int c)
+{
+    QStringList v;
+    for (int r = 0; r < m->rowCount(); ++r)
+        v << m->cell(r, c);
+    return v;
+}
+
+QStringList numbers(std::initializer_list<int> tails)
+{
+    QStringList n;
+    for (int t : tails)
+        n << QStringLiteral("2026%1").arg(t, 5, 10, QLatin1Char('0'));
+    return n;
+}
+
+} // namespace
+
+class ListViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void queryAndRows_data();
+    void queryAndRows();
+    void circulationColumns();
+    void datesShowEmpty();
+    void orderFollowsCodePage936();
+    void descendingOrder();
+    void keywordsAreLiteral_data();
+    void keywordsAreLiteral();
+    void columnNotInTableGivesEmptyList();
+    void columnNotOfferedNeverRuns();
+    void emptyViewShowsTitleRowOnly();
+    void columnWidths_data();
+    void columnWidths();
+    void dateBoundsComeFromTheBoxes();
+
+private:
+    void loadView(int view, const ListLoader::Panel &panel);
+    ListLoader::Panel panel() const { return {Sort, Kcol, Dcol, QStringLiteral("2026年1月1日"), QStringLiteral("2026年3月1日")}; }
+
+    FakeServices *services_ = nullptr;
+    ProgramFolder *folder_ = nullptr;
+    Connection *db_ = nullptr;
+    Recordset *records_ = nullptr;
+    Grid *grid_ = nullptr;
+    QLabel *status_ = nullptr;
+};
+
+void ListViewsTest::init()
+{
+    services_ = new FakeServices;
+    folder_ = new ProgramFolder;
+    db_ = new Connection;
+    QVERIFY(RecordStore::connect(*db_));
+    writeListFixture(*db_);
+    records_ = new Recordset;
+    records_->bind(db_);
+    grid_ = new Grid;
+    grid_->resize(1064, 376);
+    status_ = new QLabel;
+    resetSession();
+    session().SortDirection = QStringLiteral("ASC");
+}
+
+void ListViewsTest::cleanup()
+{
+    delete status_;
+    delete grid_;
+    delete records_;
+    delete db_;
+    delete folder_;
+    delete services_;
+}
+
+void ListViewsTest::loadView(int view, const ListLoader::Panel &panel)
+{
+    ListLoader::load(view, panel, *records_, grid_, status_);
+}
+
+void ListViewsTest::queryAndRows_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("expected");
+    const QList<QList<QStringList>> rows = {
+        {numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), numbers({1, 3, 4, 7, 8}), numbers({1, 2, 3, 5, 7, 8, 10, 12}), numbers({1, 3, 7, 8})},
+        {numbers({1, 2}), numbers({1}), numbers({1, 2}), numbers({1})},
+        {numbers({3, 11}), numbers({3}), numbers({3}), numbers({3})},
+        {numbers({4, 12}), numbers({4}), numbers({12}), {}},
+        {numbers({6, 7}), numbers({7}), numbers({7}), numbers({7})},
+        {numbers({8, 9}), numbers({8}), numbers({8}), numbers({8})},
+    };
+    for (int view = 0; view < 6; ++view)
+        for (int mode = 0; mode < 4; ++mode)
+            QTest::addRow("view %d mode %d", view, mode) << view << mode << rows[view][mode];
+}
+
+void ListViewsTest::queryAndRows()
+{
+    QFETCH(int, view);
+    QFETCH(int, mode);
+    QFETCH(QStringList, expected);
+    session().SearchMode = mode;
+    session().SearchKeyword = SqlText::escapeKeyword(Kw);
+    session().CurrentDocument = QStringLiteral("202600001");
+
+    loadView(view, panel());
+
+    QCOMPARE(session().CurrentListQuery, expectedText(view, mode));
+    QCOMPARE(column(grid_->grid(), 1), expected);
+    QCOMPARE(status_->text(), QStringLiteral("当前共显示了 %1 条记录").arg(expected.size()));
+    QVERIFY(session().CurrentDocument.isEmpty());
+    QStringList rowNumbers;
+    for (int r = 1; r <= expected.size(); ++r)
+        rowNumbers << QString::number(r);
+    QCOMPARE(column(grid_->grid(), 0), rowNumbers);
+    const QStringList views[] = {
+        {"序号", "登记号", "来文时间", "来文单位", "来文字号", "来文标题", "份数", "页数", "秘级", "缓急程度", "处理状态", "选择"},
+        {"序号", "登记号", "来文时间", "来文单位", "来文字号", "来文标题", "份数", "页数", "秘级", "缓急程度", "选择"},
+        {"序号", "登记号", "来文时间", "来文单位", "来文字号", "来文标题", "份数", "页数", "秘级", "缓急程度", "选择"},
+        {"序号", "登记号", "来文时间", "来文单位", "来文字号", "来文标题", "传阅时间", "当前阅文人", "选择"},
+        {"序号", "登记号", "来文时间", "来文单位", "来文字号", "来文标题", "最后传阅时间", "最后阅文人", "传阅人数", "选择"},
+        {"序号", "登记号", "来文时间", "来文单位", "来文字号", "来文标题", "份数", "页数", "秘级", "缓急程度", "存档时间", "存档编号", "存档位置", "存档人", "选择"},
+    };
+    QCOMPARE(titlesOf(grid_->grid()), views[view]);
+    for (int r = 0; r < grid_->grid()->rowCount(); ++r)
+        QVERIFY(!grid_->grid()->isTicked(r));
+}
+
+void ListViewsTest::circulationColumns()
+{
+    loadView(ListQueries::InCirculation, panel());
+    const GridModel *m = grid_->grid();
+    QCOMPARE(column(m, 7), (QStringList{QStringLiteral("王五"), QStringLiteral("钱七")}));
+    QCOMPARE(m->cell(0, 6), QStringLiteral("2026年3月4日10时30分"));
+
+    loadView(ListQueries::CirculationEnded, panel());
+    // The latest hand-over is the one added last, even with ten of them ("10" < "2" as
+    // text); a hand-over without a reader is not counted.
+    QCOMPARE(column(m, 7), (QStringList{QStringLiteral("读者10"), QStringLiteral("赵六")}));
+    QCOMPARE(column(m, 8), (QStringList{QStringLiteral("10"), QStringLiteral("2")}));
+    QCOMPARE(m->cell(1, 6), QStringLiteral("2026年1月4日14时5分"));
+}
+
+void ListViewsTest::datesShowEmpty()
+{
+    loadView(ListQueries::Archived, panel());
+    const GridModel *m = grid_->grid();
+    QCOMPARE(column(m, 2), (QStringList{QStringLiteral("2026年2月1日"), QString()}));
+    QCOMPARE(m->cell(0, 10), QStringLiteral("2026年4月1日"));
+    QCOMPARE(column(m, 6), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+}
+
+void ListViewsTest::orderFollowsCodePage936()
+{
+    // 安 (an) comes before 北 (bei) in code page 936, after it in Unicode.
+    loadView(ListQueries::NewlyRegistered, {QStringLiteral("来文单位"), Kcol, Dcol, {}, {}});
+    QCOMPARE(column(grid_->grid(), 3), (QStringList{QStringLiteral("安徽省教育厅"), QStringLiteral("北京市财政局")}));
+}
+
+void ListViewsTest::descendingOrder()
+{
+    session().SortDirection = QStringLiteral("DESC");
+    loadView(ListQueries::CirculationEnded, panel());
+    QCOMPARE(column(grid_->grid(), 1), numbers({7, 6}));
+    QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("ORDER BY A.登记号 DESC")));
+}
+
+void ListViewsTest::keywordsAreLiteral_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("keywordColumn");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("percent sign") << "%" << "来文标题" << numbers({2});
+    QTest::newRow("underscore") << "_" << "来文字号" << numbers({3});
+    QTest::newRow("bracket") << "[" << "来文字号" << numbers({1});
+    QTest::newRow("single quote") << "O'Brien" << "来文标题" << numbers({10});
+    QTest::newRow("quote that would end the text") << "' or '1'='1" << "来文标题" << QStringList();
+    QTest::newRow("plain") << "通知" << "来文标题" << numbers({1, 3, 4, 7, 8});
+}
+
+void ListViewsTest::keywordsAreLiteral()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, keywordColumn);
+    QFETCH(QStringList, expected);
+    session().SearchMode = 1;
+    session().SearchKeyword = SqlText::escapeKeyword(keyword);
+    loadView(ListQueries::AllDocuments, {Sort, keywordColumn, Dcol, {}, {}});
+    QCOMPARE(column(grid_->grid(), 1), expected);
+}
+
+void ListViewsTest::columnNotInTableGivesEmptyList()
+{
+    // 传阅时间 is offered for sorting but only the hand-overs have it.
+    for (int view = 0; view < ListQueries::kViewCount; ++view) {
+        loadView(view, {QStringLiteral("传阅时间"), Kcol, Dcol, {}, {}});
+        QCOMPARE(grid_->grid()->rowCount(), 0);
+        QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
+        QVERIFY(session().CurrentListQuery.contains(QStringLiteral("传阅时间 ASC")));
+    }
+}
+
+void ListViewsTest::columnNotOfferedNeverRuns()
+{
+    loadView(ListQueries::AllDocuments, {QStringLiteral("登记号; delete from 收文登记表"), Kcol, Dcol, {}, {}});
+    QCOMPARE(grid_->grid()->rowCount(), 0);
+    QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
+    QVERIFY(session().CurrentListQuery.isEmpty());
+    loadView(ListQueries::AllDocuments, panel());
+    QCOMPARE(grid_->grid()->rowCount(), 12);
+}
+
+void ListViewsTest::emptyViewShowsTitleRowOnly()
+{
+    session().SearchMode = 3;
+    session().SearchKeyword = SqlText::escapeKeyword(Kw);
+    loadView(ListQueries::InCirculation, panel());
+    QCOMPARE(grid_->grid()->rowCount(), 0);
+    QCOMPARE(titlesOf(grid_->grid()).last(), QStringLiteral("选择"));
+    QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
+    QVERIFY(!grid_->currentIndex().isValid());
+}
+
+void ListViewsTest::columnWidths_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("width");
+    QTest::newRow("all: the title takes what is left") << 0 << "来文标题" << 1064 - 735;
+    QTest::newRow("all: row numbers") << 0 << "序号" << 30;
+    QTest::newRow("all: tick column") << 0 << "选择" << 30;
+    QTest::newRow("in circulation") << 3 << "来文标题" << 1064 - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 30);
+    QTest::newRow("circulation ended") << 4 << "来文标题" << 1064 - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 55 + 30);
+    QTest::newRow("archived: five columns share") << 5 << "存档人" << (1064 - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30)) / 5;
+}
+
+void ListViewsTest::columnWidths()
+{
+    QFETCH(int, view);
+    QFETCH(QString, title);
+    QFETCH(int, width);
+    loadView(view, panel());
+    const int c = titlesOf(grid_->grid()).indexOf(title);
+    QVERIFY(c >= 0);
+    QCOMPARE(grid_->columnWidth(c), width);
+}
+
+void ListViewsTest::dateBoundsComeFromTheBoxes()
+{
+    session().SearchMode = 2;
+    loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("2026年2月1日"), QStringLiteral("2026年02月10日")});
+    QCOMPARE(session().RangeStart, QStringLiteral("2026-2-1"));
+    QCOMPARE(session().RangeEnd, QStringLiteral("2026-2-10"));
+    QCOMPARE(column(grid_->grid(), 1), numbers({2, 8}));
+    // A start after the end lists nothing; text that is no date is the year 100.
+    loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("2026年3月1日"), QStringLiteral("2026年1月1日")});
+    QCOMPARE(grid_->grid()->rowCount(), 0);
+    loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("不是日期"), QStringLiteral("2026年1月1日")});
+    QCOMPARE(session().RangeStart, QStringLiteral("100-1-1"));
+    QCOMPARE(column(grid_->grid(), 1), numbers({6, 7, 9}));
+}
+
+QTEST_MAIN(ListViewsTest)
+#include "tst_list_views.moc"
