@@ -1,0 +1,26 @@
+#include "shell/main_window.h"
+#include "shell/session.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velmora"));
+    // Standard dialogs speak Chinese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
+    resetSession();
+    MainWindow window;
+    if (!window.startUp())
+        return 0;
+    window.show();
+    const int code = app.exec();
+    resetSession(); // the session's texts go with the run
+    return code;
+}

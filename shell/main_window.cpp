@@ -1,0 +1,361 @@
+#include "shell/main_window.h"
+
+#include "lists/list_loader.h"
+#include "lists/list_queries.h"
+#include "platform/accessibility.h"
+#include "platform/date_field.h"
+#include "platform/grid.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "records/record_store.h"
+#include "shell/login_window.h"
+#include "shell/pictures.h"
+#include "shell/session.h"
+#include "shell/version_window.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+const QStringList kToolbarCaptions = {
+    QStringLiteral("收文登记"), QStringLiteral("拟办意见"),   QStringLiteral("传阅记录"), QStringLiteral("传阅结束标记"),
+    QStringLiteral("打印传阅单"), QStringLiteral("存档登记"), QString(),                  QStringLiteral("信息修改"),
+    QStringLiteral("系统设置"), QStringLiteral("导出到EXCEL"), QStringLiteral("打印当前表单"),
+};
+constexpr int kSeparatorIndex = 6;
+
+constexpr int kWindowWidth = 1087;
+constexpr int kWindowHeight = 699;
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent, int l, int t, int w, int h)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(l, t, w, h);
+    return b;
+}
+
+QComboBox *combo(const QString &name, const QStringList &items, const QString &text, QWidget *parent, int l, int t,
+                 int w, int h)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setCurrentText(text);
+    c->setGeometry(l, t, w, h);
+    return c;
+}
+
+QLineEdit *edit(const QString &name, QWidget *parent, int l, int t, int w, int h)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(l, t, w, h);
+    return e;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Velmora V2.2"));
+    setCentralWidget(new QWidget(this));
+    buildMenus();
+    buildToolbar();
+    buildSearchPanel();
+    buildListPanel();
+    setMinimumSize(760, 420); // below this the search panel no longer fits
+    resize(kWindowWidth, kWindowHeight);
+    layOut();
+    Accessibility::nameControls(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    struct Item {
+        const char *menu;
+        const char *text;
+        void (MainWindow::*handler)();
+    };
+    const Item items[] = {
+        {"系统功能", "数据备份", &MainWindow::onBackup},
+        {"系统功能", "数据恢复导入", &MainWindow::onRestore},
+        {"系统功能", "从EXCEL导入数据", &MainWindow::startImporter},
+        {"系统功能", "程序初始化", &MainWindow::onInitialise},
+        {"系统功能", "退出系统", nullptr},
+        {"数据导出操作", "导出全部来文记录到EXCEL", nullptr},
+        {"数据导出操作", "导出全部传阅记录到EXCEL", nullptr},
+        {"数据导出操作", "导出当前显示的表单数据", nullptr},
+        {"程序帮助", "版本信息", &MainWindow::showVersion},
+        {"右键操作功能", "打开文件", &MainWindow::onOpenAttachment},
+        {"右键操作功能", "查看传阅明细", &MainWindow::onShowCirculationHistory},
+        {"右键操作功能", "打印传阅明细单", &MainWindow::onPrintCirculationDetail},
+        {"右键操作功能", "删除选中数据", &MainWindow::onDeleteDocument},
+    };
+    右键操作功能 = new QMenu(QStringLiteral("右键操作功能"), this); // the grid's menu, not on the menu bar
+    右键操作功能->setObjectName(QStringLiteral("右键操作功能"));
+    QHash<QString, QMenu *> menus{{QStringLiteral("右键操作功能"), 右键操作功能}};
+    int exportIndex = 0;
+    for (const Item &item : items) {
+        const QString menuName = QString::fromUtf8(item.menu);
+        QMenu *&menu = menus[menuName];
+        if (!menu) {
+            menu = menuBar()->addMenu(menuName);
+            menu->setObjectName(menuName);
+        }
+        QAction *action = menu->addAction(QString::fromUtf8(item.text));
+        if (item.handler)
+            connect(action, &QAction::triggered, this, item.handler);
+        else if (menuName == QStringLiteral("数据导出操作"))
+            connect(action, &QAction::triggered, this, [this, i = exportIndex++] { onExport(i); });
+        else // 退出系统 ends the program like closing the main window
+            connect(action, &QAction::triggered, this, &QWidget::close);
+    }
+}
+
+void MainWindow::buildToolbar()
+{
+    工具条1 = new QToolBar(centralWidget());
+    工具条1->setObjectName(QStringLiteral("工具条1"));
+    工具条1->setMovable(false);
+    工具条1->setIconSize(QSize(20, 20));
+    工具条1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (int i = 0; i < kToolbarCaptions.size(); ++i) {
+        if (i == kSeparatorIndex) {
+            工具条1->addSeparator();
+            continue;
+        }
+        QAction *a = 工具条1->addAction(Pictures::toolbarIcon(i), kToolbarCaptions[i]);
+        a->setObjectName(QStringLiteral("工具条1_%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { onToolbar(i); });
+    }
+    工具条1->setGeometry(0, 0, 1142, qMax(28, 工具条1->sizeHint().height()));
+}
+
+QLabel *MainWindow::caption(const QString &name, const QString &text, QWidget *field, int left, int top, int width)
+{
+    auto *l = new QLabel(text, field->parentWidget());
+    l->setObjectName(name);
+    l->setGeometry(left, top, width, 20);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(field);
+    return l;
+}
+
+void MainWindow::buildSearchPanel()
+{
+    分组框1 = new QGroupBox(centralWidget());
+    分组框1->setObjectName(QStringLiteral("分组框1"));
+    分组框1->setGeometry(0, 88, 1080, 88);
+    QWidget *p = 分组框1;
+
+    组合框_查询字段 = combo(QStringLiteral("组合框_查询字段"), ListQueries::keywordColumns(), QStringLiteral("来文标题"), p, 60, 18, 108, 20);
+    编辑框_关键词 = edit(QStringLiteral("编辑框_关键词"), p, 242, 16, 96, 24);
+    按钮_关键词查询 = button(QStringLiteral("按钮_关键词查询"), QStringLiteral("关键词查询"), p, 344, 16, 72, 24);
+    按钮_时段查询1 = button(QStringLiteral("按钮_时段查询1"), QStringLiteral("关键词和时段组合查询"), p, 424, 16, 168, 24);
+    按钮_清除查询 = button(QStringLiteral("按钮_清除查询"), QStringLiteral("清除查询"), p, 600, 16, 64, 56);
+    组合框_排序字段 = combo(QStringLiteral("组合框_排序字段"), ListQueries::sortColumns(), QStringLiteral("登记号"), p, 726, 18, 108, 20);
+    按钮_执行全选 = button(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), p, 848, 16, 64, 24);
+    组合框_日期类型 = combo(QStringLiteral("组合框_日期类型"), ListQueries::dateColumns(), QStringLiteral("来文时间"), p, 60, 49, 108, 20);
+    日期框_起始日期 = new QDateEdit(p);
+    日期框_起始日期->setObjectName(QStringLiteral("日期框_起始日期"));
+    日期框_起始日期->setGeometry(243, 47, 105, 24);
+    编辑框_起始日期 = edit(QStringLiteral("编辑框_起始日期"), p, 243, 47, 89, 24);
+    日期框_终止日期 = new QDateEdit(p);
+    日期框_终止日期->setObjectName(QStringLiteral("日期框_终止日期"));
+    日期框_终止日期->setGeometry(423, 47, 102, 24);
+    编辑框_终止日期 = edit(QStringLiteral("编辑框_终止日期"), p, 423, 47, 86, 24);
+    DateField::pair(编辑框_起始日期, 日期框_起始日期, false);
+    DateField::pair(编辑框_终止日期, 日期框_终止日期, false);
+    按钮_时段查询 = button(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), p, 527, 47, 64, 24);
+    组合框_排序方式 = combo(QStringLiteral("组合框_排序方式"), {QStringLiteral("正序"), QStringLiteral("倒序")}, QStringLiteral("正序"), p, 727, 50, 108, 20);
+    按钮_清除全选 = button(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), p, 848, 48, 64, 24);
+
+    caption(QStringLiteral("透明标签1"), QStringLiteral("查询字段"), 组合框_查询字段, 2, 18, 56);
+    caption(QStringLiteral("透明标签2"), QStringLiteral("查询关键词"), 编辑框_关键词, 170, 18, 70);
+    caption(QStringLiteral("透明标签3"), QStringLiteral("排序字段"), 组合框_排序字段, 668, 18, 56);
+    caption(QStringLiteral("透明标签4"), QStringLiteral("时间类型"), 组合框_日期类型, 2, 49, 56);
+    caption(QStringLiteral("透明标签5"), QStringLiteral("起始时间"), 编辑框_起始日期, 170, 49, 70);
+    caption(QStringLiteral("透明标签6"), QStringLiteral("--截止时间"), 编辑框_终止日期, 349, 49, 72);
+    caption(QStringLiteral("透明标签7"), QStringLiteral("排序方式"), 组合框_排序方式, 668, 50, 56);
+
+    connect(按钮_关键词查询, &QPushButton::clicked, this, &MainWindow::onKeywordSearch);
+    connect(按钮_时段查询, &QPushButton::clicked, this, &MainWindow::onRangeSearch);
+    connect(按钮_时段查询1, &QPushButton::clicked, this, &MainWindow::onKeywordAndRangeSearch);
+    connect(按钮_清除查询, &QPushButton::clicked, this, &MainWindow::onClearSearch);
+    connect(按钮_执行全选, &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(按钮_清除全选, &QPushButton::clicked, this, [this] { tickAll(false); });
+    connect(组合框_排序字段, &QComboBox::currentIndexChanged, this, &MainWindow::onSortChanged);
+    connect(组合框_排序方式, &QComboBox::currentIndexChanged, this, &MainWindow::onSortChanged);
+}
+
+void MainWindow::buildListPanel()
+{
+    分组框2 = new QGroupBox(centralWidget());
+    分组框2->setObjectName(QStringLiteral("分组框2"));
+    分组框2->setGeometry(0, 177, 1080, 472);
+    高级选择夹1 = new QTabBar(分组框2);
+    高级选择夹1->setObjectName(QStringLiteral("高级选择夹1"));
+    高级选择夹1->setExpanding(false);
+    for (const QString &t : ListQueries::tabTexts())
+        高级选择夹1->addTab(t);
+    高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    高级选择夹1->setGeometry(8, 16, 1056, 32);
+    高级表格1 = new Grid(分组框2);
+    高级表格1->setObjectName(QStringLiteral("高级表格1"));
+    高级表格1->setGeometry(8, 56, 1064, 376);
+    透明标签_数据结果显示 = new QLabel(分组框2);
+    透明标签_数据结果显示->setObjectName(QStringLiteral("透明标签_数据结果显示"));
+    透明标签_数据结果显示->setGeometry(24, 439, 216, 24);
+
+    connect(高级选择夹1, &QTabBar::currentChanged, this, [this](int view) {
+        if (ready_)
+            loadView(view);
+    });
+    connect(高级表格1, &Grid::cursorMoved, this, &MainWindow::selectDocumentAt);
+    connect(高级表格1, &Grid::contextMenuWanted, this, [this](const QPoint &at) { 右键操作功能->popup(at); });
+}
+
+bool MainWindow::startUp()
+{
+    {
+        LoginWindow login(this);
+        const bool failedAtCreation = closedAtCreation(&login);
+        // A cancelled login has ended the program; a login whose connection failed
+        // goes on to fail at the main connection below.
+        if (services().showModal(&login) != QDialog::Accepted && !failedAtCreation)
+            return false;
+    }
+    session().DateForm = Settings::dateForm();
+    if (!RecordStore::connect(数据库连接1)) {
+        services().inform(QStringLiteral("数据库连接失败！请联系软件开发者处理"));
+        services().endProgram(0);
+        return false;
+    }
+    记录集1.bind(&数据库连接1);
+    session().SearchMode = 0;
+    setSortDirectionFromBox();
+    ready_ = true;
+    高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    loadView(ListQueries::NewlyRegistered);
+    return true;
+}
+
+int MainWindow::currentView() const { return 高级选择夹1->currentIndex(); }
+
+void MainWindow::setSortDirectionFromBox()
+{
+    session().SortDirection = 组合框_排序方式->currentText() == QStringLiteral("正序") ? QStringLiteral("ASC")
+                                                                                    : QStringLiteral("DESC");
+}
+
+void MainWindow::loadView(int view)
+{
+    ListLoader::Panel panel{组合框_排序字段->currentText(), 组合框_查询字段->currentText(),
+                            组合框_日期类型->currentText(), 编辑框_起始日期->text(), 编辑框_终止日期->text()};
+    ListLoader::load(view, panel, 记录集1, 高级表格1, 透明标签_数据结果显示);
+}
+
+void MainWindow::reloadView() { loadView(currentView()); }
+
+void MainWindow::refresh()
+{
+    数据库连接1.close();
+    RecordStore::connect(数据库连接1);
+    记录集1.bind(&数据库连接1);
+    reloadView();
+}
+
+void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = 高级表格1->grid()->cell(row, 1); }
+
+QStringList MainWindow::tickedDocuments() const
+{
+    QStringList ticked;
+    const GridModel *m = 高级表格1->grid();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->isTicked(r))
+            ticked << m->cell(r, 1);
+    return ticked;
+}
+
+void MainWindow::onSortChanged()
+{
+    setSortDirectionFromBox();
+    if (ready_)
+        reloadView();
+}
+
+void MainWindow::tickAll(bool ticked) { 高级表格1->grid()->setAllTicked(ticked); }
+
+void MainWindow::layOut()
+{
+    const int W = width();
+    const int H = height();
+    const QRect bar = 工具条1->geometry();
+    工具条1->setGeometry(0, 0, qMax(W, 1), bar.height());
+    分组框1->setGeometry(2, bar.y() + bar.height(), W - 20, 分组框1->height());
+    const QRect top = 分组框1->geometry();
+    分组框2->setGeometry(top.x(), top.y() + top.height(), top.width(), H - (top.y() + top.height()) - 50);
+    高级选择夹1->setGeometry(2, 5, 分组框2->width() - 4, 30);
+    const QRect tabs = 高级选择夹1->geometry();
+    const int gridTop = tabs.y() + tabs.height() + 1;
+    高级表格1->setGeometry(tabs.x(), gridTop, tabs.width(), 分组框2->height() - gridTop - 40);
+    透明标签_数据结果显示->move(透明标签_数据结果显示->x(), 分组框2->height() - 33);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layOut();
+    setSortDirectionFromBox();
+    // A drag delivers many sizes; the list is reloaded once for the last of them.
+    if (ready_ && !reloadPending_) {
+        reloadPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            reloadPending_ = false;
+            reloadView();
+        });
+    }
+}
+
+void MainWindow::startImporter()
+{
+    setEnabled(false);
+    services().runAndWait(Paths::inProgramFolder(QStringLiteral("Tablift")));
+    setEnabled(true);
+}
+
+void MainWindow::showVersion()
+{
+    VersionWindow version(this);
+    services().showModal(&version);
+}
+
+// Commands whose windows and steps come with the document workflow, output and
+// administration; each has its one place here.
+void MainWindow::onToolbar(int) {}
+void MainWindow::onBackup() {}
+void MainWindow::onRestore() {}
+void MainWindow::onInitialise() {}
+void MainWindow::onOpenAttachment() {}
+void MainWindow::onShowCirculationHistory() {}
+void MainWindow::onPrintCirculationDetail() {}
+void MainWindow::onDeleteDocument() {}
+void MainWindow::onExport(int) {}
+void MainWindow::onKeywordSearch() {}
+void MainWindow::onRangeSearch() {}
+void MainWindow::onKeywordAndRangeSearch() {}
+void MainWindow::onClearSearch() {}

@@ -1,0 +1,101 @@
+#pragma once
+// The main window: search panel, the six list views under a tab strip, the grid of
+// documents with its status line, toolbar, menus and the grid's context menu.
+#include "records/connection.h"
+#include "records/recordset.h"
+
+#include <QMainWindow>
+
+class Grid;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QToolBar;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence: login, date form, main connection, first list. False
+    // when the program is to end.
+    bool startUp();
+
+    // Reloads the view of the tab showing with the search in force.
+    void reloadView();
+    // After another window changed data: reconnect, then reload.
+    void refresh();
+    int currentView() const;
+
+    // The 登记号 of the ticked rows, top to bottom.
+    QStringList tickedDocuments() const;
+
+    // Controls, named as the program names them.
+    QToolBar *工具条1;
+    QGroupBox *分组框1;
+    QComboBox *组合框_查询字段;
+    QLineEdit *编辑框_关键词;
+    QPushButton *按钮_关键词查询;
+    QPushButton *按钮_时段查询1;
+    QPushButton *按钮_清除查询;
+    QComboBox *组合框_排序字段;
+    QPushButton *按钮_执行全选;
+    QComboBox *组合框_日期类型;
+    QLineEdit *编辑框_起始日期;
+    QDateEdit *日期框_起始日期;
+    QLineEdit *编辑框_终止日期;
+    QDateEdit *日期框_终止日期;
+    QPushButton *按钮_时段查询;
+    QComboBox *组合框_排序方式;
+    QPushButton *按钮_清除全选;
+    QGroupBox *分组框2;
+    QTabBar *高级选择夹1;
+    Grid *高级表格1;
+    QLabel *透明标签_数据结果显示;
+    QMenu *右键操作功能;
+
+    Connection 数据库连接1;
+    Recordset 记录集1;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildSearchPanel();
+    void buildListPanel();
+    QLabel *caption(const QString &name, const QString &text, QWidget *field, int left, int top, int width);
+    void layOut();
+    void setSortDirectionFromBox();
+    void loadView(int view);
+    void selectDocumentAt(int row);
+
+    // Commands of the toolbar and the menus.
+    void onToolbar(int index);
+    void onSortChanged();
+    void tickAll(bool ticked);
+    void startImporter();
+    void showVersion();
+    void onBackup();
+    void onRestore();
+    void onInitialise();
+    void onOpenAttachment();
+    void onShowCirculationHistory();
+    void onPrintCirculationDetail();
+    void onDeleteDocument();
+    void onExport(int what);
+    void onKeywordSearch();
+    void onRangeSearch();
+    void onKeywordAndRangeSearch();
+    void onClearSearch();
+
+    bool ready_ = false;
+    bool reloadPending_ = false;
+};

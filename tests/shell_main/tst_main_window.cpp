@@ -1,0 +1,366 @@
+// Start-up, the main window and its own small behaviours, driven as a user would.
+#include "lists/list_queries.h"
+#include "platform/grid.h"
+#include "records/connection.h"
+#include "records/record_store.h"
+#include "shell/main_window.h"
+#include "shell/session.h"
+#include "tests/support/register_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/shipped_database.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+const QString kLoginFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
+const QString kMainFailed = QStringLiteral("数据库连接失败！请联系软件开发者处理");
+
+// Signs in as the shipped administrator when the login window appears.
+int signInAsAdmin(QDialog *login)
+{
+    login->findChild<QComboBox *>(QStringLiteral("组合框_用户名称"))->setCurrentText(QStringLiteral("admin"));
+    login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
+    login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
+    return login->result();
+}
+
+QStringList numbersShown(const MainWindow &w)
+{
+    QStringList n;
+    const GridModel *m = w.高级表格1->grid();
+    for (int r = 0; r < m->rowCount(); ++r)
+        n << m->cell(r, 1);
+    return n;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void databaseMissingOrWronglyKeyedEndsTheProgram_data();
+    void databaseMissingOrWronglyKeyedEndsTheProgram();
+    void cancelledLoginEndsBeforeTheMainWindow();
+    void startUpShowsNewlyRegistered();
+    void dateFormFromSettings_data();
+    void dateFormFromSettings();
+    void catalogue();
+    void cursorSelectsTheRowsDocument();
+    void tickAllAndClearAll();
+    void sortChangeReloads();
+    void resizeLaysOutAndReloads();
+    void refreshShowsWhatAnotherConnectionStored();
+    void importerStartsByFullPathAndListStays();
+
+private:
+    void startSignedIn(MainWindow &w);
+    FakeServices *services_ = nullptr;
+};
+
+void MainWindowTest::init()
+{
+    services_ = new FakeServices;
+    resetSession();
+}
+
+void MainWindowTest::cleanup() { delete services_; }
+
+void MainWindowTest::startSignedIn(MainWindow &w)
+{
+    services_->onModal = signInAsAdmin;
+    QVERIFY(w.startUp());
+    QCOMPARE(services_->endedWith, -1);
+}
+
+void MainWindowTest::databaseMissingOrWronglyKeyedEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("wrongKey");
+    QTest::newRow("missing file") << false;
+    QTest::newRow("file with another password") << true;
+}
+
+void MainWindowTest::databaseMissingOrWronglyKeyedEndsTheProgram()
+{
+    QFETCH(bool, wrongKey);
+    ProgramFolder folder(ProgramFolder::NoDatabase);
+    if (wrongKey)
+        QVERIFY(ShippedDatabase::create(folder.databasePath(), QStringLiteral("another")));
+    QByteArray before;
+    if (wrongKey) {
+        QFile f(folder.databasePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    MainWindow w;
+    services_->onModal = [](QDialog *) { return int(QDialog::Rejected); };
+    QVERIFY(!w.startUp());
+    QCOMPARE(services_->texts(), (QStringList{kLoginFailed, kMainFailed}));
+    QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
+    QCOMPARE(services_->endedWith, 0);
+    // Nothing is written: no file appears, a wrongly keyed one stays as it was.
+    QCOMPARE(QFile::exists(folder.databasePath()), wrongKey);
+    if (wrongKey) {
+        QFile f(folder.databasePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+}
+
+void MainWindowTest::cancelledLoginEndsBeforeTheMainWindow()
+{
+    ProgramFolder folder;
+    MainWindow w;
+    services_->onModal = [](QDialog *login) {
+        login->findChild<QPushButton *>(QStringLiteral("按钮_取消"))->click();
+        return login->result();
+    };
+    QVERIFY(!w.startUp());
+    QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要取消登录吗？")});
+    QCOMPARE(services_->endedWith, 0);
+    QVERIFY(session().CurrentListQuery.isEmpty());
+}
+
+void MainWindowTest::startUpShowsNewlyRegistered()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeListFixture(db);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Velmora V2.2"));
+    QCOMPARE(w.currentView(), 1);
+    QCOMPARE(w.高级选择夹1->tabText(1), QStringLiteral("新登记文件"));
+    QCOMPARE(session().UserName, QStringLiteral("admin"));
+    QCOMPARE(session().SearchMode, 0);
+    QCOMPARE(session().SortDirection, QStringLiteral("ASC"));
+    QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
+    QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600001"), QStringLiteral("202600002")}));
+    QCOMPARE(w.透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 2 条记录"));
+    QVERIFY(session().CurrentDocument.isEmpty());
+
+    // Changing the tab loads that view.
+    w.高级选择夹1->setCurrentIndex(5);
+    QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600008"), QStringLiteral("202600009")}));
+}
+
+void MainWindowTest::dateFormFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("dateForm");
+    QTest::newRow("no settings file") << QByteArray() << 0;
+    QTest::newRow("arabic numerals") << QByteArray("[dateform]\ndateform=1\n") << 1;
+    QTest::newRow("chinese numerals") << QByteArray("[dateform]\ndateform=0\n") << 0;
+    QTest::newRow("not a number") << QByteArray("[dateform]\ndateform=abc\n") << 0;
+    QTest::newRow("key in another section") << QByteArray("[other]\ndateform=1\n") << 0;
+}
+
+void MainWindowTest::dateFormFromSettings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, dateForm);
+    ProgramFolder folder;
+    if (!ini.isEmpty())
+        folder.writeSettings(ini);
+    session().DateForm = 7;
+    MainWindow w;
+    startSignedIn(w);
+    QCOMPARE(session().DateForm, dateForm);
+}
+
+void MainWindowTest::catalogue()
+{
+    ProgramFolder folder;
+    MainWindow w;
+    QCOMPARE(w.size(), QSize(1087, 699));
+    QStringList menus;
+    for (QAction *a : w.menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{QStringLiteral("系统功能"), QStringLiteral("数据导出操作"), QStringLiteral("程序帮助")}));
+    QStringList context;
+    for (QAction *a : w.右键操作功能->actions())
+        context << a->text();
+    QCOMPARE(context, (QStringList{QStringLiteral("打开文件"), QStringLiteral("查看传阅明细"), QStringLiteral("打印传阅明细单"), QStringLiteral("删除选中数据")}));
+    QStringList tools;
+    for (QAction *a : w.工具条1->actions())
+        tools << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    QCOMPARE(tools, (QStringList{"收文登记", "拟办意见", "传阅记录", "传阅结束标记", "打印传阅单", "存档登记", "|", "信息修改", "系统设置", "导出到EXCEL", "打印当前表单"}));
+    for (QAction *a : w.工具条1->actions())
+        QVERIFY(a->isSeparator() || !a->icon().isNull());
+    struct Combo {
+        QComboBox *box;
+        QString text;
+        QStringList items;
+    };
+    const Combo combos[] = {
+        {w.组合框_查询字段, "来文标题", {"登记号", "来文单位", "来文字号", "来文标题", "存档编号", "存档位置", "来源途径"}},
+        {w.组合框_排序字段, "登记号", {"登记号", "登记人", "来文时间", "来文单位", "来文字号", "来文标题", "来文摘要", "存档时间", "传阅时间"}},
+        {w.组合框_日期类型, "来文时间", {"来文时间", "发文时间", "存档时间"}},
+        {w.组合框_排序方式, "正序", {"正序", "倒序"}},
+    };
+    for (const Combo &c : combos) {
+        QCOMPARE(c.box->currentText(), c.text);
+        QStringList items;
+        for (int i = 0; i < c.box->count(); ++i)
+            items << c.box->itemText(i);
+        QCOMPARE(items, c.items);
+    }
+    const QPair<QPushButton *, QString> buttons[] = {
+        {w.按钮_关键词查询, "关键词查询"}, {w.按钮_时段查询1, "关键词和时段组合查询"}, {w.按钮_清除查询, "清除查询"},
+        {w.按钮_执行全选, "执行全选"},     {w.按钮_时段查询, "时段查询"},             {w.按钮_清除全选, "清除全选"},
+    };
+    for (const auto &[b, text] : buttons) {
+        QCOMPARE(b->text(), text);
+        QCOMPARE(b->accessibleName(), text);
+    }
+    QStringList tabs;
+    for (int i = 0; i < w.高级选择夹1->count(); ++i)
+        tabs << w.高级选择夹1->tabText(i);
+    QCOMPARE(tabs, (QStringList{"全部文件", "新登记文件", "已签拟办文件", "传阅中文件", "传阅结束文件", "已存档文件"}));
+    QCOMPARE(w.高级选择夹1->currentIndex(), 1);
+    QCOMPARE(w.编辑框_关键词->accessibleName(), QStringLiteral("查询关键词"));
+    QCOMPARE(w.编辑框_起始日期->accessibleName(), QStringLiteral("起始时间"));
+}
+
+void MainWindowTest::cursorSelectsTheRowsDocument()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeListFixture(db);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    w.高级选择夹1->setCurrentIndex(0);
+    QVERIFY(session().CurrentDocument.isEmpty());
+    // Whatever column is clicked, the document is the row's 登记号.
+    Grid *g = w.高级表格1;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect cell = g->visualRect(g->model()->index(2, 5));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(session().CurrentDocument, QStringLiteral("202600003"));
+    g->setCurrentIndex(g->model()->index(4, 3));
+    QCOMPARE(session().CurrentDocument, QStringLiteral("202600005"));
+    // A new load empties it again.
+    w.reloadView();
+    QVERIFY(session().CurrentDocument.isEmpty());
+}
+
+void MainWindowTest::tickAllAndClearAll()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeListFixture(db);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    w.高级选择夹1->setCurrentIndex(0);
+    w.高级表格1->setCurrentIndex(w.高级表格1->model()->index(1, 1));
+    const QString selected = session().CurrentDocument;
+    w.按钮_执行全选->click();
+    QCOMPARE(w.tickedDocuments().size(), 12);
+    QCOMPARE(session().CurrentDocument, selected);
+    w.按钮_清除全选->click();
+    QVERIFY(w.tickedDocuments().isEmpty());
+    // A tick by hand; a tab change clears it.
+    w.高级表格1->model()->setData(w.高级表格1->model()->index(3, 11), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(w.tickedDocuments(), QStringList{QStringLiteral("202600004")});
+    w.高级选择夹1->setCurrentIndex(1);
+    w.高级选择夹1->setCurrentIndex(0);
+    QVERIFY(w.tickedDocuments().isEmpty());
+}
+
+void MainWindowTest::sortChangeReloads()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeListFixture(db);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    w.组合框_排序方式->setCurrentText(QStringLiteral("倒序"));
+    QCOMPARE(session().SortDirection, QStringLiteral("DESC"));
+    QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600002"), QStringLiteral("202600001")}));
+    w.组合框_排序字段->setCurrentText(QStringLiteral("传阅时间"));
+    QCOMPARE(numbersShown(w), QStringList());
+    QCOMPARE(w.透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 0 条记录"));
+}
+
+void MainWindowTest::resizeLaysOutAndReloads()
+{
+    ProgramFolder folder;
+    MainWindow w;
+    startSignedIn(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(1300, 800);
+    QTRY_COMPARE(w.width(), 1300);
+    QCoreApplication::processEvents();
+    const int W = w.width(), H = w.height();
+    QCOMPARE(w.分组框1->geometry(), QRect(2, w.工具条1->height(), W - 20, 88));
+    const QRect top = w.分组框1->geometry();
+    QCOMPARE(w.分组框2->geometry(), QRect(2, top.bottom() + 1, W - 20, H - (top.y() + top.height()) - 50));
+    QCOMPARE(w.高级选择夹1->geometry(), QRect(2, 5, W - 24, 30));
+    QCOMPARE(w.高级表格1->geometry(), QRect(2, 36, W - 24, w.分组框2->height() - 36 - 40));
+    QCOMPARE(w.透明标签_数据结果显示->y(), w.分组框2->height() - 33);
+    // The reload recomputed the shared width for the new grid width.
+    QTRY_COMPARE(w.高级表格1->columnWidth(5), (W - 24) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
+}
+
+void MainWindowTest::refreshShowsWhatAnotherConnectionStored()
+{
+    ProgramFolder folder;
+    MainWindow w;
+    startSignedIn(w);
+    QCOMPARE(numbersShown(w), QStringList());
+    {
+        Connection other;
+        QVERIFY(RecordStore::connect(other));
+        addDocument(other, {QStringLiteral("202600077"), QStringLiteral("新登记"), QStringLiteral("2026-12-13"),
+                            QStringLiteral("单位"), QStringLiteral("字号"), QStringLiteral("标题")});
+    }
+    w.refresh();
+    QCOMPARE(numbersShown(w), QStringList{QStringLiteral("202600077")});
+}
+
+void MainWindowTest::importerStartsByFullPathAndListStays()
+{
+    ProgramFolder folder;
+    MainWindow w;
+    startSignedIn(w);
+    const QString before = session().CurrentListQuery;
+    QAction *item = nullptr;
+    for (QAction *menu : w.menuBar()->actions())
+        for (QAction *a : menu->menu()->actions())
+            if (a->text() == QStringLiteral("从EXCEL导入数据"))
+                item = a;
+    QVERIFY(item);
+    services_->startSucceeds = false; // not there: nothing is shown
+    item->trigger();
+    QCOMPARE(services_->started, QStringList{folder.path() + QStringLiteral("/Tablift")});
+    QVERIFY(services_->messages.isEmpty());
+    QVERIFY(w.isEnabled());
+    QCOMPARE(session().CurrentListQuery, before);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
