@@ -2,6 +2,7 @@
 
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
+#include "lists/search.h"
 #include "platform/accessibility.h"
 #include "platform/date_field.h"
 #include "platform/grid.h"
@@ -192,10 +193,14 @@ void MainWindow::buildSearchPanel()
     caption(QStringLiteral("透明标签6"), QStringLiteral("--截止时间"), 编辑框_终止日期, 349, 49, 72);
     caption(QStringLiteral("透明标签7"), QStringLiteral("排序方式"), 组合框_排序方式, 668, 50, 56);
 
-    connect(按钮_关键词查询, &QPushButton::clicked, this, &MainWindow::onKeywordSearch);
-    connect(按钮_时段查询, &QPushButton::clicked, this, &MainWindow::onRangeSearch);
-    connect(按钮_时段查询1, &QPushButton::clicked, this, &MainWindow::onKeywordAndRangeSearch);
-    connect(按钮_清除查询, &QPushButton::clicked, this, &MainWindow::onClearSearch);
+    const QPair<QPushButton *, Search::Command> searches[] = {
+        {按钮_关键词查询, Search::Command::Keyword},
+        {按钮_时段查询, Search::Command::DateRange},
+        {按钮_时段查询1, Search::Command::KeywordAndDateRange},
+        {按钮_清除查询, Search::Command::Clear},
+    };
+    for (const auto &[b, command] : searches)
+        connect(b, &QPushButton::clicked, this, [this, c = command] { search(int(c)); });
     connect(按钮_执行全选, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(按钮_清除全选, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(组合框_排序字段, &QComboBox::currentIndexChanged, this, &MainWindow::onSortChanged);
@@ -256,10 +261,14 @@ bool MainWindow::startUp()
 
 int MainWindow::currentView() const { return 高级选择夹1->currentIndex(); }
 
-void MainWindow::setSortDirectionFromBox()
+void MainWindow::setSortDirectionFromBox() { session().SortDirection = Search::sortDirectionFor(组合框_排序方式->currentText()); }
+
+void MainWindow::search(int command)
 {
-    session().SortDirection = 组合框_排序方式->currentText() == QStringLiteral("正序") ? QStringLiteral("ASC")
-                                                                                    : QStringLiteral("DESC");
+    const Search::PanelTexts texts{编辑框_关键词->text(), 编辑框_起始日期->text(), 编辑框_终止日期->text(),
+                                   组合框_排序方式->currentText()};
+    if (Search::apply(static_cast<Search::Command>(command), texts))
+        reloadView();
 }
 
 void MainWindow::loadView(int view)
@@ -355,7 +364,3 @@ void MainWindow::onShowCirculationHistory() {}
 void MainWindow::onPrintCirculationDetail() {}
 void MainWindow::onDeleteDocument() {}
 void MainWindow::onExport(int) {}
-void MainWindow::onKeywordSearch() {}
-void MainWindow::onRangeSearch() {}
-void MainWindow::onKeywordAndRangeSearch() {}
-void MainWindow::onClearSearch() {}

@@ -91,10 +91,7 @@ private:
     void onPrintCirculationDetail();
     void onDeleteDocument();
     void onExport(int what);
-    void onKeywordSearch();
-    void onRangeSearch();
-    void onKeywordAndRangeSearch();
-    void onClearSearch();
+    void search(int command);
 
     bool ready_ = false;
     bool reloadPending_ = false;

@@ -1,0 +1,50 @@
+#include "lists/search.h"
+
+#include "platform/services.h"
+#include "records/sql_text.h"
+#include "shell/session.h"
+
+namespace Search {
+
+QString sortDirectionFor(const QString &boxText)
+{
+    return boxText == QStringLiteral("正序") ? QStringLiteral("ASC") : QStringLiteral("DESC");
+}
+
+namespace {
+
+bool keywordGiven(const PanelTexts &p)
+{
+    if (!p.keyword.isEmpty())
+        return true;
+    services().inform(QStringLiteral("请输入查询关键词！"));
+    return false;
+}
+
+bool datesGiven(const PanelTexts &p)
+{
+    if (!p.startDate.isEmpty() && !p.endDate.isEmpty())
+        return true;
+    services().inform(QStringLiteral("请选择好起始日期、截止日期！"));
+    return false;
+}
+
+} // namespace
+
+bool apply(Command command, const PanelTexts &panel)
+{
+    Session &s = session();
+    const bool withKeyword = command == Command::Keyword || command == Command::KeywordAndDateRange;
+    const bool withDates = command == Command::DateRange || command == Command::KeywordAndDateRange;
+    if (withKeyword && !keywordGiven(panel))
+        return false;
+    if (withDates && !datesGiven(panel))
+        return false;
+    if (withKeyword)
+        s.SearchKeyword = SqlText::escapeKeyword(panel.keyword);
+    s.SearchMode = command == Command::Clear ? 0 : (withKeyword ? 1 : 0) + (withDates ? 2 : 0);
+    s.SortDirection = sortDirectionFor(panel.direction);
+    return true;
+}
+
+} // namespace Search
