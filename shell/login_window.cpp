@@ -1,0 +1,212 @@
+#include "shell/login_window.h"
+
+#include "platform/accessibility.h"
+#include "platform/refill_combo_box.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "records/password.h"
+#include "records/record_store.h"
+#include "records/sql_text.h"
+#include "shell/pictures.h"
+#include "shell/session.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <optional>
+
+namespace {
+
+const QColor kWindowColour(240, 201, 119);
+
+const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
+const QString kChooseName = QStringLiteral("请选择用户名称！");
+const QString kNoSuchUser = QStringLiteral("当前用户名不存在，请重新选择！");
+const QString kWrongPassword = QStringLiteral("输入的用户密码不正确，请重新输入！");
+const QString kAskCancelButton = QStringLiteral("确定要取消登录吗？");
+const QString kAskCancelHotKey = QStringLiteral("确定要取消登录么？！");
+const QString kHotKeyTitle = QStringLiteral("提示：");
+
+template <typename W>
+W *placed(W *w, const char *name, int x, int y, int width, int height)
+{
+    w->setObjectName(QString::fromUtf8(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+QLabel *caption(QWidget *parent, const char *name, const QString &text, int y)
+{
+    auto *label = placed(new QLabel(text, parent), name, 24, y, 66, 20);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, int x)
+{
+    auto *b = placed(new QPushButton(text, parent), name, x, 200, 70, 25);
+    // Enter in the password box logs in once; no button may be pressed by it as well.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+struct Account {
+    QString password; // an Argon2id hash
+    QString unit;
+    QString department;
+};
+
+// The first row of 用户信息表 with exactly this name decides; none when there is none.
+// The name enters the query only as a quoted literal.
+std::optional<Account> firstAccountNamed(Recordset &rs, const QString &name)
+{
+    rs.open(QStringLiteral("select * from 用户信息表 where 用户名称=") + SqlText::quoted(name));
+    if (rs.recordCount() == 0) {
+        rs.close();
+        return std::nullopt;
+    }
+    rs.moveFirst();
+    Account account{rs.text("用户密码"), rs.text("所在单位"), rs.text("所在部门")};
+    rs.close();
+    return account;
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setFixedSize(379, 251);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kWindowColour);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    background_ = Pictures::loginBackground();
+
+    createControls();
+    connectControls();
+    透明标签1->setText(QStringLiteral("VelmoraV2.2"));
+    openConnection();
+}
+
+LoginWindow::~LoginWindow() = default;
+
+void LoginWindow::createControls()
+{
+    透明标签1 = placed(new QLabel(QStringLiteral("Velmora"), this), "透明标签1", 24, 56, 328, 32);
+    透明标签1->setAlignment(Qt::AlignCenter);
+    QFont titleFont = 透明标签1->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    透明标签1->setFont(titleFont);
+    QPalette titleColours = 透明标签1->palette();
+    titleColours.setColor(QPalette::WindowText, QColor(110, 55, 20));
+    透明标签1->setPalette(titleColours);
+
+    标签1 = caption(this, "标签1", QStringLiteral("用户名称"), 93);
+    组合框_用户名称 = placed(new RefillComboBox(this), "组合框_用户名称", 96, 93, 232, 20);
+    组合框_用户名称->setEditable(true);
+    组合框_用户名称->setInsertPolicy(QComboBox::NoInsert);
+    组合框_用户名称->setEditText(QStringLiteral("admin"));
+
+    标签2 = caption(this, "标签2", QStringLiteral("用户密码"), 118);
+    编辑框_用户密码 = placed(new QLineEdit(Settings::loginPreset(), this), "编辑框_用户密码", 96, 118, 232, 20);
+    编辑框_用户密码->setEchoMode(QLineEdit::Password);
+
+    按钮_登录 = button(this, "按钮_登录", QStringLiteral("登录"), 88);
+    按钮_取消 = button(this, "按钮_取消", QStringLiteral("取消"), 224);
+
+    Accessibility::setCaption(标签1, 组合框_用户名称);
+    Accessibility::setCaption(标签2, 编辑框_用户密码);
+    Accessibility::nameControls(this);
+}
+
+void LoginWindow::connectControls()
+{
+    connect(组合框_用户名称, &RefillComboBox::aboutToDrop, this, &LoginWindow::refillNames);
+    connect(编辑框_用户密码, &QLineEdit::returnPressed, this, &LoginWindow::logIn);
+    connect(按钮_登录, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(按钮_取消, &QPushButton::clicked, this, [this] { askToCancel(kAskCancelButton, Services::defaultTitle()); });
+    auto *hotKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(hotKey, &QShortcut::activated, this, [this] { askToCancel(kAskCancelHotKey, kHotKeyTitle); });
+}
+
+void LoginWindow::openConnection()
+{
+    if (!RecordStore::connect(数据库连接1)) {
+        services().inform(kConnectionFailed);
+        markClosedAtCreation(this);
+        return;
+    }
+    记录集1.bind(&数据库连接1);
+}
+
+// The list always shows the accounts as they are now; the typed text stays.
+void LoginWindow::refillNames()
+{
+    const QString typed = 组合框_用户名称->currentText();
+    组合框_用户名称->clear();
+    记录集1.open(QStringLiteral("select 用户名称 from 用户信息表"));
+    记录集1.moveFirst();
+    const int count = 记录集1.recordCount();
+    for (int i = 0; i < count; ++i) {
+        组合框_用户名称->addItem(记录集1.text("用户名称"));
+        记录集1.moveNext();
+    }
+    记录集1.close();
+    组合框_用户名称->setCurrentIndex(组合框_用户名称->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    组合框_用户名称->setEditText(typed);
+}
+
+void LoginWindow::logIn()
+{
+    const QString name = 组合框_用户名称->currentText();
+    if (name.isEmpty()) {
+        services().inform(kChooseName);
+        return;
+    }
+    const std::optional<Account> account = firstAccountNamed(记录集1, name);
+    if (!account) {
+        services().inform(kNoSuchUser);
+        return;
+    }
+    if (!PasswordHash::matches(account->password, 编辑框_用户密码->text())) {
+        services().inform(kWrongPassword);
+        return;
+    }
+    Session &s = session();
+    s.UserName = name;
+    s.UserUnit = account->unit;
+    s.UserDepartment = account->department;
+    s.SignatureText = account->department;
+    loggedIn_ = true;
+    accept();
+}
+
+void LoginWindow::askToCancel(const QString &question, const QString &title)
+{
+    if (services().ask(question, title))
+        services().endProgram(0);
+}
+
+void LoginWindow::reject() {}
+
+void LoginWindow::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter(this).drawPixmap(0, 0, background_);
+}
+
+void LoginWindow::closeEvent(QCloseEvent *event)
+{
+    if (loggedIn_ || !isVisible()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    askToCancel(kAskCancelHotKey, kHotKeyTitle);
+}
