@@ -1,7 +1,9 @@
 #include "platform/date_field.h"
 
+#include "platform/services.h"
 #include "records/date_text.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
@@ -10,11 +12,15 @@ namespace DateField {
 void pair(QLineEdit *edit, QDateTimeEdit *picker, bool withTime)
 {
     picker->setCalendarPopup(true);
-    picker->setDateTime(QDateTime::currentDateTime());
+    picker->setDateTime(services().now());
     edit->raise();
-    QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, edit, [edit, withTime](const QDateTime &dt) {
-        edit->setText(DateText::toText(withTime ? dt : QDateTime(dt.date(), QTime(0, 0))));
-    });
+    auto write = [edit, picker, withTime](const QDate &day) {
+        const QDateTime picked(day, withTime ? picker->time() : QTime(0, 0));
+        edit->setText(DateText::toText(picked));
+    };
+    // A click on the calendar writes even the day the picker already holds.
+    QObject::connect(picker->calendarWidget(), &QCalendarWidget::clicked, edit, write);
+    QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, edit, [write](const QDateTime &dt) { write(dt.date()); });
 }
 
 } // namespace DateField

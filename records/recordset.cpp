@@ -259,7 +259,14 @@ void Recordset::setValue(const FieldRef &f, const QVariant &v)
     const int c = column(f);
     if (c < 0 || (!adding_ && (fetchAll(), position_ >= rows_.size())))
         return;
-    edits_[c] = v;
+    // Dates are kept in the one stored form whichever way they are written, so they
+    // compare with date bounds and with each other.
+    if (v.typeId() == QMetaType::QDateTime)
+        edits_[c] = DateText::toStorage(v.toDateTime());
+    else if (v.typeId() == QMetaType::QDate)
+        edits_[c] = DateText::toStorage(QDateTime(v.toDate(), QTime(0, 0)));
+    else
+        edits_[c] = v;
 }
 
 void Recordset::setText(const FieldRef &f, const QString &v) { setValue(f, v); }
@@ -340,6 +347,15 @@ bool Recordset::storeChangedRow()
 
 bool Recordset::remove(int scope)
 {
+    if (scope != CurrentRow && scope != AllRows)
+        return false;
+    if (adding_ && scope == CurrentRow) {
+        // The current row is the one being added: dropping it stores nothing and
+        // deletes nothing that is stored.
+        adding_ = false;
+        edits_.clear();
+        return true;
+    }
     if (!hasRowId_ || !connection_ || !connection_->isConnected())
         return false;
     fetchAll();

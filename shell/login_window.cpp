@@ -116,6 +116,8 @@ void LoginWindow::createControls()
     标签2 = caption(this, "标签2", QStringLiteral("用户密码"), 118);
     编辑框_用户密码 = placed(new QLineEdit(Settings::loginPreset(), this), "编辑框_用户密码", 96, 118, 232, 20);
     编辑框_用户密码->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*".
+    编辑框_用户密码->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
 
     按钮_登录 = button(this, "按钮_登录", QStringLiteral("登录"), 88);
     按钮_取消 = button(this, "按钮_取消", QStringLiteral("取消"), 224);

@@ -3,6 +3,11 @@
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "lists/search.h"
+#include "output/circulation_sheet.h"
+#include "platform/main_list.h"
+#include "circulation/circulation_history_window.h"
+#include "register/attachments.h"
+#include "register/workflow.h"
 #include "platform/accessibility.h"
 #include "platform/date_field.h"
 #include "platform/grid.h"
@@ -82,7 +87,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     Accessibility::nameControls(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { MainList::setRefresher(nullptr); }
 
 void MainWindow::buildMenus()
 {
@@ -251,6 +256,7 @@ bool MainWindow::startUp()
         return false;
     }
     记录集1.bind(&数据库连接1);
+    MainList::setRefresher([this] { refresh(); });
     session().SearchMode = 0;
     setSortDirectionFromBox();
     ready_ = true;
@@ -347,6 +353,17 @@ void MainWindow::startImporter()
     setEnabled(true);
 }
 
+void MainWindow::onToolbar(int index)
+{
+    Workflow::runToolbarCommand(index, {currentView(), tickedDocuments(), this, PrintCirculationSheet});
+}
+
+void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
+
+void MainWindow::onOpenAttachment() { Attachments::openForCurrentDocument(); }
+
+void MainWindow::onShowCirculationHistory() { CirculationHistoryWindow::showForCurrentDocument(this); }
+
 void MainWindow::showVersion()
 {
     VersionWindow version(this);
@@ -355,12 +372,8 @@ void MainWindow::showVersion()
 
 // Commands whose windows and steps come with the document workflow, output and
 // administration; each has its one place here.
-void MainWindow::onToolbar(int) {}
 void MainWindow::onBackup() {}
 void MainWindow::onRestore() {}
 void MainWindow::onInitialise() {}
-void MainWindow::onOpenAttachment() {}
-void MainWindow::onShowCirculationHistory() {}
 void MainWindow::onPrintCirculationDetail() {}
-void MainWindow::onDeleteDocument() {}
 void MainWindow::onExport(int) {}

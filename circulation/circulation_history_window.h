@@ -1,0 +1,36 @@
+#pragma once
+// The circulation history window: the hand-overs of the selected document, read only,
+// with the number of hand-overs underneath. It writes nothing.
+#include "records/connection.h"
+#include "records/recordset.h"
+
+#include <QDialog>
+
+class Grid;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+class CirculationHistoryWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit CirculationHistoryWindow(QWidget *parent = nullptr);
+    ~CirculationHistoryWindow() override;
+
+    // The context menu's 查看传阅明细: the history of session().CurrentDocument,
+    // shown modally. No document is required: with none chosen the window shows an
+    // empty header, an empty list and the count 0.
+    static void showForCurrentDocument(QWidget *parent);
+
+    QGroupBox *分组框1;
+    QLineEdit *编辑框_来文字号;
+    QLineEdit *编辑框_来文单位;
+    QLineEdit *编辑框_来文标题;
+    QGroupBox *分组框3;
+    Grid *高级表格1;
+    QLabel *标签_统计显示;
+
+private:
+    Connection 数据库连接1;
+    Recordset 记录集1;
+};

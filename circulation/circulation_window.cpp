@@ -1,0 +1,333 @@
+#include "circulation/circulation_window.h"
+
+#include "circulation/document_header.h"
+#include "lists/fill_grid.h"
+#include "platform/accessibility.h"
+#include "platform/date_field.h"
+#include "platform/grid.h"
+#include "platform/main_list.h"
+#include "platform/services.h"
+#include "records/date_text.h"
+#include "records/record_store.h"
+#include "records/schema.h"
+#include "records/sql_text.h"
+#include "shell/session.h"
+
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
+
+template <typename W>
+W *placed(W *w, const char *name, int x, int y, int width, int height)
+{
+    w->setObjectName(QString::fromUtf8(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+void caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
+{
+    auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Accessibility::setCaption(label, control);
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, int x)
+{
+    auto *b = placed(new QPushButton(text, parent), name, x, 136, 56, 24);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A date-and-time field: the edit box lies over the picker, whose button shows at
+// its right.
+void dateField(QWidget *parent, QLineEdit *&edit, QDateTimeEdit *&picker, const char *editName,
+               const char *pickerName, int x, int y)
+{
+    picker = placed(new QDateTimeEdit(parent), pickerName, x, y, 184, 24);
+    edit = placed(new QLineEdit(parent), editName, x, y, 166, 24);
+    DateField::pair(edit, picker, true);
+}
+
+const QString kColumns = QStringLiteral("传阅序号,传阅时间,阅文人员,阅文意见,返回时间,备注");
+
+} // namespace
+
+namespace CirculationQueries {
+
+QString allOfDocument(const QString &document)
+{
+    return QStringLiteral("select ") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") + SqlText::quoted(document);
+}
+
+QString list(const QString &document) { return allOfDocument(document) + QStringLiteral(" ORDER BY 传阅序号 DESC"); }
+
+QString handOver(const QString &document, const QString &sequence)
+{
+    return allOfDocument(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence);
+}
+
+QString handOverForWriting(const QString &document, const QString &sequence)
+{
+    return QStringLiteral("select 登记号,") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") +
+           SqlText::quoted(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence);
+}
+
+QString lastAdded(const QString &document)
+{
+    return QStringLiteral("select 传阅序号 from 传阅登记表 where 登记号=") + SqlText::quoted(document) +
+           QStringLiteral(" ORDER BY 记录顺序 DESC");
+}
+
+int leadingNumber(const QString &sequence)
+{
+    const QString text = sequence.trimmed();
+    int end = 0;
+    while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
+        ++end;
+    bool ok = false;
+    const int n = text.left(end).toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace CirculationQueries
+
+CirculationWindow::CirculationWindow(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("文件传阅记录"));
+    setFixedSize(594, 501);
+    document_ = session().CurrentDocument;
+
+    createControls();
+    connectControls();
+    Accessibility::nameControls(this);
+
+    if (!RecordStore::connect(数据库连接1)) {
+        services().inform(kConnectionFailed);
+        markClosedAtCreation(this);
+        finished_ = true;
+        return;
+    }
+    记录集1.bind(&数据库连接1);
+    loadHeaderAndList();
+    setEntriesUnlocked(false);
+}
+
+CirculationWindow::~CirculationWindow() { finish(); }
+
+void CirculationWindow::createControls()
+{
+    const DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(8, 8, 574, 80), QSize(496, 24));
+    分组框1 = header.group;
+    编辑框_来文字号 = header.reference;
+    编辑框_来文单位 = header.unit;
+    编辑框_来文标题 = header.title;
+
+    分组框2 = placed(new QGroupBox(QStringLiteral("传阅信息编辑"), this), "分组框2", 8, 94, 576, 168);
+    编辑框_传阅序号 = placed(new QLineEdit(分组框2), "编辑框_传阅序号", 64, 16, 96, 24);
+    编辑框_传阅序号->setReadOnly(true);
+    dateField(分组框2, 编辑框_传阅时间, 日期框_传阅时间, "编辑框_传阅时间", "日期框_传阅时间", 240, 16);
+    编辑框_阅文人员 = placed(new QLineEdit(分组框2), "编辑框_阅文人员", 488, 18, 72, 24);
+    编辑框_阅文意见 = placed(new QPlainTextEdit(分组框2), "编辑框_阅文意见", 64, 48, 496, 40);
+    编辑框_阅文意见->setTabChangesFocus(true);
+    dateField(分组框2, 编辑框_返回时间, 日期框_返回时间, "编辑框_返回时间", "日期框_返回时间", 64, 96);
+    编辑框_备注 = placed(new QLineEdit(分组框2), "编辑框_备注", 376, 96, 184, 24);
+    caption(分组框2, "标签4", QStringLiteral("传阅序号"), 编辑框_传阅序号);
+    caption(分组框2, "标签5", QStringLiteral("传阅时间"), 编辑框_传阅时间);
+    caption(分组框2, "标签6", QStringLiteral("阅文人员"), 编辑框_阅文人员);
+    caption(分组框2, "标签7", QStringLiteral("阅文意见"), 编辑框_阅文意见);
+    caption(分组框2, "标签8", QStringLiteral("返回时间"), 编辑框_返回时间);
+    caption(分组框2, "标签9", QStringLiteral("备注"), 编辑框_备注);
+    按钮_新增 = button(分组框2, "按钮_新增", QStringLiteral("新增"), 176);
+    按钮_修改 = button(分组框2, "按钮_修改", QStringLiteral("修改"), 256);
+    按钮_保存 = button(分组框2, "按钮_保存", QStringLiteral("保存"), 336);
+
+    分组框3 = placed(new QGroupBox(QStringLiteral("传阅信息明细"), this), "分组框3", 8, 267, 576, 198);
+    高级表格1 = placed(new Grid(分组框3), "高级表格1", 8, 22, 560, 168);
+
+    高级表格1->setAccessibleName(QStringLiteral("传阅信息明细"));
+    // Reading order: the entry boxes line by line, then the buttons, then the list.
+    setTabOrder(编辑框_传阅序号, 编辑框_传阅时间);
+    setTabOrder(编辑框_传阅时间, 日期框_传阅时间);
+    setTabOrder(日期框_传阅时间, 编辑框_阅文人员);
+    setTabOrder(编辑框_阅文人员, 编辑框_阅文意见);
+    setTabOrder(编辑框_阅文意见, 编辑框_返回时间);
+    setTabOrder(编辑框_返回时间, 日期框_返回时间);
+    setTabOrder(日期框_返回时间, 编辑框_备注);
+}
+
+void CirculationWindow::connectControls()
+{
+    connect(高级表格1, &Grid::cursorMoved, this, &CirculationWindow::selectRow);
+    connect(按钮_新增, &QPushButton::clicked, this, &CirculationWindow::startNew);
+    connect(按钮_修改, &QPushButton::clicked, this, &CirculationWindow::startChange);
+    connect(按钮_保存, &QPushButton::clicked, this, &CirculationWindow::save);
+}
+
+void CirculationWindow::reconnectIfNeeded()
+{
+    if (数据库连接1.isConnected())
+        return;
+    RecordStore::connect(数据库连接1);
+    记录集1.bind(&数据库连接1);
+}
+
+void CirculationWindow::loadHeaderAndList()
+{
+    DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
+    // The recordset keeps the listed hand-overs open; the grid was filled from it.
+    记录集1.open(CirculationQueries::list(document_));
+    FillGrid(高级表格1, 记录集1, false);
+}
+
+void CirculationWindow::setEntriesUnlocked(bool unlocked)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{编辑框_传阅时间, 日期框_传阅时间, 编辑框_阅文人员, 编辑框_阅文意见,
+                                                       编辑框_返回时间, 日期框_返回时间, 编辑框_备注})
+        w->setEnabled(unlocked);
+    按钮_保存->setEnabled(unlocked);
+    按钮_新增->setEnabled(!unlocked);
+    按钮_修改->setEnabled(!unlocked);
+}
+
+// Choosing a row while a hand-over is being typed drops that input: the boxes show
+// the chosen hand-over, locked, as they do after a save. A half-typed new hand-over
+// can therefore never be stored over the one just chosen.
+void CirculationWindow::selectRow(int row)
+{
+    const QString sequence = 高级表格1->grid()->cell(row, 1);
+    setEntriesUnlocked(false);
+    mode_ = Mode::New;
+    showHandOver(sequence);
+}
+
+void CirculationWindow::showHandOver(const QString &sequence)
+{
+    selected_ = sequence;
+    Recordset one;
+    one.bind(&数据库连接1);
+    one.open(CirculationQueries::handOver(document_, sequence));
+    编辑框_传阅序号->setText(sequence);
+    编辑框_传阅时间->setText(DateText::toDisplayText(one.date("传阅时间")));
+    编辑框_阅文人员->setText(one.text("阅文人员"));
+    编辑框_阅文意见->setPlainText(one.text("阅文意见"));
+    编辑框_返回时间->setText(DateText::toDisplayText(one.date("返回时间")));
+    编辑框_备注->setText(one.text("备注"));
+    one.close();
+}
+
+void CirculationWindow::startNew()
+{
+    setEntriesUnlocked(true);
+    for (QLineEdit *box : {编辑框_传阅序号, 编辑框_传阅时间, 编辑框_阅文人员, 编辑框_返回时间, 编辑框_备注})
+        box->clear();
+    编辑框_阅文意见->clear();
+    mode_ = Mode::New;
+    reconnectIfNeeded();
+    编辑框_传阅序号->setText(nextSequence());
+    const QDateTime now = services().now();
+    编辑框_传阅时间->setText(DateText::toText(now));
+    QSignalBlocker quiet(日期框_传阅时间);
+    日期框_传阅时间->setDateTime(now);
+    编辑框_阅文人员->setFocus();
+}
+
+// One more than the number of the hand-over added last; 1 for the first.
+QString CirculationWindow::nextSequence()
+{
+    Recordset last;
+    last.bind(&数据库连接1);
+    last.open(CirculationQueries::lastAdded(document_));
+    const int previous = last.recordCount() > 0 ? CirculationQueries::leadingNumber(last.text("传阅序号")) : 0;
+    last.close();
+    return QString::number(previous + 1);
+}
+
+// Without a chosen hand-over, 修改 takes the one under the grid's cursor; with no
+// hand-over at all there is nothing to change.
+void CirculationWindow::startChange()
+{
+    if (selected_.isEmpty()) {
+        const int row = 高级表格1->cursorRow();
+        if (row < 0)
+            return;
+        showHandOver(高级表格1->grid()->cell(row, 1));
+    }
+    setEntriesUnlocked(true);
+    mode_ = Mode::Edit;
+    编辑框_阅文人员->setFocus();
+}
+
+void CirculationWindow::save()
+{
+    reconnectIfNeeded();
+    Recordset row;
+    row.bind(&数据库连接1);
+    if (mode_ == Mode::Edit) {
+        row.open(CirculationQueries::handOverForWriting(document_, selected_));
+        if (row.recordCount() == 0) {
+            // The hand-over is gone (deleted meanwhile): nothing to rewrite.
+            row.close();
+            setEntriesUnlocked(false);
+            mode_ = Mode::New;
+            loadHeaderAndList();
+            return;
+        }
+    } else {
+        row.open(QStringLiteral("select * from 传阅登记表"));
+        row.addNew();
+    }
+    const QString sequence = 编辑框_传阅序号->text();
+    row.setText("登记号", document_);
+    row.setText("传阅序号", sequence);
+    row.setDate("传阅时间", DateText::fromText(编辑框_传阅时间->text()), false);
+    row.setText("阅文人员", 编辑框_阅文人员->text());
+    row.setText("阅文意见", 编辑框_阅文意见->toPlainText());
+    row.setDate("返回时间", DateText::fromText(编辑框_返回时间->text()), false);
+    row.setText("备注", 编辑框_备注->text());
+    const bool stored = row.update();
+    row.close();
+    if (!stored) {
+        services().inform(QStringLiteral("传阅信息保存失败！"));
+        return;
+    }
+
+    setEntriesUnlocked(false);
+    mode_ = Mode::New;
+    selected_ = sequence;
+    loadHeaderAndList();
+}
+
+void CirculationWindow::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    reconnectIfNeeded();
+    Recordset count;
+    count.bind(&数据库连接1);
+    count.open(CirculationQueries::allOfDocument(document_));
+    const bool handedOver = count.recordCount() > 0;
+    count.close();
+    if (!handedOver)
+        return;
+
+    Recordset doc;
+    doc.bind(&数据库连接1);
+    doc.open(documentQuery(document_));
+    if (doc.recordCount() > 0) {
+        doc.setText("处理状态", Schema::kInCirculation);
+        doc.update();
+    }
+    doc.close();
+    记录集1.close();
+    数据库连接1.close();
+    MainList::refresh();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The circulation window: records each hand-over of the selected document to a
+// reader, and lists the document's hand-overs, the latest first. Closing it moves a
+// document that has at least one hand-over to 传阅中 and refreshes the main list.
+#include "records/connection.h"
+#include "records/recordset.h"
+
+#include <QDialog>
+
+class Grid;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The statements on 传阅登记表 for one document; every value enters them quoted.
+namespace CirculationQueries {
+// The document's hand-overs as listed, the highest 传阅序号 first.
+QString list(const QString &document);
+// Every hand-over of the document (counted when the window closes).
+QString allOfDocument(const QString &document);
+// One hand-over, as shown in the boxes.
+QString handOver(const QString &document, const QString &sequence);
+// One hand-over with its 登记号, as rewritten by 修改.
+QString handOverForWriting(const QString &document, const QString &sequence);
+// The document's hand-overs, the one added last first.
+QString lastAdded(const QString &document);
+// The whole number a 传阅序号 starts with ("12" → 12, "3a" → 3); 0 when it starts
+// with no digit.
+int leadingNumber(const QString &sequence);
+} // namespace CirculationQueries
+
+class CirculationWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit CirculationWindow(QWidget *parent = nullptr);
+    ~CirculationWindow() override;
+
+    QGroupBox *分组框1;
+    QLineEdit *编辑框_来文字号;
+    QLineEdit *编辑框_来文单位;
+    QLineEdit *编辑框_来文标题;
+
+    QGroupBox *分组框2;
+    QLineEdit *编辑框_传阅序号;
+    QLineEdit *编辑框_传阅时间;
+    QDateTimeEdit *日期框_传阅时间;
+    QLineEdit *编辑框_阅文人员;
+    QPlainTextEdit *编辑框_阅文意见;
+    QLineEdit *编辑框_返回时间;
+    QDateTimeEdit *日期框_返回时间;
+    QLineEdit *编辑框_备注;
+    QPushButton *按钮_新增;
+    QPushButton *按钮_修改;
+    QPushButton *按钮_保存;
+
+    QGroupBox *分组框3;
+    Grid *高级表格1;
+
+    // The 传阅序号 of the hand-over the boxes show; empty when none.
+    QString selectedHandOver() const { return selected_; }
+
+private:
+    enum class Mode { New, Edit };
+
+    void createControls();
+    void connectControls();
+    void loadHeaderAndList();
+    void selectRow(int row);
+    void showHandOver(const QString &sequence);
+    void startNew();
+    void startChange();
+    void save();
+    void setEntriesUnlocked(bool unlocked);
+    void reconnectIfNeeded();
+    QString nextSequence();
+    // Run once, when the window goes: the state change and the main-list refresh.
+    void finish();
+
+    Connection 数据库连接1;
+    Recordset 记录集1;
+    QString document_;
+    QString selected_;
+    Mode mode_ = Mode::New;
+    bool finished_ = false;
+};

@@ -1,0 +1,135 @@
+#include "register/archive_window.h"
+
+#include "circulation/document_header.h"
+#include "platform/accessibility.h"
+#include "platform/date_field.h"
+#include "platform/main_list.h"
+#include "platform/services.h"
+#include "records/date_text.h"
+#include "records/record_store.h"
+#include "records/schema.h"
+#include "shell/session.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+template <typename W>
+W *placed(W *w, const char *name, int x, int y, int width, int height)
+{
+    w->setObjectName(QString::fromUtf8(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+void caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
+{
+    auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Accessibility::setCaption(label, control);
+}
+
+} // namespace
+
+ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("存档登记"));
+    setFixedSize(599, 272);
+    document_ = session().CurrentDocument;
+    createControls();
+
+    if (!RecordStore::connect(数据库连接1)) {
+        services().inform(QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。"));
+        markClosedAtCreation(this);
+        return;
+    }
+    记录集1.bind(&数据库连接1);
+    load();
+}
+
+ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::createControls()
+{
+    const DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(8, 8, 574, 80), QSize(496, 24));
+    分组框1 = header.group;
+    编辑框_来文字号 = header.reference;
+    编辑框_来文单位 = header.unit;
+    编辑框_来文标题 = header.title;
+
+    分组框4 = placed(new QGroupBox(QStringLiteral("存档信息"), this), "分组框4", 8, 95, 576, 89);
+    日期框_存档时间 = placed(new QDateEdit(分组框4), "日期框_存档时间", 64, 20, 112, 24);
+    编辑框_存档时间 = placed(new QLineEdit(分组框4), "编辑框_存档时间", 64, 20, 96, 24);
+    // The box is narrow for a two-digit month and day: no inner margins.
+    编辑框_存档时间->setTextMargins(0, 0, 0, 0);
+    编辑框_存档时间->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; }"));
+    DateField::pair(编辑框_存档时间, 日期框_存档时间, false);
+    编辑框_存档编号 = placed(new QLineEdit(分组框4), "编辑框_存档编号", 280, 21, 100, 24);
+    编辑框_存档人 = placed(new QLineEdit(分组框4), "编辑框_存档人", 464, 22, 96, 24);
+    编辑框_存档位置 = placed(new QLineEdit(分组框4), "编辑框_存档位置", 64, 54, 496, 24);
+    caption(分组框4, "标签4", QStringLiteral("存档时间"), 编辑框_存档时间);
+    caption(分组框4, "标签5", QStringLiteral("存档编号"), 编辑框_存档编号);
+    caption(分组框4, "标签6", QStringLiteral("存档人"), 编辑框_存档人);
+    caption(分组框4, "标签7", QStringLiteral("存档位置"), 编辑框_存档位置);
+
+    按钮_保存 = placed(new QPushButton(QStringLiteral("保存"), this), "按钮_保存", 260, 200, 60, 28);
+    按钮_保存->setAutoDefault(false);
+    connect(按钮_保存, &QPushButton::clicked, this, &ArchiveWindow::save);
+
+    setTabOrder(编辑框_存档时间, 日期框_存档时间);
+    setTabOrder(日期框_存档时间, 编辑框_存档编号);
+    setTabOrder(编辑框_存档编号, 编辑框_存档人);
+    setTabOrder(编辑框_存档人, 编辑框_存档位置);
+    setTabOrder(编辑框_存档位置, 按钮_保存);
+    Accessibility::nameControls(this);
+}
+
+// Today (the day only) and the signed-in user are proposed; number and place start
+// empty.
+void ArchiveWindow::load()
+{
+    DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
+    const QDate today = services().now().date();
+    编辑框_存档时间->setText(DateText::toText(QDateTime(today, QTime(0, 0))));
+    编辑框_存档时间->setCursorPosition(0);
+    {
+        QSignalBlocker quiet(日期框_存档时间);
+        日期框_存档时间->setDate(today);
+    }
+    编辑框_存档人->setText(session().UserName);
+    编辑框_存档编号->setFocus();
+}
+
+void ArchiveWindow::save()
+{
+    if (编辑框_存档编号->text().isEmpty()) {
+        services().inform(QStringLiteral("存档编号必须填写！"));
+        return;
+    }
+    if (!数据库连接1.isConnected()) {
+        RecordStore::connect(数据库连接1);
+        记录集1.bind(&数据库连接1);
+    }
+    记录集1.open(documentQuery(document_));
+    bool stored = false;
+    if (记录集1.recordCount() > 0) {
+        记录集1.setDate("存档时间", DateText::fromText(编辑框_存档时间->text()), true);
+        记录集1.setText("存档编号", 编辑框_存档编号->text());
+        记录集1.setText("存档人", 编辑框_存档人->text());
+        记录集1.setText("存档位置", 编辑框_存档位置->text());
+        记录集1.setText("处理状态", Schema::kArchived);
+        stored = 记录集1.update();
+    }
+    记录集1.close();
+    if (!stored) {
+        services().inform(QStringLiteral("存档信息保存失败！"));
+        return;
+    }
+    数据库连接1.close();
+    MainList::refresh();
+    accept();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The edit window ("信息修改") corrects every field of the document session().CurrentDocument
+// names when it opens, its opinion and archive fields included. It works on that
+// document until it closes and never changes its 处理状态.
+#include "register/register_window.h"
+
+class EditWindow : public DocumentForm {
+    Q_OBJECT
+public:
+    explicit EditWindow(QWidget *parent = nullptr);
+    ~EditWindow() override;
+
+    QGroupBox *分组框3 = nullptr;
+    QPlainTextEdit *编辑框_拟办意见 = nullptr;
+    QGroupBox *分组框4 = nullptr;
+    QLineEdit *编辑框_存档时间 = nullptr;
+    QDateEdit *日期框_存档时间 = nullptr;
+    QLineEdit *编辑框_存档编号 = nullptr;
+    QLineEdit *编辑框_存档人 = nullptr;
+    QLineEdit *编辑框_存档位置 = nullptr;
+
+    // The 登记号 the window works on.
+    const QString &document() const { return document_; }
+
+private:
+    void createControls();
+    void load();
+    void unlock();
+    void save();
+    QList<QWidget *> entryControls() const;
+
+    QString document_;
+};

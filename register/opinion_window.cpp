@@ -1,0 +1,140 @@
+#include "register/opinion_window.h"
+
+#include "circulation/document_header.h"
+#include "platform/accessibility.h"
+#include "platform/main_list.h"
+#include "platform/services.h"
+#include "records/record_store.h"
+#include "records/schema.h"
+#include "shell/session.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, int x)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setGeometry(x, 248, 64, 32);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+OpinionWindow::OpinionWindow(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("拟办意见录入及修改"));
+    setFixedSize(585, 328);
+    document_ = session().CurrentDocument;
+    createControls();
+
+    if (!RecordStore::connect(数据库连接1)) {
+        services().inform(QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。"));
+        markClosedAtCreation(this);
+        return;
+    }
+    connected_ = true;
+    记录集1.bind(&数据库连接1);
+    load();
+}
+
+// The window's connection is closed before the main list reconnects and reloads.
+OpinionWindow::~OpinionWindow()
+{
+    if (!connected_)
+        return;
+    记录集1.close();
+    数据库连接1.close();
+    MainList::refresh();
+}
+
+void OpinionWindow::createControls()
+{
+    const DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(2, 0, 574, 104), QSize(494, 40));
+    分组框1 = header.group;
+    编辑框_来文字号 = header.reference;
+    编辑框_来文单位 = header.unit;
+    编辑框_来文标题 = header.title;
+
+    分组框2 = new QGroupBox(this);
+    分组框2->setObjectName(QStringLiteral("分组框2"));
+    分组框2->setGeometry(3, 104, 568, 136);
+    编辑框_拟办意见 = new QPlainTextEdit(分组框2);
+    编辑框_拟办意见->setObjectName(QStringLiteral("编辑框_拟办意见"));
+    编辑框_拟办意见->setGeometry(64, 16, 494, 112);
+    编辑框_拟办意见->setTabChangesFocus(true);
+    auto *label = new QLabel(QStringLiteral("拟办意见"), 分组框2);
+    label->setObjectName(QStringLiteral("标签4"));
+    label->setGeometry(6, 16, 54, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Accessibility::setCaption(label, 编辑框_拟办意见);
+
+    按钮_修改 = button(this, "按钮_修改", QStringLiteral("修改"), 200);
+    按钮_保存 = button(this, "按钮_保存", QStringLiteral("保存"), 280);
+    connect(按钮_修改, &QPushButton::clicked, this, &OpinionWindow::allowChange);
+    connect(按钮_保存, &QPushButton::clicked, this, &OpinionWindow::save);
+
+    setTabOrder(编辑框_拟办意见, 按钮_修改);
+    setTabOrder(按钮_修改, 按钮_保存);
+    编辑框_拟办意见->setFocus();
+    Accessibility::nameControls(this);
+}
+
+// An opinion saved before is shown, so it can be corrected.
+void OpinionWindow::load()
+{
+    DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
+    记录集1.open(documentQuery(document_));
+    编辑框_拟办意见->setPlainText(记录集1.recordCount() > 0 ? 记录集1.text("拟办意见") : QString());
+    记录集1.close();
+}
+
+void OpinionWindow::reconnectIfNeeded()
+{
+    if (数据库连接1.isConnected())
+        return;
+    RecordStore::connect(数据库连接1);
+    记录集1.bind(&数据库连接1);
+}
+
+void OpinionWindow::save()
+{
+    const QString opinion = 编辑框_拟办意见->toPlainText();
+    if (opinion.isEmpty()) {
+        services().inform(QStringLiteral("请填写拟办意见后再保存！"));
+        return;
+    }
+    reconnectIfNeeded();
+    记录集1.open(documentQuery(document_));
+    bool stored = false;
+    if (记录集1.recordCount() > 0) {
+        记录集1.setText("拟办意见", opinion);
+        记录集1.setText("处理状态", Schema::kOpinionSigned);
+        stored = 记录集1.update();
+    }
+    记录集1.close();
+    if (!stored) {
+        services().inform(QStringLiteral("拟办意见保存失败！"));
+        return;
+    }
+    setEditable(false);
+}
+
+void OpinionWindow::allowChange()
+{
+    setEditable(true);
+    编辑框_拟办意见->setFocus();
+}
+
+void OpinionWindow::setEditable(bool editable)
+{
+    编辑框_拟办意见->setEnabled(editable);
+    按钮_保存->setEnabled(editable);
+    按钮_修改->setEnabled(!editable);
+}

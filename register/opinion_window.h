@@ -1,0 +1,42 @@
+#pragma once
+// The opinion window: records the proposed handling opinion (拟办意见) of the selected
+// document and moves it to 已签拟办. The main list is refreshed once, when the window
+// goes, whether or not anything was saved.
+#include "records/connection.h"
+#include "records/recordset.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class OpinionWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit OpinionWindow(QWidget *parent = nullptr);
+    ~OpinionWindow() override;
+
+    QGroupBox *分组框1;
+    QLineEdit *编辑框_来文字号;
+    QLineEdit *编辑框_来文单位;
+    QLineEdit *编辑框_来文标题;
+    QGroupBox *分组框2;
+    QPlainTextEdit *编辑框_拟办意见;
+    QPushButton *按钮_修改;
+    QPushButton *按钮_保存;
+
+private:
+    void createControls();
+    void load();
+    void save();
+    void allowChange();
+    void setEditable(bool editable);
+    void reconnectIfNeeded();
+
+    Connection 数据库连接1;
+    Recordset 记录集1;
+    QString document_;
+    bool connected_ = false;
+};

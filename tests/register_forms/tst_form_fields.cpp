@@ -1,0 +1,71 @@
+// The whole-number edit box: what can be typed and what the text becomes when the box
+// loses the focus.
+#include "platform/numeric_edit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QtTest>
+
+class FormFieldsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typedInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits") << "0123" << "0123";
+        QTest::newRow("letters refused") << "1a2b" << "12";
+        QTest::newRow("minus kept") << "-5" << "-5";
+        QTest::newRow("other signs refused") << "+3.5e2" << "352";
+        QTest::newRow("wide digits refused") << "１２" << "";
+    }
+    void typedInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        NumericEdit edit;
+        // One key event per character, as a keyboard or an input method delivers it.
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &press);
+        }
+        QCOMPARE(edit.text(), shown);
+    }
+
+    void focusOutRewrites_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "42" << "42" << 42;
+        QTest::newRow("leading zeros") << "007" << "7" << 7;
+        QTest::newRow("zero is empty") << "0" << "" << 0;
+        QTest::newRow("minus zero is empty") << "-0" << "" << 0;
+        QTest::newRow("minus alone") << "-" << "" << 0;
+        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("negative") << "-15" << "-15" << -15;
+        QTest::newRow("greatest") << "2147483647" << "2147483647" << 2147483647;
+        QTest::newRow("above is clamped") << "2147483648" << "2147483647" << 2147483647;
+        QTest::newRow("far above") << "99999999999999999999999" << "2147483647" << 2147483647;
+        QTest::newRow("least") << "-2147483648" << "-2147483648" << int(-2147483647 - 1);
+        QTest::newRow("below is clamped") << "-2147483649" << "-2147483648" << int(-2147483647 - 1);
+        QTest::newRow("minus inside ends the number") << "12-3" << "12" << 12;
+        QTest::newRow("double minus") << "--5" << "" << 0;
+    }
+    void focusOutRewrites()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, value);
+        NumericEdit edit;
+        edit.setText(text);
+        QCOMPARE(edit.value(), value);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&edit, &out);
+        QCOMPARE(edit.text(), shown);
+    }
+};
+
+QTEST_MAIN(FormFieldsTest)
+#include "tst_form_fields.moc"
