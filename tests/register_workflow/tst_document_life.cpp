@@ -53,6 +53,8 @@ class DocumentLifeTest : public QObject {
     Q_OBJECT
 private slots:
     void wholeLife();
+    void databaseGoneBetweenWindows_data();
+    void databaseGoneBetweenWindows();
 
 private:
     void press(MainWindow &w, int index)
@@ -189,6 +191,65 @@ void DocumentLifeTest::wholeLife()
     QCOMPARE(handOvers(), 0);
     QVERIFY(QFile::exists(onDisk));
     QCOMPARE(w.高级表格1->grid()->rowCount(), 0);
+}
+
+void DocumentLifeTest::databaseGoneBetweenWindows_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("register") << 0 << 1;
+    QTest::newRow("opinion") << 1 << 1;
+    QTest::newRow("edit") << 7 << 1;
+}
+
+void DocumentLifeTest::databaseGoneBetweenWindows()
+{
+    QFETCH(int, button);
+    QFETCH(int, tab);
+    FakeServices services;
+    ProgramFolder folder;
+    resetSession();
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        Recordset rs;
+        rs.bind(&db);
+        rs.open(QStringLiteral("select * from 收文登记表"));
+        rs.addNew();
+        rs.setText("登记号", kNumber);
+        rs.setText("处理状态", QStringLiteral("新登记"));
+        QVERIFY(rs.update());
+    }
+    QStringList shown;
+    services.onModal = [&](QDialog *d) {
+        if (auto *login = qobject_cast<LoginWindow *>(d)) {
+            login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
+            login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
+        } else {
+            shown << d->windowTitle();
+        }
+        return d->result();
+    };
+    MainWindow w;
+    QVERIFY(w.startUp());
+    w.高级选择夹1->setCurrentIndex(tab);
+    select(w);
+
+    // The file is taken away while the main window is open.
+    const QString moved = folder.databasePath() + QStringLiteral(".away");
+    QVERIFY(QFile::rename(folder.databasePath(), moved));
+    press(w, button);
+    QCOMPARE(services.texts(), QStringList{QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。")});
+    QVERIFY(shown.isEmpty());
+    QVERIFY(!QFile::exists(folder.databasePath())); // nothing made a new, empty file
+
+    // Put back, everything stored is still there.
+    QVERIFY(QFile::rename(moved, folder.databasePath()));
+    w.refresh();
+    QCOMPARE(row(w).value(1), kNumber);
+    select(w);
+    press(w, button);
+    QCOMPARE(shown.size(), 1);
 }
 
 QTEST_MAIN(DocumentLifeTest)
