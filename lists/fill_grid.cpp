@@ -11,23 +11,21 @@
 
 namespace {
 
-using CellText = QString (*)(Recordset &, int);
+// A cell's text from the field's value, by the field's type code; codes not listed
+// leave the cell empty.
+using CellText = QString (*)(const QVariant &);
 
-QString textCell(Recordset &rs, int i) { return rs.text(i); }
-QString realCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.real(i), 'g', 15); }
-QString integerCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.integer(i)); }
-QString bigIntegerCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.bigInteger(i)); }
-QString singleCell(Recordset &rs, int i) { return rs.value(i).isNull() ? QString() : QString::number(rs.single(i), 'g', 7); }
-QString dateCell(Recordset &rs, int i) { return DateText::toDisplayText(rs.date(i)); }
-QString currencyCell(Recordset &rs, int i)
+QString textCell(const QVariant &v) { return v.toString(); }
+QString realCell(const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
+QString integerCell(const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toLongLong()); }
+QString singleCell(const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toFloat(), 'g', 7); }
+QString dateCell(const QVariant &v) { return v.isNull() ? QString() : DateText::displayFromStorage(v.toString()); }
+QString currencyCell(const QVariant &v)
 {
-    if (rs.value(i).isNull())
-        return {};
-    return QLocale::system().toCurrencyString(rs.real(i)).left(20);
+    return v.isNull() ? QString() : QLocale::system().toCurrencyString(v.toDouble()).left(20);
 }
-QString noCell(Recordset &, int) { return {}; }
+QString noCell(const QVariant &) { return {}; }
 
-// How a cell is written, by the field's type code; codes not listed leave it empty.
 CellText cellWriter(int type)
 {
     switch (type) {
@@ -41,11 +39,10 @@ CellText cellWriter(int type)
     case AdoType::Timestamp:
         return dateCell;
     case AdoType::Integer:
+    case AdoType::BigInt:
         return integerCell;
     case AdoType::Single:
         return singleCell;
-    case AdoType::BigInt:
-        return bigIntegerCell;
     case AdoType::Currency:
         return currencyCell;
     default:
@@ -107,7 +104,7 @@ void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)
         QVector<QString> cells(fields + 1);
         cells[0] = QString::number(r + 1);
         for (int i = 0; i < fields; ++i)
-            cells[i + 1] = writers[i](records, i);
+            cells[i + 1] = writers[i](records.value(i));
         m->setRow(r, std::move(cells));
         records.moveNext();
     }

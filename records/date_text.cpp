@@ -13,21 +13,30 @@ bool showsEmpty(const QDateTime &dt)
     return !dt.isValid() || dt.date().year() < 1900 || dt.date().year() == 100;
 }
 
+namespace {
+
+// Built by hand: grids format this for every date cell of large lists.
+QString textOf(int y, int mo, int d, int h, int mi, int sec)
+{
+    QString s = QString::number(y) + u'年' + QString::number(mo) + u'月' + QString::number(d) + u'日';
+    if (h == 0 && mi == 0 && sec == 0)
+        return s;
+    s += QString::number(h) + u'时';
+    if (sec != 0)
+        return s + QString::number(mi) + u'分' + QString::number(sec) + u'秒';
+    if (mi != 0)
+        s += QString::number(mi) + u'分';
+    return s;
+}
+
+} // namespace
+
 QString toText(const QDateTime &dt)
 {
-    if (!dt.isValid())
-        return toText(emptyDate());
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    QString s = QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
-    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
-        return s;
-    s += QStringLiteral("%1时").arg(t.hour());
-    if (t.second() != 0)
-        return s + QStringLiteral("%1分%2秒").arg(t.minute()).arg(t.second());
-    if (t.minute() != 0)
-        s += QStringLiteral("%1分").arg(t.minute());
-    return s;
+    const QDateTime v = dt.isValid() ? dt : emptyDate();
+    const QDate d = v.date();
+    const QTime t = v.time();
+    return textOf(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
 QString toDisplayText(const QDateTime &dt)
@@ -80,16 +89,57 @@ QString toStorage(const QDateTime &dt)
                              t.minute(), t.second());
 }
 
+namespace {
+
+struct Parts {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+};
+
+// "YYYY-MM-DD" with an optional " HH:MM[:SS]" (or "T" between), read without a
+// regular expression: every date cell of a list comes through here.
+bool parseStorage(const QString &stored, Parts *p)
+{
+    auto at = [&stored](int i) { return i < stored.size() ? stored[i] : QChar(); };
+    auto digits = [&stored](int from, int count, int *out) {
+        if (from + count > stored.size())
+            return false;
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = stored[i];
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    if (!digits(0, 4, &p->y) || at(4) != u'-' || !digits(5, 2, &p->mo) || at(7) != u'-' || !digits(8, 2, &p->d))
+        return false;
+    if (stored.size() > 10 && (at(10) == u' ' || at(10) == u'T')) {
+        if (!digits(11, 2, &p->h) || at(13) != u':' || !digits(14, 2, &p->mi))
+            return false;
+        if (at(16) == u':' && !digits(17, 2, &p->s))
+            return false;
+    }
+    return QDate::isValid(p->y, p->mo, p->d) && QTime::isValid(p->h, p->mi, p->s) && p->y >= 100;
+}
+
+} // namespace
+
 QDateTime fromStorage(const QString &stored)
 {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?)"));
-    const auto m = form.match(stored);
-    if (!m.hasMatch())
+    Parts p;
+    if (!parseStorage(stored, &p))
         return nullDate();
-    const QDateTime dt = build(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                               m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    return dt.isValid() ? dt : nullDate();
+    return QDateTime(QDate(p.y, p.mo, p.d), QTime(p.h, p.mi, p.s));
+}
+
+QString displayFromStorage(const QString &stored)
+{
+    Parts p;
+    if (!parseStorage(stored, &p) || p.y < 1900)
+        return {};
+    return textOf(p.y, p.mo, p.d, p.h, p.mi, p.s);
 }
 
 } // namespace DateText

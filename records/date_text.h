@@ -28,5 +28,7 @@ QString boundText(const QDateTime &dt);
 QString toStorage(const QDateTime &dt);
 // Reads the stored form; a null or unreadable value gives nullDate().
 QDateTime fromStorage(const QString &stored);
+// toDisplayText(fromStorage(stored)), without building a QDateTime: list cells.
+QString displayFromStorage(const QString &stored);
 
 } // namespace DateText

@@ -1,0 +1,126 @@
+// How long the main list takes to load each view on a large register, against the
+// engine running the same statement on its own (stepping every row and reading every
+// column). Prints one line per view and search mode with both times and their ratio.
+//
+//   build/bench/bench_lists [documents] [hand-overs per document]
+#include "lists/list_loader.h"
+#include "lists/list_queries.h"
+#include "platform/grid.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "records/connection.h"
+#include "records/engine.h"
+#include "records/record_store.h"
+#include "records/recordset.h"
+#include "records/sql_text.h"
+#include "shell/session.h"
+#include "tools/shipped_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+bool generate(Connection &db, int documents, int perDocument)
+{
+    records::Engine *e = db.engine();
+    const QString docs = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+        "INSERT INTO 收文登记表 (登记号,登记人,来文时间,发文时间,来文单位,来文字号,来源途径,来文份数,来文页数,秘级,缓急程度,"
+        "来文标题,来文摘要,处理状态,存档时间,存档编号,存档位置,存档人) "
+        "SELECT printf('%09d', 200000000+i), 'admin', printf('20%02d-%02d-%02d 00:00:00', 16+i%10, 1+i%12, 1+i%28), "
+        "printf('20%02d-%02d-%02d 00:00:00', 16+i%10, 1+i%12, 1+i%28), '来文单位'||(i%500), '字'||i||'号', '机要送达', "
+        "1+i%3, 1+i%20, '明电', '平急', CASE WHEN i%3=0 THEN '关于第'||i||'号工作的通知' ELSE '来文标题'||i END, '摘要'||i, "
+        "CASE i%5 WHEN 0 THEN '新登记' WHEN 1 THEN '已签拟办' WHEN 2 THEN '传阅中' WHEN 3 THEN '传阅结束' ELSE '已存档' END, "
+        "'2026-06-01 00:00:00', '档'||i, '一号柜', 'admin' FROM n").arg(documents);
+    const QString handOvers = QStringLiteral(
+        "WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j+1 FROM k WHERE j<%1) "
+        "INSERT INTO 传阅登记表 (登记号,传阅序号,传阅时间,阅文人员,返回时间) "
+        "SELECT d.登记号, j, printf('2026-03-%02d 09:%02d:00', 1+j%28, j%60), '读者'||j, '0100-01-01 00:00:00' "
+        "FROM 收文登记表 AS d, k").arg(perDocument);
+    return db.begin() && e->run(docs) && e->run(handOvers) && db.commit();
+}
+
+// The engine alone: prepare, step every row, read every column.
+double engineSeconds(Connection &db, const QString &accessSql, int *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    auto st = db.engine()->prepare(db.engine()->translate(accessSql));
+    int n = 0;
+    if (st)
+        for (; st->step(); ++n)
+            for (int c = 0; c < st->columnCount(); ++c)
+                (void)st->value(c);
+    *rows = n;
+    return t.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int perDocument = argc > 2 ? std::atoi(argv[2]) : 3;
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    Paths::setProgramFolder(dir.path());
+    if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()))
+        return 1;
+    Connection db;
+    QElapsedTimer made;
+    made.start();
+    if (!RecordStore::connect(db) || !generate(db, documents, perDocument)) {
+        std::fprintf(stderr, "could not generate the register\n");
+        return 1;
+    }
+    std::printf("register: %d documents, %d hand-overs, made in %.1f s\n", documents, documents * perDocument,
+                made.elapsed() / 1000.0);
+    std::printf("%-6s %-5s %9s %11s %11s %7s\n", "view", "mode", "rows", "engine ms", "list ms", "ratio");
+
+    Recordset records;
+    records.bind(&db);
+    Grid grid;
+    grid.resize(1064, 376);
+    QLabel status;
+    const ListLoader::Panel panel{QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"),
+                                  QStringLiteral("2020年1月1日"), QStringLiteral("2022年6月30日")};
+    session().SortDirection = QStringLiteral("ASC");
+    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("通知"));
+    double worst = 0;
+    for (int view = 0; view < ListQueries::kViewCount; ++view)
+        for (int mode : {0, 1, 2}) {
+            session().SearchMode = mode;
+            std::vector<double> engine, list;
+            int rows = 0;
+            for (int run = 0; run < kRuns; ++run) {
+                ListLoader::load(view, panel, records, &grid, &status); // also computes the date bounds
+                engine.push_back(engineSeconds(db, session().CurrentListQuery, &rows));
+                QElapsedTimer t;
+                t.start();
+                ListLoader::load(view, panel, records, &grid, &status);
+                list.push_back(t.nsecsElapsed() / 1e9);
+            }
+            const double e = median(engine), l = median(list);
+            worst = std::max(worst, l / e);
+            std::printf("%-6d %-5d %9d %11.1f %11.1f %7.2f\n", view, mode, rows, e * 1000, l * 1000, l / e);
+        }
+    std::printf("worst ratio: %.2f (target: 3)\n", worst);
+    return 0;
+}
