@@ -5,15 +5,35 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 namespace DateField {
+
+namespace {
+
+// Date text with the time of day is long for the narrow boxes of some windows: the
+// font shrinks (down to 7 points) until the whole text shows.
+void fitText(QLineEdit *edit)
+{
+    QFont font = edit->parentWidget() ? edit->parentWidget()->font() : edit->font();
+    const int room = edit->contentsRect().width() - 8;
+    while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(edit->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    edit->setFont(font);
+    if (!edit->hasFocus()) // never move the cursor of someone typing
+        edit->setCursorPosition(0);
+}
+
+} // namespace
 
 void pair(QLineEdit *edit, QDateTimeEdit *picker, bool withTime)
 {
     picker->setCalendarPopup(true);
     picker->setDateTime(services().now());
     edit->raise();
+    edit->setTextMargins(0, 0, 0, 0);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { fitText(edit); });
     auto write = [edit, picker, withTime](const QDate &day) {
         const QDateTime picked(day, withTime ? picker->time() : QTime(0, 0));
         edit->setText(DateText::toText(picked));

@@ -358,8 +358,16 @@ const RegisterWindow::Step *RegisterWindow::stepFor(QObject *watched) const
 
 bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key counts only when it was pressed here too: the release of the Enter that
+    // closed a chooser or answered a question must not start the next one.
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        keyPressedIn_ = watched;
+    const bool releaseOfOwnPress = event->type() == QEvent::KeyRelease &&
+                                   !static_cast<QKeyEvent *>(event)->isAutoRepeat() && keyPressedIn_ == watched;
+    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        keyPressedIn_ = nullptr;
     if (watched == 按钮_选择文件 && event->type() == QEvent::KeyRelease) {
-        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        if (releaseOfOwnPress)
             按钮_选择文件->click();
         return true;
     }
@@ -368,7 +376,8 @@ bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
         if (isEnterPress(event))
             return true;
         if (isEnterRelease(event)) {
-            walkOn(*step);
+            if (releaseOfOwnPress)
+                walkOn(*step);
             return true;
         }
     }

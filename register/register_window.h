@@ -144,4 +144,5 @@ private:
 
     QList<Step> walk_;
     bool correcting_ = false;
+    QObject *keyPressedIn_ = nullptr; // where the last key went down
 };

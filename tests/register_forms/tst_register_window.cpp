@@ -496,6 +496,11 @@ private slots:
     {
         services_->openFileAnswer = QStringLiteral("/home/clerk/scan.pdf");
         RegisterWindow w;
+        // The release of a key pressed elsewhere (the Enter that closed a chooser or a
+        // question) opens nothing.
+        QTest::keyRelease(w.按钮_选择文件, Qt::Key_Return);
+        QVERIFY(w.编辑框_文件路径->text().isEmpty());
+        QTest::keyPress(w.按钮_选择文件, Qt::Key_Space);
         QTest::keyRelease(w.按钮_选择文件, Qt::Key_Space);
         QCOMPARE(w.编辑框_文件路径->text(), QStringLiteral("/home/clerk/scan.pdf"));
         // Cancelling the chooser changes nothing.
