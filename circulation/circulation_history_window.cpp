@@ -6,6 +6,7 @@
 #include "platform/accessibility.h"
 #include "platform/grid.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/record_store.h"
 #include "shell/session.h"
 
@@ -37,12 +38,8 @@ CirculationHistoryWindow::CirculationHistoryWindow(QWidget *parent) : QDialog(pa
     高级表格1->setAccessibleName(QStringLiteral("传阅信息明细"));
     Accessibility::nameControls(this);
 
-    if (!RecordStore::connect(数据库连接1)) {
-        services().inform(QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。"));
-        markClosedAtCreation(this);
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
         return;
-    }
-    记录集1.bind(&数据库连接1);
     header.load(记录集1, document);
     记录集1.open(CirculationQueries::list(document));
     const int count = 记录集1.recordCount();

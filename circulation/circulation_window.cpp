@@ -7,6 +7,7 @@
 #include "platform/grid.h"
 #include "platform/main_list.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/schema.h"
@@ -20,24 +21,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using WindowParts::caption;
+using WindowParts::placed;
+
 namespace {
-
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
-
-template <typename W>
-W *placed(W *w, const char *name, int x, int y, int width, int height)
-{
-    w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-void caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
-{
-    auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Accessibility::setCaption(label, control);
-}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, int x)
 {
@@ -109,13 +96,10 @@ CirculationWindow::CirculationWindow(QWidget *parent) : QDialog(parent)
     connectControls();
     Accessibility::nameControls(this);
 
-    if (!RecordStore::connect(数据库连接1)) {
-        services().inform(kConnectionFailed);
-        markClosedAtCreation(this);
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1)) {
         finished_ = true;
         return;
     }
-    记录集1.bind(&数据库连接1);
     loadHeaderAndList();
     setEntriesUnlocked(false);
 }

@@ -5,6 +5,7 @@
 #include "platform/date_field.h"
 #include "platform/main_list.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/schema.h"
@@ -16,24 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+using WindowParts::caption;
+using WindowParts::placed;
 
-template <typename W>
-W *placed(W *w, const char *name, int x, int y, int width, int height)
-{
-    w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-void caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
-{
-    auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Accessibility::setCaption(label, control);
-}
-
-} // namespace
 
 ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
 {
@@ -42,12 +28,8 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
     document_ = session().CurrentDocument;
     createControls();
 
-    if (!RecordStore::connect(数据库连接1)) {
-        services().inform(QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。"));
-        markClosedAtCreation(this);
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
         return;
-    }
-    记录集1.bind(&数据库连接1);
     load();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
@@ -18,8 +19,6 @@ const QString kChooseFirst = QStringLiteral("请先选择要上传的文件！")
 const QString kUploaded = QStringLiteral("上传成功，请保存所登记的信息！");
 const QString kUploadFailed = QStringLiteral("文件上传失败！");
 const QString kNoAttachment = QStringLiteral("当前记录没上传过对应的文件！");
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
-
 const QString kFolderPrefix = QStringLiteral("\\file\\");
 
 QString canonicalAttachmentFolder()
@@ -156,7 +155,7 @@ void Attachments::openForCurrentDocument()
 {
     Connection connection;
     if (!RecordStore::connect(connection)) {
-        services().inform(kConnectionFailed);
+        services().inform(WindowParts::connectionFailedText());
         return;
     }
     Recordset recordset;

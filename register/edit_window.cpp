@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/refill_combo_box.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/sql_text.h"
@@ -19,8 +20,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 
 QString documentQuery(const QString &number)
 {
@@ -126,7 +125,7 @@ void EditWindow::unlock()
     记录集1.close();
     数据库连接1.close();
     if (!RecordStore::connect(数据库连接1)) {
-        services().inform(kConnectionFailed);
+        services().inform(WindowParts::connectionFailedText());
         reject();
         return;
     }

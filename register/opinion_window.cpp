@@ -4,6 +4,7 @@
 #include "platform/accessibility.h"
 #include "platform/main_list.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/record_store.h"
 #include "records/schema.h"
 #include "shell/session.h"
@@ -34,13 +35,9 @@ OpinionWindow::OpinionWindow(QWidget *parent) : QDialog(parent)
     document_ = session().CurrentDocument;
     createControls();
 
-    if (!RecordStore::connect(数据库连接1)) {
-        services().inform(QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。"));
-        markClosedAtCreation(this);
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
         return;
-    }
     connected_ = true;
-    记录集1.bind(&数据库连接1);
     load();
 }
 

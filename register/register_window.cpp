@@ -7,6 +7,7 @@
 #include "platform/refill_combo_box.h"
 #include "platform/sender_unit_field.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/schema.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 const QString kSaveFailed = QStringLiteral("登记信息保存失败！");
 // A refused number is replaced by the next free one at most this often before giving up.
 constexpr int kNumberAttempts = 10;
@@ -179,12 +179,8 @@ void DocumentForm::connectCommonControls()
 
 bool DocumentForm::openConnectionAtCreation()
 {
-    if (!RecordStore::connect(数据库连接1)) {
-        services().inform(kConnectionFailed);
-        markClosedAtCreation(this);
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
         return false;
-    }
-    记录集1.bind(&数据库连接1);
     return true;
 }
 

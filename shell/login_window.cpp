@@ -3,6 +3,7 @@
 #include "platform/accessibility.h"
 #include "platform/refill_combo_box.h"
 #include "platform/services.h"
+#include "platform/window_parts.h"
 #include "platform/settings.h"
 #include "records/password.h"
 #include "records/record_store.h"
@@ -19,25 +20,18 @@
 
 #include <optional>
 
+using WindowParts::placed;
+
 namespace {
 
 const QColor kWindowColour(240, 201, 119);
 
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 const QString kChooseName = QStringLiteral("请选择用户名称！");
 const QString kNoSuchUser = QStringLiteral("当前用户名不存在，请重新选择！");
 const QString kWrongPassword = QStringLiteral("输入的用户密码不正确，请重新输入！");
 const QString kAskCancelButton = QStringLiteral("确定要取消登录吗？");
 const QString kAskCancelHotKey = QStringLiteral("确定要取消登录么？！");
 const QString kHotKeyTitle = QStringLiteral("提示：");
-
-template <typename W>
-W *placed(W *w, const char *name, int x, int y, int width, int height)
-{
-    w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
 
 QLabel *caption(QWidget *parent, const char *name, const QString &text, int y)
 {
@@ -139,12 +133,8 @@ void LoginWindow::connectControls()
 
 void LoginWindow::openConnection()
 {
-    if (!RecordStore::connect(数据库连接1)) {
-        services().inform(kConnectionFailed);
-        markClosedAtCreation(this);
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
         return;
-    }
-    记录集1.bind(&数据库连接1);
 }
 
 // The list always shows the accounts as they are now; the typed text stays.

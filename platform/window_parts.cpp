@@ -1,0 +1,39 @@
+#include "platform/window_parts.h"
+
+#include "platform/accessibility.h"
+#include "platform/services.h"
+#include "records/connection.h"
+#include "records/record_store.h"
+#include "records/recordset.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace WindowParts {
+
+const QString &connectionFailedText()
+{
+    static const QString text = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
+    return text;
+}
+
+bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
+{
+    if (!RecordStore::connect(connection)) {
+        services().inform(connectionFailedText());
+        markClosedAtCreation(window);
+        return false;
+    }
+    records.bind(&connection);
+    return true;
+}
+
+QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
+{
+    auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Accessibility::setCaption(label, control);
+    return label;
+}
+
+} // namespace WindowParts

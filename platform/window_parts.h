@@ -1,0 +1,33 @@
+#pragma once
+// Pieces every window of the register is built from.
+#include <QString>
+
+class Connection;
+class QDialog;
+class QLabel;
+class QWidget;
+class Recordset;
+
+namespace WindowParts {
+
+// What a window shows when it cannot reach the database as it opens.
+const QString &connectionFailedText();
+
+// Connects a window's connection as the window opens and binds its recordset. When
+// the database cannot be reached, shows the message and marks the window closed, so
+// it is never shown; false then.
+bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
+
+// A control with its object name and place.
+template <typename W>
+W *placed(W *w, const char *name, int x, int y, int width, int height)
+{
+    w->setObjectName(QString::fromUtf8(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+// The caption label to the left of a control, linked to it for screen readers.
+QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget *control);
+
+} // namespace WindowParts
