@@ -62,7 +62,7 @@ const QHash<QString, int> &fixedWidths()
     return w;
 }
 
-// A shared column never gets narrower than this, however narrow the window.
+// What a shared column gets when the fixed columns already take more than the grid.
 constexpr int kNarrowestSharedColumn = 40;
 
 } // namespace
@@ -81,7 +81,7 @@ void setColumnWidths(Grid *grid)
     const int shared = columns > withWidth ? (grid->width() - fixed) / (columns - withWidth) : 0;
     for (int c = 0; c < columns; ++c) {
         const auto it = fixedWidths().constFind(m->title(c));
-        const int width = c == 0 ? 30 : it != fixedWidths().constEnd() ? it.value() : qMax(shared, kNarrowestSharedColumn);
+        const int width = c == 0 ? 30 : it != fixedWidths().constEnd() ? it.value() : shared < 0 ? kNarrowestSharedColumn : shared;
         grid->setColumnWidth(c, width);
     }
 }

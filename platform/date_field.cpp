@@ -4,6 +4,7 @@
 #include "records/date_text.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -25,11 +26,20 @@ void fitText(QLineEdit *edit)
         edit->setCursorPosition(0);
 }
 
+// The picker shows only its drop-down button; a turn of the mouse wheel over it must
+// not replace the date in the box.
+class IgnoreWheel : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Wheel; }
+};
+
 } // namespace
 
 void pair(QLineEdit *edit, QDateTimeEdit *picker, bool withTime)
 {
     picker->setCalendarPopup(true);
+    picker->installEventFilter(new IgnoreWheel(picker));
     picker->setDateTime(services().now());
     edit->raise();
     edit->setTextMargins(0, 0, 0, 0);

@@ -110,6 +110,12 @@ Grid::Grid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
                 if (!filling_ && current.isValid())
                     emit cursorMoved(current.row());
             });
+    // A click on the cell the program put the cursor on after a load selects that row
+    // too, although the cursor does not move.
+    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
+        if (!filling_ && index.isValid() && index == currentIndex())
+            emit cursorMoved(index.row());
+    });
 }
 
 void Grid::beginFill() { filling_ = true; }
@@ -120,6 +126,17 @@ int Grid::cursorRow() const
 {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+void Grid::mousePressEvent(QMouseEvent *event)
+{
+    // The right button opens the grid's menu for the row already selected; it does not
+    // move the cursor.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void Grid::mouseReleaseEvent(QMouseEvent *event)

@@ -56,6 +56,7 @@ signals:
     void contextMenuWanted(const QPoint &globalPos);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

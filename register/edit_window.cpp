@@ -139,6 +139,7 @@ void EditWindow::save()
 {
     ensureConnected();
     记录集1.open(documentQuery(document_));
+    bool stored = false;
     if (记录集1.recordCount() > 0) {
         writeCommonFields(记录集1);
         // Without an upload in this window the stored attachment stays.
@@ -151,9 +152,14 @@ void EditWindow::save()
         记录集1.setText("存档编号", 编辑框_存档编号->text());
         记录集1.setText("存档人", 编辑框_存档人->text());
         记录集1.setText("存档位置", 编辑框_存档位置->text());
-        记录集1.update();
+        stored = 记录集1.update();
     }
     记录集1.close();
+    // A document deleted meanwhile, or a write the database refused, is said so.
+    if (!stored) {
+        services().inform(saveFailedText());
+        return;
+    }
 
     setLocked(entryControls(), true);
     按钮_保存->setEnabled(false);

@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("登记信息保存失败！");
 // A refused number is replaced by the next free one at most this often before giving up.
 constexpr int kNumberAttempts = 10;
 
@@ -175,6 +174,12 @@ void DocumentForm::connectCommonControls()
     编辑框_来文单位->installEventFilter(this);
     connect(按钮_选择文件, &QPushButton::clicked, this, &DocumentForm::chooseFile);
     connect(按钮_上传文件, &QPushButton::clicked, this, &DocumentForm::uploadFile);
+}
+
+const QString &DocumentForm::saveFailedText()
+{
+    static const QString text = QStringLiteral("登记信息保存失败！");
+    return text;
 }
 
 bool DocumentForm::openConnectionAtCreation()
@@ -454,14 +459,16 @@ bool RegisterWindow::storeNew(QString &number)
     return false;
 }
 
-void RegisterWindow::storeCorrection(const QString &number)
+bool RegisterWindow::storeCorrection(const QString &number)
 {
     记录集1.open(documentQuery(number));
+    bool stored = false;
     if (记录集1.recordCount() > 0) {
         writeRow(number);
-        记录集1.update();
+        stored = 记录集1.update();
     }
     记录集1.close();
+    return stored;
 }
 
 void RegisterWindow::save()
@@ -482,10 +489,9 @@ void RegisterWindow::save()
 
     const QString proposed = 编辑框_登记号->text();
     QString number = proposed;
-    if (correcting_) {
-        storeCorrection(number);
-    } else if (!storeNew(number)) {
-        services().inform(kSaveFailed);
+    // A write the database refused is said so; the form stays open for another try.
+    if (correcting_ ? !storeCorrection(number) : !storeNew(number)) {
+        services().inform(saveFailedText());
         return;
     }
     if (number != proposed) {

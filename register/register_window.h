@@ -78,6 +78,8 @@ protected:
     // Opens the window's connection at creation; on failure tells the user and marks the
     // window closed. False on failure.
     bool openConnectionAtCreation();
+    // What a save the database refused tells the user.
+    static const QString &saveFailedText();
     // Reopens a closed connection (the result is not tested, as before any save).
     void ensureConnected();
     void closeConnection();
@@ -131,7 +133,7 @@ private:
     void startCorrection();
     void save();
     bool storeNew(QString &number);
-    void storeCorrection(const QString &number);
+    bool storeCorrection(const QString &number);
     void writeRow(const QString &number);
     // The Enter walk: the question for an empty field and the field that follows.
     struct Step {

@@ -177,6 +177,29 @@ private slots:
         QVERIFY(services_->messages.isEmpty());
     }
 
+    void documentGoneMeanwhileIsNotSaved()
+    {
+        addArchivedDocument();
+        session().CurrentDocument = kNumber;
+        EditWindow w;
+        typeInto(w.编辑框_来文标题, QStringLiteral("改后的标题"));
+        {
+            // Another workstation deletes the document while the window is open.
+            Connection db;
+            QVERIFY(RecordStore::connect(db));
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(QStringLiteral("select * from 收文登记表 where 登记号='202600007'"));
+            QVERIFY(rs.remove(Recordset::CurrentRow));
+        }
+        w.按钮_保存->click();
+        QCOMPARE(services_->texts(), QStringList{QStringLiteral("登记信息保存失败！")});
+        QCOMPARE(documentCount(), 0);
+        QCOMPARE(refreshes_, 0);
+        QVERIFY(w.按钮_保存->isEnabled()); // still open for another try
+        QCOMPARE(w.编辑框_来文标题->toPlainText(), QStringLiteral("改后的标题"));
+    }
+
     void archiveDate_data()
     {
         QTest::addColumn<QString>("typed");

@@ -251,8 +251,16 @@ void MainWindowTest::cursorSelectsTheRowsDocument()
     Grid *g = w.高级表格1;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The cell the load put the cursor on selects its row when clicked.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+    QCOMPARE(session().CurrentDocument, QStringLiteral("202600001"));
     const QRect cell = g->visualRect(g->model()->index(2, 5));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(session().CurrentDocument, QStringLiteral("202600003"));
+    // The right button over another row opens the menu for the row already selected.
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualRect(g->model()->index(6, 2)).center());
+    QTRY_VERIFY(w.右键操作功能->isVisible());
+    w.右键操作功能->hide();
     QCOMPARE(session().CurrentDocument, QStringLiteral("202600003"));
     g->setCurrentIndex(g->model()->index(4, 3));
     QCOMPARE(session().CurrentDocument, QStringLiteral("202600005"));
