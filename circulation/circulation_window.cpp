@@ -155,13 +155,7 @@ void CirculationWindow::connectControls()
     connect(按钮_保存, &QPushButton::clicked, this, &CirculationWindow::save);
 }
 
-void CirculationWindow::reconnectIfNeeded()
-{
-    if (数据库连接1.isConnected())
-        return;
-    RecordStore::connect(数据库连接1);
-    记录集1.bind(&数据库连接1);
-}
+void CirculationWindow::reconnectIfNeeded() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
 
 void CirculationWindow::loadHeaderAndList()
 {

@@ -28,6 +28,14 @@ bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
     return true;
 }
 
+void reconnectIfClosed(Connection &connection, Recordset &records)
+{
+    if (connection.isConnected())
+        return;
+    RecordStore::connect(connection);
+    records.bind(&connection);
+}
+
 QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
 {
     auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);

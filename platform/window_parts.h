@@ -18,6 +18,11 @@ const QString &connectionFailedText();
 // it is never shown; false then.
 bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
 
+// Before an edit or a save: a connection that is no longer open is opened again and
+// the recordset bound to it anew (the result is not tested; what is stored shows in
+// the refresh that follows).
+void reconnectIfClosed(Connection &connection, Recordset &records);
+
 // A control with its object name and place.
 template <typename W>
 W *placed(W *w, const char *name, int x, int y, int width, int height)

@@ -143,7 +143,7 @@ void SqlCipherEngine::close()
 
 QString SqlCipherEngine::translate(const QString &accessSql) const { return JetDialect::translate(accessSql); }
 
-std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
+sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
 {
     if (!db_)
         return nullptr;
@@ -153,19 +153,20 @@ std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    return std::make_unique<SqlCipherStatement>(stmt);
+    return stmt;
+}
+
+std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
+{
+    sqlite3_stmt *stmt = compile(sql);
+    return stmt ? std::make_unique<SqlCipherStatement>(stmt) : nullptr;
 }
 
 bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
 {
-    if (!db_)
+    sqlite3_stmt *stmt = compile(sql);
+    if (!stmt)
         return false;
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values[i];
         const int at = i + 1;

@@ -2,6 +2,7 @@
 #include "records/engine.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace records {
 
@@ -24,6 +25,8 @@ public:
     static bool createFile(const QString &path, const QString &password);
 
 private:
+    // The engine's own statement for `sql`; null when it is refused or no file is open.
+    sqlite3_stmt *compile(const QString &sql);
     sqlite3 *db_ = nullptr;
 };
 

@@ -92,10 +92,7 @@ void ArchiveWindow::save()
         services().inform(QStringLiteral("存档编号必须填写！"));
         return;
     }
-    if (!数据库连接1.isConnected()) {
-        RecordStore::connect(数据库连接1);
-        记录集1.bind(&数据库连接1);
-    }
+    WindowParts::reconnectIfClosed(数据库连接1, 记录集1);
     记录集1.open(documentQuery(document_));
     bool stored = false;
     if (记录集1.recordCount() > 0) {

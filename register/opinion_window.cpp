@@ -92,13 +92,7 @@ void OpinionWindow::load()
     记录集1.close();
 }
 
-void OpinionWindow::reconnectIfNeeded()
-{
-    if (数据库连接1.isConnected())
-        return;
-    RecordStore::connect(数据库连接1);
-    记录集1.bind(&数据库连接1);
-}
+void OpinionWindow::reconnectIfNeeded() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
 
 void OpinionWindow::save()
 {

@@ -189,13 +189,7 @@ bool DocumentForm::openConnectionAtCreation()
     return true;
 }
 
-void DocumentForm::ensureConnected()
-{
-    if (数据库连接1.isConnected())
-        return;
-    RecordStore::connect(数据库连接1);
-    记录集1.bind(&数据库连接1);
-}
+void DocumentForm::ensureConnected() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
 
 void DocumentForm::closeConnection()
 {

@@ -17,13 +17,6 @@
 
 namespace {
 
-int signInAsAdmin(QDialog *login)
-{
-    login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
-    login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
-    return login->result();
-}
-
 QStringList numbers(std::initializer_list<int> tails)
 {
     QStringList n;

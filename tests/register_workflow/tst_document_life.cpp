@@ -93,9 +93,8 @@ void DocumentLifeTest::wholeLife()
     }
     services.openFileAnswer = scan;
     services.onModal = [&](QDialog *d) {
-        if (auto *login = qobject_cast<LoginWindow *>(d)) {
-            login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
-            login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
+        if (qobject_cast<LoginWindow *>(d)) {
+            signInAsAdmin(d);
         } else if (auto *reg = qobject_cast<RegisterWindow *>(d)) {
             reg->编辑框_来文单位->setText(QStringLiteral("北京市财政局"));
             reg->编辑框_来文字号->setText(QStringLiteral("京财1号"));
@@ -222,9 +221,8 @@ void DocumentLifeTest::databaseGoneBetweenWindows()
     }
     QStringList shown;
     services.onModal = [&](QDialog *d) {
-        if (auto *login = qobject_cast<LoginWindow *>(d)) {
-            login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
-            login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
+        if (qobject_cast<LoginWindow *>(d)) {
+            signInAsAdmin(d);
         } else {
             shown << d->windowTitle();
         }

@@ -24,15 +24,6 @@ namespace {
 const QString kLoginFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 const QString kMainFailed = QStringLiteral("数据库连接失败！请联系软件开发者处理");
 
-// Signs in as the shipped administrator when the login window appears.
-int signInAsAdmin(QDialog *login)
-{
-    login->findChild<QComboBox *>(QStringLiteral("组合框_用户名称"))->setCurrentText(QStringLiteral("admin"));
-    login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
-    login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
-    return login->result();
-}
-
 QStringList numbersShown(const MainWindow &w)
 {
     QStringList n;

@@ -4,8 +4,11 @@
 #include "platform/settings.h"
 #include "tools/shipped_database.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 ProgramFolder::ProgramFolder(Database db)
 {
@@ -27,4 +30,12 @@ void ProgramFolder::writeSettings(const QByteArray &content) const
     QFile f(dir_.path() + QStringLiteral("/ini/sys.ini"));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(content);
+}
+
+int signInAsAdmin(QDialog *login)
+{
+    login->findChild<QComboBox *>(QStringLiteral("组合框_用户名称"))->setCurrentText(QStringLiteral("admin"));
+    login->findChild<QLineEdit *>(QStringLiteral("编辑框_用户密码"))->setText(QStringLiteral("kelup"));
+    login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
+    return login->result();
 }

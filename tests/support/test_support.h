@@ -68,6 +68,10 @@ public:
     }
 };
 
+// Signs in as the shipped administrator when the login window is shown; the result of
+// the login window (accepted on success).
+int signInAsAdmin(QDialog *login);
+
 // A program folder in a temporary directory: data/sw.mdb as shipped (unless told
 // otherwise), ini/, file/. The program is pointed at it for the object's lifetime.
 class ProgramFolder {
