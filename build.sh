@@ -23,11 +23,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-
 case "${1:-run}" in
-  run)  exec build/app/Velmora ;;
-  test) cd build && ctest --output-on-failure ;;
-  *)    echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  run|test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+case "${1:-run}" in
+  # Only what the program folder needs: a first start does not wait for the tests.
+  run)  cmake --build build -j"$(nproc)" --target program
+        exec build/app/Velmora ;;
+  test) cmake --build build -j"$(nproc)"
+        cd build && ctest --output-on-failure ;;
 esac

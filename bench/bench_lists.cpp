@@ -7,13 +7,14 @@
 #include "lists/list_queries.h"
 #include "platform/grid.h"
 #include "platform/paths.h"
+#include "platform/register_location.h"
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tools/shipped_database.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     Paths::setProgramFolder(dir.path());
+    RegisterLocation::use();
     if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()))
         return 1;
     Connection db;
@@ -106,7 +108,7 @@ int main(int argc, char **argv)
     double worst = 0;
     for (int view = 0; view < ListQueries::kViewCount; ++view)
         for (int mode : {0, 1, 2}) {
-            session().SearchMode = mode;
+            session().SearchMode = ListSearch(mode);
             std::vector<double> engine, list;
             int rows = 0;
             for (int run = 0; run < kRuns; ++run) {

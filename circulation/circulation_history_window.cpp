@@ -1,6 +1,5 @@
 #include "circulation/circulation_history_window.h"
 
-#include "circulation/circulation_window.h"
 #include "circulation/document_header.h"
 #include "lists/fill_grid.h"
 #include "platform/accessibility.h"
@@ -8,17 +7,17 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/record_store.h"
-#include "shell/session.h"
+#include "session/session.h"
+#include "tables/hand_overs.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
-CirculationHistoryWindow::CirculationHistoryWindow(QWidget *parent) : QDialog(parent)
+CirculationHistoryWindow::CirculationHistoryWindow(const QString &document, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("文件传阅记录"));
     setFixedSize(594, 446);
-    const QString document = session().CurrentDocument;
 
     DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(8, 8, 574, 80), QSize(496, 24));
     分组框1 = header.group;
@@ -41,7 +40,7 @@ CirculationHistoryWindow::CirculationHistoryWindow(QWidget *parent) : QDialog(pa
     if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
         return;
     header.load(记录集1, document);
-    记录集1.open(CirculationQueries::list(document));
+    HandOvers::openList(记录集1, document);
     const int count = 记录集1.recordCount();
     FillGrid(高级表格1, 记录集1, false);
     标签_统计显示->setText(QStringLiteral("当前文件共传阅过") + QString::number(count) + QStringLiteral("人次"));
@@ -51,6 +50,6 @@ CirculationHistoryWindow::~CirculationHistoryWindow() = default;
 
 void CirculationHistoryWindow::showForCurrentDocument(QWidget *parent)
 {
-    CirculationHistoryWindow window(parent);
+    CirculationHistoryWindow window(session().CurrentDocument, parent);
     services().showModal(&window);
 }

@@ -14,7 +14,8 @@ class QLineEdit;
 class CirculationHistoryWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit CirculationHistoryWindow(QWidget *parent = nullptr);
+    // The window shows the hand-overs of `document` (登记号).
+    explicit CirculationHistoryWindow(const QString &document, QWidget *parent = nullptr);
     ~CirculationHistoryWindow() override;
 
     // The context menu's 查看传阅明细: the history of session().CurrentDocument,

@@ -5,15 +5,15 @@
 #include "platform/accessibility.h"
 #include "platform/date_field.h"
 #include "platform/grid.h"
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
-#include "records/schema.h"
-#include "records/sql_text.h"
-#include "shell/session.h"
+#include "tables/documents.h"
+#include "tables/hand_overs.h"
 
+#include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,54 +43,12 @@ void dateField(QWidget *parent, QLineEdit *&edit, QDateTimeEdit *&picker, const 
     DateField::pair(edit, picker, true);
 }
 
-const QString kColumns = QStringLiteral("传阅序号,传阅时间,阅文人员,阅文意见,返回时间,备注");
-
 } // namespace
 
-namespace CirculationQueries {
-
-QString allOfDocument(const QString &document)
-{
-    return QStringLiteral("select ") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") + SqlText::quoted(document);
-}
-
-QString list(const QString &document) { return allOfDocument(document) + QStringLiteral(" ORDER BY 传阅序号 DESC"); }
-
-QString handOver(const QString &document, const QString &sequence)
-{
-    return allOfDocument(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence);
-}
-
-QString handOverForWriting(const QString &document, const QString &sequence)
-{
-    return QStringLiteral("select 登记号,") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") +
-           SqlText::quoted(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence);
-}
-
-QString lastAdded(const QString &document)
-{
-    return QStringLiteral("select 传阅序号 from 传阅登记表 where 登记号=") + SqlText::quoted(document) +
-           QStringLiteral(" ORDER BY 记录顺序 DESC");
-}
-
-int leadingNumber(const QString &sequence)
-{
-    const QString text = sequence.trimmed();
-    int end = 0;
-    while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
-        ++end;
-    bool ok = false;
-    const int n = text.left(end).toInt(&ok);
-    return ok ? n : 0;
-}
-
-} // namespace CirculationQueries
-
-CirculationWindow::CirculationWindow(QWidget *parent) : QDialog(parent)
+CirculationWindow::CirculationWindow(const QString &document, QWidget *parent) : QDialog(parent), document_(document)
 {
     setWindowTitle(QStringLiteral("文件传阅记录"));
     setFixedSize(594, 501);
-    document_ = session().CurrentDocument;
 
     createControls();
     connectControls();
@@ -104,7 +62,19 @@ CirculationWindow::CirculationWindow(QWidget *parent) : QDialog(parent)
     setEntriesUnlocked(false);
 }
 
-CirculationWindow::~CirculationWindow() { finish(); }
+CirculationWindow::~CirculationWindow() = default;
+
+void CirculationWindow::done(int result)
+{
+    finish();
+    QDialog::done(result);
+}
+
+void CirculationWindow::closeEvent(QCloseEvent *event)
+{
+    finish();
+    QDialog::closeEvent(event);
+}
 
 void CirculationWindow::createControls()
 {
@@ -161,7 +131,7 @@ void CirculationWindow::loadHeaderAndList()
 {
     DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
     // The recordset keeps the listed hand-overs open; the grid was filled from it.
-    记录集1.open(CirculationQueries::list(document_));
+    HandOvers::openList(记录集1, document_);
     FillGrid(高级表格1, 记录集1, false);
 }
 
@@ -189,16 +159,13 @@ void CirculationWindow::selectRow(int row)
 void CirculationWindow::showHandOver(const QString &sequence)
 {
     selected_ = sequence;
-    Recordset one;
-    one.bind(&数据库连接1);
-    one.open(CirculationQueries::handOver(document_, sequence));
+    const HandOvers::HandOver h = HandOvers::one(数据库连接1, document_, sequence);
     编辑框_传阅序号->setText(sequence);
-    编辑框_传阅时间->setText(DateText::toDisplayText(one.date("传阅时间")));
-    编辑框_阅文人员->setText(one.text("阅文人员"));
-    编辑框_阅文意见->setPlainText(one.text("阅文意见"));
-    编辑框_返回时间->setText(DateText::toDisplayText(one.date("返回时间")));
-    编辑框_备注->setText(one.text("备注"));
-    one.close();
+    编辑框_传阅时间->setText(DateText::toDisplayText(h.handedAt));
+    编辑框_阅文人员->setText(h.reader);
+    编辑框_阅文意见->setPlainText(h.opinion);
+    编辑框_返回时间->setText(DateText::toDisplayText(h.returnedAt));
+    编辑框_备注->setText(h.note);
 }
 
 void CirculationWindow::startNew()
@@ -209,23 +176,12 @@ void CirculationWindow::startNew()
     编辑框_阅文意见->clear();
     mode_ = Mode::New;
     reconnectIfNeeded();
-    编辑框_传阅序号->setText(nextSequence());
+    编辑框_传阅序号->setText(HandOvers::nextSequence(数据库连接1, document_));
     const QDateTime now = services().now();
     编辑框_传阅时间->setText(DateText::toText(now));
     QSignalBlocker quiet(日期框_传阅时间);
     日期框_传阅时间->setDateTime(now);
     编辑框_阅文人员->setFocus();
-}
-
-// One more than the number of the hand-over added last; 1 for the first.
-QString CirculationWindow::nextSequence()
-{
-    Recordset last;
-    last.bind(&数据库连接1);
-    last.open(CirculationQueries::lastAdded(document_));
-    const int previous = last.recordCount() > 0 ? CirculationQueries::leadingNumber(last.text("传阅序号")) : 0;
-    last.close();
-    return QString::number(previous + 1);
 }
 
 // Without a chosen hand-over, 修改 takes the one under the grid's cursor; with no
@@ -246,40 +202,28 @@ void CirculationWindow::startChange()
 void CirculationWindow::save()
 {
     reconnectIfNeeded();
-    Recordset row;
-    row.bind(&数据库连接1);
-    if (mode_ == Mode::Edit) {
-        row.open(CirculationQueries::handOverForWriting(document_, selected_));
-        if (row.recordCount() == 0) {
-            // The hand-over is gone (deleted meanwhile): nothing to rewrite.
-            row.close();
-            setEntriesUnlocked(false);
-            mode_ = Mode::New;
-            loadHeaderAndList();
-            return;
-        }
-    } else {
-        row.open(QStringLiteral("select * from 传阅登记表"));
-        row.addNew();
+    const HandOvers::HandOver entered{编辑框_传阅序号->text(),
+                                      DateText::fromText(编辑框_传阅时间->text()),
+                                      编辑框_阅文人员->text(),
+                                      编辑框_阅文意见->toPlainText(),
+                                      DateText::fromText(编辑框_返回时间->text()),
+                                      编辑框_备注->text()};
+    const WriteResult written = mode_ == Mode::Edit ? HandOvers::change(数据库连接1, document_, selected_, entered)
+                                                    : HandOvers::add(数据库连接1, document_, entered);
+    if (written.outcome == WriteResult::Missing) {
+        // The hand-over is gone (deleted meanwhile): nothing to rewrite.
+        setEntriesUnlocked(false);
+        mode_ = Mode::New;
+        loadHeaderAndList();
+        return;
     }
-    const QString sequence = 编辑框_传阅序号->text();
-    row.setText("登记号", document_);
-    row.setText("传阅序号", sequence);
-    row.setDate("传阅时间", DateText::fromText(编辑框_传阅时间->text()), false);
-    row.setText("阅文人员", 编辑框_阅文人员->text());
-    row.setText("阅文意见", 编辑框_阅文意见->toPlainText());
-    row.setDate("返回时间", DateText::fromText(编辑框_返回时间->text()), false);
-    row.setText("备注", 编辑框_备注->text());
-    const bool stored = row.update();
-    row.close();
-    if (!stored) {
+    if (!written) {
         services().inform(QStringLiteral("传阅信息保存失败！"));
         return;
     }
-
     setEntriesUnlocked(false);
     mode_ = Mode::New;
-    selected_ = sequence;
+    selected_ = entered.sequence;
     loadHeaderAndList();
 }
 
@@ -289,23 +233,12 @@ void CirculationWindow::finish()
         return;
     finished_ = true;
     reconnectIfNeeded();
-    Recordset count;
-    count.bind(&数据库连接1);
-    count.open(CirculationQueries::allOfDocument(document_));
-    const bool handedOver = count.recordCount() > 0;
-    count.close();
-    if (!handedOver)
+    if (HandOvers::count(数据库连接1, document_) == 0)
         return;
-
-    Recordset doc;
-    doc.bind(&数据库连接1);
-    doc.open(documentQuery(document_));
-    if (doc.recordCount() > 0) {
-        doc.setText("处理状态", Schema::kInCirculation);
-        doc.update();
-    }
-    doc.close();
+    const WriteResult moved = Documents::startCirculation(数据库连接1, document_);
     记录集1.close();
     数据库连接1.close();
+    if (moved.outcome == WriteResult::Refused)
+        services().inform(QStringLiteral("传阅信息保存失败！"));
     MainList::refresh();
 }

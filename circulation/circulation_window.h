@@ -1,13 +1,15 @@
 #pragma once
 // The circulation window: records each hand-over of the selected document to a
 // reader, and lists the document's hand-overs, the latest first. Closing it moves a
-// document that has at least one hand-over to 传阅中 and refreshes the main list.
+// document that has at least one hand-over to 传阅中 and refreshes the main list;
+// destroying it without closing it writes nothing.
 #include "records/connection.h"
 #include "records/recordset.h"
 
 #include <QDialog>
 
 class Grid;
+class QCloseEvent;
 class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
@@ -15,28 +17,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The statements on 传阅登记表 for one document; every value enters them quoted.
-namespace CirculationQueries {
-// The document's hand-overs as listed, the highest 传阅序号 first.
-QString list(const QString &document);
-// Every hand-over of the document (counted when the window closes).
-QString allOfDocument(const QString &document);
-// One hand-over, as shown in the boxes.
-QString handOver(const QString &document, const QString &sequence);
-// One hand-over with its 登记号, as rewritten by 修改.
-QString handOverForWriting(const QString &document, const QString &sequence);
-// The document's hand-overs, the one added last first.
-QString lastAdded(const QString &document);
-// The whole number a 传阅序号 starts with ("12" → 12, "3a" → 3); 0 when it starts
-// with no digit.
-int leadingNumber(const QString &sequence);
-} // namespace CirculationQueries
 
 class CirculationWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit CirculationWindow(QWidget *parent = nullptr);
+    // The window works on `document` (登记号).
+    explicit CirculationWindow(const QString &document, QWidget *parent = nullptr);
     ~CirculationWindow() override;
+
+    // Closing the window, however it is closed, runs finish() once.
+    void done(int result) override;
 
     QGroupBox *分组框1;
     QLineEdit *编辑框_来文字号;
@@ -62,6 +52,9 @@ public:
     // The 传阅序号 of the hand-over the boxes show; empty when none.
     QString selectedHandOver() const { return selected_; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     enum class Mode { New, Edit };
 
@@ -75,8 +68,7 @@ private:
     void save();
     void setEntriesUnlocked(bool unlocked);
     void reconnectIfNeeded();
-    QString nextSequence();
-    // Run once, when the window goes: the state change and the main-list refresh.
+    // Run once, when the window is closed: the state change and the main-list refresh.
     void finish();
 
     Connection 数据库连接1;

@@ -25,6 +25,3 @@ struct DocumentHeader {
     // register holds no such document. Closes what it opened.
     void load(Recordset &records, const QString &document);
 };
-
-// The statement every document window reads and writes its document through.
-QString documentQuery(const QString &document);

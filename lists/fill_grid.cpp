@@ -78,7 +78,10 @@ void setColumnWidths(Grid *grid)
             fixed += it.value();
             ++withWidth;
         }
-    const int shared = columns > withWidth ? (grid->width() - fixed) / (columns - withWidth) : 0;
+    // The grid's width inside its frame: the columns fill it exactly, with no
+    // horizontal scrollbar for the 2 px the frame takes.
+    const int inner = grid->width() - 2 * grid->frameWidth();
+    const int shared = columns > withWidth ? (inner - fixed) / (columns - withWidth) : 0;
     for (int c = 0; c < columns; ++c) {
         const auto it = fixedWidths().constFind(m->title(c));
         const int width = c == 0 ? 30 : it != fixedWidths().constEnd() ? it.value() : shared < 0 ? kNarrowestSharedColumn : shared;

@@ -4,7 +4,7 @@
 #include "lists/list_queries.h"
 #include "records/date_text.h"
 #include "records/recordset.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 #include <QLabel>
 
@@ -16,7 +16,7 @@ void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *
 {
     Session &s = session();
     s.CurrentDocument.clear();
-    if (s.SearchMode == 2 || s.SearchMode == 3) {
+    if (hasDateRange(s.SearchMode)) {
         s.RangeStart = DateText::boundText(DateText::fromText(panel.startDateText));
         s.RangeEnd = DateText::boundText(DateText::fromText(panel.endDateText));
     }

@@ -1,5 +1,7 @@
 #include "lists/list_queries.h"
 
+#include "records/schema.h"
+
 namespace ListQueries {
 
 const QStringList &tabTexts()
@@ -46,15 +48,16 @@ QString plainFilter(const Inputs &in, const QString &like)
     const QString range = in.dateColumn + QStringLiteral(">=#") + in.rangeStart + QStringLiteral("# AND ") +
                           in.dateColumn + QStringLiteral("<=#") + in.rangeEnd + QLatin1Char('#');
     switch (in.mode) {
-    case 1:
+    case ListSearch::Keyword:
         return keyword;
-    case 2:
+    case ListSearch::DateRange:
         return range;
-    case 3:
+    case ListSearch::KeywordAndDateRange:
         return keyword + QStringLiteral(" AND ") + range;
-    default:
-        return {};
+    case ListSearch::None:
+        break;
     }
+    return {};
 }
 
 QString stateView(const Inputs &in, const QString &columns, const QString &state, const QString &like)
@@ -87,9 +90,9 @@ QString circulationView(const Inputs &in, const QString &head)
                           QStringLiteral("# AND A.") + in.dateColumn + QStringLiteral("<=#") + in.rangeEnd +
                           QStringLiteral("#) AND ");
     QString q = head;
-    if (in.mode == 1 || in.mode == 3)
+    if (hasKeyword(in.mode))
         q += keyword;
-    if (in.mode == 2 || in.mode == 3)
+    if (hasDateRange(in.mode))
         q += range;
     return q + latest + order(in);
 }
@@ -100,24 +103,26 @@ QString text(const Inputs &in)
 {
     static const QString j3 = QStringLiteral(
         "select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间,B.阅文人员 as 当前阅文人 from "
-        "收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅中' AND ");
+        "收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='") + Schema::kInCirculation +
+        QStringLiteral("' AND ");
     static const QString j4 = QStringLiteral(
         "select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间 as 最后传阅时间,B.阅文人员 as "
         "最后阅文人,(select count(阅文人员) from 传阅登记表 where 登记号=A.登记号) as 传阅人数 from 收文登记表 as "
-        "A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅结束' AND ");
+        "A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='") + Schema::kCirculationEnded +
+        QStringLiteral("' AND ");
     switch (in.view) {
     case AllDocuments:
         return allView(in);
     case NewlyRegistered:
-        return stateView(in, kCols, QStringLiteral("新登记"), QStringLiteral(" like'%"));
+        return stateView(in, kCols, Schema::kNewlyRegistered, QStringLiteral(" like'%"));
     case OpinionSigned:
-        return stateView(in, kCols, QStringLiteral("已签拟办"), QStringLiteral(" like '%"));
+        return stateView(in, kCols, Schema::kOpinionSigned, QStringLiteral(" like '%"));
     case InCirculation:
         return circulationView(in, j3);
     case CirculationEnded:
         return circulationView(in, j4);
     case Archived:
-        return stateView(in, kCols + QStringLiteral(",存档时间,存档编号,存档位置,存档人"), QStringLiteral("已存档"),
+        return stateView(in, kCols + QStringLiteral(",存档时间,存档编号,存档位置,存档人"), Schema::kArchived,
                          QStringLiteral(" like '%"));
     default:
         return {};
@@ -130,9 +135,9 @@ bool namesAreOffered(const Inputs &in)
         return false;
     if (in.direction != QLatin1String("ASC") && in.direction != QLatin1String("DESC"))
         return false;
-    if ((in.mode == 1 || in.mode == 3) && !keywordColumns().contains(in.keywordColumn))
+    if (hasKeyword(in.mode) && !keywordColumns().contains(in.keywordColumn))
         return false;
-    if ((in.mode == 2 || in.mode == 3) && !dateColumns().contains(in.dateColumn))
+    if (hasDateRange(in.mode) && !dateColumns().contains(in.dateColumn))
         return false;
     return in.view >= 0 && in.view < kViewCount;
 }

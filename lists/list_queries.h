@@ -1,6 +1,8 @@
 #pragma once
 // The six views of the main list and the query text of each view in each search
 // mode.
+#include "session/session.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,7 @@ const QStringList &sortColumns();
 
 struct Inputs {
     int view = NewlyRegistered;
-    int mode = 0;           // 0 none, 1 keyword, 2 date range, 3 keyword and date range
+    ListSearch mode = ListSearch::None;
     QString sortColumn;     // text of the sort-column box
     QString direction;      // "ASC" or "DESC"
     QString keywordColumn;  // text of the keyword-column box

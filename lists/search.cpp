@@ -2,7 +2,7 @@
 
 #include "platform/services.h"
 #include "records/sql_text.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 namespace Search {
 
@@ -42,7 +42,8 @@ bool apply(Command command, const PanelTexts &panel)
         return false;
     if (withKeyword)
         s.SearchKeyword = SqlText::escapeKeyword(panel.keyword);
-    s.SearchMode = command == Command::Clear ? 0 : (withKeyword ? 1 : 0) + (withDates ? 2 : 0);
+    s.SearchMode = withKeyword ? (withDates ? ListSearch::KeywordAndDateRange : ListSearch::Keyword)
+                               : (withDates ? ListSearch::DateRange : ListSearch::None);
     s.SortDirection = sortDirectionFor(panel.direction);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/sender_unit_field.h"
 
+#include "platform/window_parts.h"
+
 #include "platform/refill_combo_box.h"
 #include "records/connection.h"
 #include "records/record_store.h"
@@ -37,10 +39,7 @@ void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection, Record
     combo->setFocusPolicy(Qt::NoFocus);
     edit->raise();
     QObject::connect(combo, &RefillComboBox::aboutToDrop, combo, [combo, &connection, &recordset] {
-        if (!connection.isConnected()) {
-            RecordStore::connect(connection);
-            recordset.bind(&connection);
-        }
+        WindowParts::reconnectIfClosed(connection, recordset);
         refill(combo, recordset);
     });
     QObject::connect(combo, &QComboBox::textActivated, edit, [edit](const QString &unit) { edit->setText(unit); });

@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <cstdlib>
-
 namespace {
 
 QMessageBox::StandardButton showBox(const QString &text, const QString &title, bool question)
@@ -79,7 +77,14 @@ int Services::showModal(QDialog *dialog)
     return dialog->exec();
 }
 
-void Services::endProgram(int code) { std::exit(code); }
+// Every window is closed, so that its close handler runs (a window that writes when
+// it closes does so), and then the event loops are left: the nested modal loops and
+// the program's main loop, after which main() cleans up and returns.
+void Services::endProgram(int code)
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(code);
+}
 
 Services &services() { return *current(); }
 

@@ -33,7 +33,8 @@ public:
     // while it was being created (its connection failed) is not shown.
     virtual int showModal(QDialog *dialog);
 
-    // Ends the program with the given exit code.
+    // Ends the program with the given exit code: every window is closed and the event
+    // loops are left, so the program ends through main() and its clean-up.
     virtual void endProgram(int code);
 };
 

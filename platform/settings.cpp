@@ -1,21 +1,20 @@
 #include "platform/settings.h"
 
+#include "platform/ini_file.h"
 #include "platform/paths.h"
-
-#include <QSettings>
 
 namespace Settings {
 
 QString read(const QString &section, const QString &key, const QString &fallback)
 {
-    QSettings ini(Paths::settingsFile(), QSettings::IniFormat);
-    return ini.value(section + QLatin1Char('/') + key, fallback).toString();
+    bool found = false;
+    const QString value = IniFile::read(Paths::settingsFile(), section, key, &found);
+    return found ? value : fallback;
 }
 
-void write(const QString &section, const QString &key, const QString &value)
+bool write(const QString &section, const QString &key, const QString &value)
 {
-    QSettings ini(Paths::settingsFile(), QSettings::IniFormat);
-    ini.setValue(section + QLatin1Char('/') + key, value);
+    return IniFile::write(Paths::settingsFile(), section, key, value);
 }
 
 int dateForm()

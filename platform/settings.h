@@ -4,9 +4,11 @@
 
 namespace Settings {
 
-// The text of a key, or `fallback` when the file, the section or the key is missing.
+// The text of a key exactly as written, or `fallback` when the file, the section or
+// the key is missing.
 QString read(const QString &section, const QString &key, const QString &fallback);
-void write(const QString &section, const QString &key, const QString &value);
+// Writes a key, keeping the rest of the file; false when it could not be written.
+bool write(const QString &section, const QString &key, const QString &value);
 
 // Date form of printed dates: 0 Chinese numerals, 1 Arabic numerals. A value that is
 // not a whole number reads as 0.

@@ -36,12 +36,29 @@ void reconnectIfClosed(Connection &connection, Recordset &records)
     records.bind(&connection);
 }
 
+bool reconnect(Connection &connection, Recordset &records)
+{
+    records.close();
+    connection.close();
+    const bool connected = RecordStore::connect(connection);
+    records.bind(&connection);
+    return connected;
+}
+
+QLabel *captionAt(QWidget *parent, const char *name, const QString &text, const QRect &place, QWidget *control)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (control)
+        Accessibility::setCaption(label, control);
+    return label;
+}
+
 QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget *control)
 {
-    auto *label = placed(new QLabel(text, parent), name, control->x() - 58, control->y(), 54, 24);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Accessibility::setCaption(label, control);
-    return label;
+    return captionAt(parent, name, text, QRect(control->x() - 58, control->y(), 54, 24), control);
 }
 
 } // namespace WindowParts

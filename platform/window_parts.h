@@ -5,6 +5,7 @@
 class Connection;
 class QDialog;
 class QLabel;
+class QRect;
 class QWidget;
 class Recordset;
 
@@ -32,7 +33,16 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
     return w;
 }
 
-// The caption label to the left of a control, linked to it for screen readers.
+// Closes a window's connection and opens it again, binding its recordset anew (the
+// refresh after another window changed data); false when the database cannot be
+// reached.
+bool reconnect(Connection &connection, Recordset &records);
+
+// The caption label to the left of a control (54 px wide, 4 px before it), linked to
+// it for screen readers.
 QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget *control);
+// A caption label at `place`, right-aligned; linked to `control` when one is given.
+QLabel *captionAt(QWidget *parent, const char *name, const QString &text, const QRect &place,
+                  QWidget *control = nullptr);
 
 } // namespace WindowParts

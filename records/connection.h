@@ -25,6 +25,8 @@ public:
 
     QStringList tables();
     QStringList columnsOf(const QString &table);
+    // The engine's text for the last failure on this connection (empty when none).
+    QString lastError() const { return engine_->lastError(); }
 
     records::Engine *engine() { return engine_.get(); }
 

@@ -40,6 +40,9 @@ public:
     // Column names of a table in the table's own order.
     virtual QStringList columnsOf(const QString &table) = 0;
     virtual QStringList tables() = 0;
+    // The engine's own text for the last open, statement or row that failed (empty
+    // when none has failed yet), so a message can say what went wrong.
+    virtual QString lastError() const = 0;
 };
 
 std::unique_ptr<Engine> makeDefaultEngine();

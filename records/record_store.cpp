@@ -1,21 +1,36 @@
 #include "records/record_store.h"
 
-#include "platform/paths.h"
-#include "platform/settings.h"
 #include "records/connection.h"
 
 namespace RecordStore {
 
+namespace {
+std::function<Location()> &source()
+{
+    static std::function<Location()> where;
+    return where;
+}
+
+Location current() { return source() ? source()() : Location{}; }
+} // namespace
+
+void setLocation(std::function<Location()> where) { source() = std::move(where); }
+
 bool connect(Connection &connection)
 {
-    return connection.connect(Paths::databaseFile(), Settings::databasePassword());
+    const Location at = current();
+    if (at.databaseFile.isEmpty()) {
+        connection.close();
+        return false;
+    }
+    return connection.connect(at.databaseFile, at.password);
 }
 
 QString reportConnectionText()
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Paths::programFolder() +
-           QStringLiteral("\\data\\sw.mdb;User ID=admin;Password=;Jet OLEDB:Database Password=") +
-           Settings::databasePassword();
+    const Location at = current();
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + at.programFolder +
+           QStringLiteral("\\data\\sw.mdb;User ID=admin;Password=;Jet OLEDB:Database Password=") + at.password;
 }
 
 } // namespace RecordStore

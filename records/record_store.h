@@ -1,14 +1,34 @@
 #pragma once
 // The connection routine: every connection to the register's database file goes
 // through here.
+//
+// The records layer does not know where the program runs or where its settings are.
+// Its caller says so once, before the first connection:
+//
+//     RecordStore::setLocation([] { return RecordStore::Location{folder, file, password}; });
+//
+// The program and its tests do this with RegisterLocation::use() of the platform library, which
+// reads the program folder and the database password setting. The function is asked
+// at every connect(), so a new program folder or password setting holds from the
+// next connection on. Until a location is set, connect() fails.
 #include <QString>
+
+#include <functional>
 
 class Connection;
 
 namespace RecordStore {
 
-// Connects `connection` to data/sw.mdb of the program folder with the database
-// password. Shows nothing; the caller decides what the user sees.
+struct Location {
+    QString programFolder; // the folder the connection text of reports names
+    QString databaseFile;  // the file that is opened (data/sw.mdb of that folder)
+    QString password;      // the database password; never shown or logged
+};
+
+void setLocation(std::function<Location()> where);
+
+// Connects `connection` to the database file with the database password. Shows
+// nothing; the caller decides what the user sees (Connection::lastError() says why).
 bool connect(Connection &connection);
 
 // The connection text the report layer receives (the password is part of it, so it

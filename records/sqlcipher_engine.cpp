@@ -120,15 +120,24 @@ SqlCipherEngine::~SqlCipherEngine() { close(); }
 bool SqlCipherEngine::open(const QString &path, const QString &password)
 {
     close();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        lastError_ = QStringLiteral("no such database file");
         return false;
+    }
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        !applyKey(db, path, password)) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        noteError(db);
         sqlite3_close(db);
         return false;
     }
+    // The wait for another connection's lock comes before the first statement (the
+    // key check): a commit elsewhere at this moment must not fail the open.
     sqlite3_busy_timeout(db, 5000);
+    if (!applyKey(db, path, password)) {
+        noteError(db);
+        sqlite3_close(db);
+        return false;
+    }
     installTextRules(db);
     db_ = db;
     return true;
@@ -150,6 +159,7 @@ sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        noteError(db_);
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -202,8 +212,15 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE)
+        noteError(db_);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+void SqlCipherEngine::noteError(sqlite3 *db)
+{
+    lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
 qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

@@ -19,6 +19,7 @@ public:
     qint64 lastRowId() const override;
     QStringList columnsOf(const QString &table) override;
     QStringList tables() override;
+    QString lastError() const override { return lastError_; }
 
     // Creates a new, empty encrypted file; used only by the tool that makes the
     // shipped database and by test fixtures.
@@ -27,7 +28,10 @@ public:
 private:
     // The engine's own statement for `sql`; null when it is refused or no file is open.
     sqlite3_stmt *compile(const QString &sql);
+    // Keeps the engine's message for the failure just met.
+    void noteError(sqlite3 *db);
     sqlite3 *db_ = nullptr;
+    QString lastError_;
 };
 
 // Registers the register's text rules (LIKE, code page 936 order) on a connection.

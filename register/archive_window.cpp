@@ -3,13 +3,13 @@
 #include "circulation/document_header.h"
 #include "platform/accessibility.h"
 #include "platform/date_field.h"
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
-#include "records/schema.h"
-#include "shell/session.h"
+#include "tables/documents.h"
+#include "session/session.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -21,11 +21,10 @@ using WindowParts::caption;
 using WindowParts::placed;
 
 
-ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
+ArchiveWindow::ArchiveWindow(const QString &document, QWidget *parent) : QDialog(parent), document_(document)
 {
     setWindowTitle(QStringLiteral("存档登记"));
     setFixedSize(599, 272);
-    document_ = session().CurrentDocument;
     createControls();
 
     if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
@@ -93,18 +92,9 @@ void ArchiveWindow::save()
         return;
     }
     WindowParts::reconnectIfClosed(数据库连接1, 记录集1);
-    记录集1.open(documentQuery(document_));
-    bool stored = false;
-    if (记录集1.recordCount() > 0) {
-        记录集1.setDate("存档时间", DateText::fromText(编辑框_存档时间->text()), true);
-        记录集1.setText("存档编号", 编辑框_存档编号->text());
-        记录集1.setText("存档人", 编辑框_存档人->text());
-        记录集1.setText("存档位置", 编辑框_存档位置->text());
-        记录集1.setText("处理状态", Schema::kArchived);
-        stored = 记录集1.update();
-    }
-    记录集1.close();
-    if (!stored) {
+    const Documents::ArchiveEntry entry{DateText::fromText(编辑框_存档时间->text()), 编辑框_存档编号->text(),
+                                        编辑框_存档人->text(), 编辑框_存档位置->text()};
+    if (!Documents::archive(数据库连接1, document_, entry)) {
         services().inform(QStringLiteral("存档信息保存失败！"));
         return;
     }

@@ -15,7 +15,8 @@ class QPushButton;
 class ArchiveWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit ArchiveWindow(QWidget *parent = nullptr);
+    // The window works on `document` (登记号).
+    explicit ArchiveWindow(const QString &document, QWidget *parent = nullptr);
     ~ArchiveWindow() override;
 
     QGroupBox *分组框1;

@@ -7,7 +7,8 @@
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
-#include "shell/session.h"
+#include "session/session.h"
+#include "tables/documents.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,8 +146,7 @@ void Attachments::open(const QString &storedPath)
 
 void Attachments::openForDocument(Recordset &recordset, const QString &number)
 {
-    recordset.open(QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number));
-    const QString stored = recordset.recordCount() > 0 ? recordset.text("存放路径") : QString();
+    const QString stored = Documents::find(recordset, number) ? recordset.text("存放路径") : QString();
     recordset.close();
     open(stored);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The edit window ("信息修改") corrects every field of the document session().CurrentDocument
-// names when it opens, its opinion and archive fields included. It works on that
+// The edit window ("信息修改") corrects every field of the document it is given, its
+// opinion and archive fields included. It works on that
 // document until it closes and never changes its 处理状态.
 #include "register/register_window.h"
 
 class EditWindow : public DocumentForm {
     Q_OBJECT
 public:
-    explicit EditWindow(QWidget *parent = nullptr);
+    // The window works on `document` (登记号).
+    explicit EditWindow(const QString &document, QWidget *parent = nullptr);
     ~EditWindow() override;
 
     QGroupBox *分组框3 = nullptr;

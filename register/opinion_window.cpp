@@ -2,13 +2,13 @@
 
 #include "circulation/document_header.h"
 #include "platform/accessibility.h"
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/record_store.h"
-#include "records/schema.h"
-#include "shell/session.h"
+#include "tables/documents.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,24 +28,40 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, int 
 
 } // namespace
 
-OpinionWindow::OpinionWindow(QWidget *parent) : QDialog(parent)
+OpinionWindow::OpinionWindow(const QString &document, QWidget *parent) : QDialog(parent), document_(document)
 {
     setWindowTitle(QStringLiteral("拟办意见录入及修改"));
     setFixedSize(585, 328);
-    document_ = session().CurrentDocument;
     createControls();
 
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
+    // A window whose connection failed changed nothing, so it refreshes nothing.
+    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1)) {
+        finished_ = true;
         return;
-    connected_ = true;
+    }
     load();
 }
 
-// The window's connection is closed before the main list reconnects and reloads.
-OpinionWindow::~OpinionWindow()
+OpinionWindow::~OpinionWindow() = default;
+
+void OpinionWindow::done(int result)
 {
-    if (!connected_)
+    finish();
+    QDialog::done(result);
+}
+
+void OpinionWindow::closeEvent(QCloseEvent *event)
+{
+    finish();
+    QDialog::closeEvent(event);
+}
+
+// The window's connection is closed before the main list reconnects and reloads.
+void OpinionWindow::finish()
+{
+    if (finished_)
         return;
+    finished_ = true;
     记录集1.close();
     数据库连接1.close();
     MainList::refresh();
@@ -87,12 +103,10 @@ void OpinionWindow::createControls()
 void OpinionWindow::load()
 {
     DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
-    记录集1.open(documentQuery(document_));
-    编辑框_拟办意见->setPlainText(记录集1.recordCount() > 0 ? 记录集1.text("拟办意见") : QString());
+    const bool found = Documents::find(记录集1, document_);
+    编辑框_拟办意见->setPlainText(found ? 记录集1.text("拟办意见") : QString());
     记录集1.close();
 }
-
-void OpinionWindow::reconnectIfNeeded() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
 
 void OpinionWindow::save()
 {
@@ -101,16 +115,8 @@ void OpinionWindow::save()
         services().inform(QStringLiteral("请填写拟办意见后再保存！"));
         return;
     }
-    reconnectIfNeeded();
-    记录集1.open(documentQuery(document_));
-    bool stored = false;
-    if (记录集1.recordCount() > 0) {
-        记录集1.setText("拟办意见", opinion);
-        记录集1.setText("处理状态", Schema::kOpinionSigned);
-        stored = 记录集1.update();
-    }
-    记录集1.close();
-    if (!stored) {
+    WindowParts::reconnectIfClosed(数据库连接1, 记录集1);
+    if (!Documents::signOpinion(数据库连接1, document_, opinion)) {
         services().inform(QStringLiteral("拟办意见保存失败！"));
         return;
     }

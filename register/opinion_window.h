@@ -1,12 +1,13 @@
 #pragma once
 // The opinion window: records the proposed handling opinion (拟办意见) of the selected
 // document and moves it to 已签拟办. The main list is refreshed once, when the window
-// goes, whether or not anything was saved.
+// is closed, whether or not anything was saved.
 #include "records/connection.h"
 #include "records/recordset.h"
 
 #include <QDialog>
 
+class QCloseEvent;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,8 +16,12 @@ class QPushButton;
 class OpinionWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit OpinionWindow(QWidget *parent = nullptr);
+    // The window works on `document` (登记号).
+    explicit OpinionWindow(const QString &document, QWidget *parent = nullptr);
     ~OpinionWindow() override;
+
+    // Closing the window, however it is closed, refreshes the main list once.
+    void done(int result) override;
 
     QGroupBox *分组框1;
     QLineEdit *编辑框_来文字号;
@@ -27,16 +32,19 @@ public:
     QPushButton *按钮_修改;
     QPushButton *按钮_保存;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void createControls();
+    void finish();
     void load();
     void save();
     void allowChange();
     void setEditable(bool editable);
-    void reconnectIfNeeded();
 
     Connection 数据库连接1;
     Recordset 记录集1;
     QString document_;
-    bool connected_ = false;
+    bool finished_ = false;
 };

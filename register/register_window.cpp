@@ -2,7 +2,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/date_field.h"
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/numeric_edit.h"
 #include "platform/refill_combo_box.h"
 #include "platform/sender_unit_field.h"
@@ -10,10 +10,8 @@
 #include "platform/window_parts.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
-#include "records/schema.h"
-#include "records/sql_text.h"
-#include "register/registration_number.h"
-#include "shell/session.h"
+#include "tables/documents.h"
+#include "session/session.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,11 +26,6 @@ namespace {
 
 // A refused number is replaced by the next free one at most this often before giving up.
 constexpr int kNumberAttempts = 10;
-
-QString documentQuery(const QString &number)
-{
-    return QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number);
-}
 
 bool isEnterRelease(QEvent *event)
 {
@@ -99,20 +92,16 @@ DocumentForm::~DocumentForm() = default;
 
 QLabel *DocumentForm::caption(QWidget *control, const char *text)
 {
-    const QString name = QStringLiteral("标签%1").arg(++labelCount_);
-    auto *label = new QLabel(QString::fromUtf8(text), control->parentWidget());
-    label->setObjectName(name);
+    const QByteArray name = QStringLiteral("标签%1").arg(++labelCount_).toUtf8();
     const QRect at = control->geometry();
     const int left = qMax(0, at.x() - 68);
-    label->setGeometry(left, at.y(), at.x() - 4 - left, qMin(at.height(), 24));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Accessibility::setCaption(label, control);
-    return label;
+    return WindowParts::captionAt(control->parentWidget(), name.constData(), QString::fromUtf8(text),
+                                  QRect(left, at.y(), at.x() - 4 - left, qMin(at.height(), 24)), control);
 }
 
 QLineEdit *DocumentForm::edit(QWidget *in, const char *name, const char *captionText, int x, int y, int w, int h)
 {
-    auto *e = place(new QLineEdit(in), name, x, y, w, h);
+    auto *e = WindowParts::placed(new QLineEdit(in), name, x, y, w, h);
     if (captionText)
         caption(e, captionText);
     return e;
@@ -120,14 +109,14 @@ QLineEdit *DocumentForm::edit(QWidget *in, const char *name, const char *caption
 
 NumericEdit *DocumentForm::number(QWidget *in, const char *name, const char *captionText, int x, int y, int w, int h)
 {
-    auto *e = place(new NumericEdit(in), name, x, y, w, h);
+    auto *e = WindowParts::placed(new NumericEdit(in), name, x, y, w, h);
     caption(e, captionText);
     return e;
 }
 
 QPlainTextEdit *DocumentForm::text(QWidget *in, const char *name, const char *captionText, int x, int y, int w, int h)
 {
-    auto *t = place(new QPlainTextEdit(in), name, x, y, w, h);
+    auto *t = WindowParts::placed(new QPlainTextEdit(in), name, x, y, w, h);
     t->setTabChangesFocus(true);
     if (captionText)
         caption(t, captionText);
@@ -137,7 +126,7 @@ QPlainTextEdit *DocumentForm::text(QWidget *in, const char *name, const char *ca
 QComboBox *DocumentForm::combo(QWidget *in, const char *name, const char *captionText, const QStringList &items, int x,
                                int y, int w, int h)
 {
-    auto *c = place(new QComboBox(in), name, x, y, w, h);
+    auto *c = WindowParts::placed(new QComboBox(in), name, x, y, w, h);
     // The shown text is what is stored; a text besides the items may be typed.
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -151,7 +140,7 @@ QComboBox *DocumentForm::combo(QWidget *in, const char *name, const char *captio
 QDateEdit *DocumentForm::dateField(QLineEdit *edit, const char *pickerName, int pickerWidth)
 {
     const QRect at = edit->geometry();
-    auto *picker = place(new QDateEdit(edit->parentWidget()), pickerName, at.x(), at.y(), pickerWidth, at.height());
+    auto *picker = WindowParts::placed(new QDateEdit(edit->parentWidget()), pickerName, at.x(), at.y(), pickerWidth, at.height());
     // Dates are typed into the edit box; the picker is only its drop-down button.
     picker->setFocusPolicy(Qt::NoFocus);
     DateField::pair(edit, picker, false);
@@ -160,7 +149,7 @@ QDateEdit *DocumentForm::dateField(QLineEdit *edit, const char *pickerName, int 
 
 QPushButton *DocumentForm::button(QWidget *in, const char *name, const char *captionText, int x, int y, int w, int h)
 {
-    auto *b = place(new QPushButton(QString::fromUtf8(captionText), in), name, x, y, w, h);
+    auto *b = WindowParts::placed(new QPushButton(QString::fromUtf8(captionText), in), name, x, y, w, h);
     // Enter belongs to the fields; it never presses a button.
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -290,7 +279,7 @@ RegisterWindow::~RegisterWindow() = default;
 
 void RegisterWindow::createControls()
 {
-    分组框1 = place(new QGroupBox(this), "分组框1", 0, 0, 608, 136);
+    分组框1 = WindowParts::placed(new QGroupBox(this), "分组框1", 0, 0, 608, 136);
     编辑框_登记号 = edit(分组框1, "编辑框_登记号", "登记号", 80, 24, 104, 24);
     编辑框_登记号->setReadOnly(true);
     编辑框_来文时间 = edit(分组框1, "编辑框_来文时间", "来文时间", 263, 24, 110, 24);
@@ -298,7 +287,7 @@ void RegisterWindow::createControls()
     编辑框_发文时间 = edit(分组框1, "编辑框_发文时间", "发文时间", 472, 24, 110, 24);
     日期框_发文时间 = dateField(编辑框_发文时间, "日期框_发文时间", 129);
     编辑框_来文单位 = edit(分组框1, "编辑框_来文单位", "来文单位", 80, 52, 296, 24);
-    组合框_来文单位 = place(new RefillComboBox(分组框1), "组合框_来文单位", 80, 52, 312, 24);
+    组合框_来文单位 = WindowParts::placed(new RefillComboBox(分组框1), "组合框_来文单位", 80, 52, 312, 24);
     编辑框_来文字号 = edit(分组框1, "编辑框_来文字号", "来文字号", 471, 52, 129, 24);
     组合框_来源途径 = combo(分组框1, "组合框_来源途径", "来源途径", sourceItems(), 79, 80, 129, 20);
     编辑框_来文份数 = number(分组框1, "编辑框_来文份数", "来文份数", 323, 80, 69, 24);
@@ -307,7 +296,7 @@ void RegisterWindow::createControls()
     组合框_缓急程度 = combo(分组框1, "组合框_缓急程度", "缓急程度", urgencyItems(), 322, 106, 73, 20);
     编辑框_登记人 = edit(分组框1, "编辑框_登记人", "登记人", 472, 106, 128, 24);
 
-    分组框2 = place(new QGroupBox(this), "分组框2", 0, 136, 608, 232);
+    分组框2 = WindowParts::placed(new QGroupBox(this), "分组框2", 0, 136, 608, 232);
     编辑框_来文标题 = text(分组框2, "编辑框_来文标题", "来文标题", 72, 16, 528, 40);
     编辑框_来文摘要 = text(分组框2, "编辑框_来文摘要", "来文摘要", 72, 62, 528, 64);
     编辑框_附件说明 = text(分组框2, "编辑框_附件说明", "附件说明", 72, 132, 528, 44);
@@ -408,7 +397,7 @@ void RegisterWindow::prepareNew()
     attachments_.clearPending();
 
     const QDateTime now = services().now();
-    编辑框_登记号->setText(RegistrationNumber::next(记录集1, now.date().year()));
+    编辑框_登记号->setText(Documents::nextNumber(数据库连接1, now.date().year()));
     编辑框_登记人->setText(session().UserName);
     编辑框_来文时间->setText(DateText::toText(QDateTime(now.date(), QTime(0, 0))));
 }
@@ -423,29 +412,23 @@ void RegisterWindow::startCorrection()
     correcting_ = true;
 }
 
-void RegisterWindow::writeRow(const QString &number)
+void RegisterWindow::writeFields(Recordset &row) const
 {
-    记录集1.setText("登记号", number);
-    writeCommonFields(记录集1);
-    记录集1.setText("存放路径", attachments_.pending());
-    记录集1.setText("处理状态", Schema::kNewlyRegistered);
+    writeCommonFields(row);
+    row.setText("存放路径", attachments_.pending());
 }
 
 bool RegisterWindow::storeNew(QString &number)
 {
+    const auto fields = [this](Recordset &row) { writeFields(row); };
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
-        记录集1.open(QStringLiteral("select * from 收文登记表"));
-        记录集1.addNew();
-        writeRow(number);
-        const bool stored = 记录集1.update();
-        记录集1.close();
-        if (stored)
+        if (Documents::insert(数据库连接1, number, fields))
             return true;
         // Refused: when the number has been taken meanwhile, move on to the next free one.
-        if (!RegistrationNumber::isTaken(记录集1, number))
+        if (!Documents::exists(数据库连接1, number))
             return false;
-        const QString next = RegistrationNumber::next(记录集1, services().now().date().year());
-        if (next == number || RegistrationNumber::isTaken(记录集1, next))
+        const QString next = Documents::nextNumber(数据库连接1, services().now().date().year());
+        if (next == number || Documents::exists(数据库连接1, next))
             return false;
         attachments_.renumber(number, next);
         number = next;
@@ -455,14 +438,7 @@ bool RegisterWindow::storeNew(QString &number)
 
 bool RegisterWindow::storeCorrection(const QString &number)
 {
-    记录集1.open(documentQuery(number));
-    bool stored = false;
-    if (记录集1.recordCount() > 0) {
-        writeRow(number);
-        stored = 记录集1.update();
-    }
-    记录集1.close();
-    return stored;
+    return bool(Documents::update(数据库连接1, number, [this](Recordset &row) { writeFields(row); }));
 }
 
 void RegisterWindow::save()

@@ -60,10 +60,9 @@ public:
 protected:
     explicit DocumentForm(QWidget *parent);
 
-    // Control makers: each control gets its name as object name; a caption is a label
-    // left of the control that names it for screen readers.
-    template <typename W>
-    W *place(W *w, const char *name, int x, int y, int width, int height);
+    // Control makers (placed with WindowParts::placed): each control gets its name as
+    // object name; a caption is a label left of the control that names it for screen
+    // readers.
     QLabel *caption(QWidget *control, const char *text);
     QLineEdit *edit(QWidget *in, const char *name, const char *captionText, int x, int y, int w, int h);
     NumericEdit *number(QWidget *in, const char *name, const char *captionText, int x, int y, int w, int h);
@@ -105,13 +104,6 @@ private:
     int labelCount_ = 0;
 };
 
-template <typename W>
-W *DocumentForm::place(W *w, const char *name, int x, int y, int width, int height)
-{
-    w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
 
 class RegisterWindow : public DocumentForm {
     Q_OBJECT
@@ -134,7 +126,8 @@ private:
     void save();
     bool storeNew(QString &number);
     bool storeCorrection(const QString &number);
-    void writeRow(const QString &number);
+    // The fields a registration stores besides its number.
+    void writeFields(Recordset &row) const;
     // The Enter walk: the question for an empty field and the field that follows.
     struct Step {
         QWidget *field;

@@ -1,20 +1,21 @@
 #include "register/workflow.h"
 
 #include "circulation/circulation_window.h"
-#include "platform/main_list.h"
+#include "lists/list_queries.h"
+#include "session/main_list.h"
 #include "platform/services.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/recordset.h"
-#include "records/schema.h"
-#include "records/sql_text.h"
 #include "register/archive_window.h"
 #include "register/edit_window.h"
 #include "register/opinion_window.h"
 #include "register/register_window.h"
-#include "shell/session.h"
+#include "session/session.h"
+#include "tables/documents.h"
 
 #include <QDialog>
+
+#include <algorithm>
 
 namespace Workflow {
 
@@ -22,10 +23,17 @@ namespace {
 
 const QString kNoDocument = QStringLiteral("当前没有数据被选择，请先选择数据！");
 
+// A window that works on the current document.
 template <class Window>
 void openWindow(const ToolbarContext &c)
 {
-    Window window(c.parent);
+    Window window(session().CurrentDocument, c.parent);
+    services().showModal(&window);
+}
+
+void openRegisterWindow(const ToolbarContext &c)
+{
+    RegisterWindow window(c.parent);
     services().showModal(&window);
 }
 
@@ -43,52 +51,52 @@ void printSheets(const ToolbarContext &c)
         c.printSheet(number);
 }
 
+using View = ListQueries::View;
+
 struct Command {
+    ToolbarCommand command;
     bool needsDocument;
-    QList<int> tabs; // empty: any tab
+    QList<int> tabs; // the views it is allowed on; empty: any
     QString refusal;
     std::function<void(const ToolbarContext &)> run;
 };
 
-// The toolbar, by button index. Settings, export and the list report come with the
-// administration and output windows.
-const QHash<int, Command> &commands()
+void nothingYet(const ToolbarContext &) {}
+
+// The toolbar. Settings, export and the list report come with the administration and
+// output windows.
+const QList<Command> &commands()
 {
-    static const QHash<int, Command> table = {
-        {0, {false, {}, {}, openWindow<RegisterWindow>}},
-        {1, {true, {1, 2}, QStringLiteral("只有【新登记文件】和【已签拟办文件】才能进行此操作！"), openWindow<OpinionWindow>}},
-        {2, {true, {2, 3}, QStringLiteral("只有【已签拟办文件】和【传阅中文件】才能进行此操作！"), openWindow<CirculationWindow>}},
-        {3, {true, {3}, QStringLiteral("只有【传阅中文件】才能进行此操作！"), [](const ToolbarContext &) { endCirculation(); }}},
-        {4, {true, {}, {}, printSheets}},
-        {5, {true, {4}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"), openWindow<ArchiveWindow>}},
-        {7, {true, {}, {}, openWindow<EditWindow>}},
-        {8, {false, {}, {}, [](const ToolbarContext &) {}}},
-        {9, {false, {}, {}, [](const ToolbarContext &) {}}},
-        {10, {false, {}, {}, [](const ToolbarContext &) {}}},
+    using C = ToolbarCommand;
+    static const QList<Command> table = {
+        {C::Register, false, {}, {}, openRegisterWindow},
+        {C::Opinion, true, {View::NewlyRegistered, View::OpinionSigned},
+         QStringLiteral("只有【新登记文件】和【已签拟办文件】才能进行此操作！"), openWindow<OpinionWindow>},
+        {C::Circulation, true, {View::OpinionSigned, View::InCirculation},
+         QStringLiteral("只有【已签拟办文件】和【传阅中文件】才能进行此操作！"), openWindow<CirculationWindow>},
+        {C::EndCirculation, true, {View::InCirculation}, QStringLiteral("只有【传阅中文件】才能进行此操作！"),
+         [](const ToolbarContext &) { endCirculation(); }},
+        {C::PrintSheet, true, {}, {}, printSheets},
+        {C::Archive, true, {View::CirculationEnded}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"),
+         openWindow<ArchiveWindow>},
+        {C::Edit, true, {}, {}, openWindow<EditWindow>},
+        {C::Settings, false, {}, {}, nothingYet},
+        {C::Export, false, {}, {}, nothingYet},
+        {C::PrintList, false, {}, {}, nothingYet},
     };
     return table;
 }
 
-// The document's row of 收文登记表 and, for deletion, its hand-overs.
-QString documentQuery(const QString &number)
-{
-    return QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number);
-}
-
-QString handOversQuery(const QString &number)
-{
-    return QStringLiteral("select * from 传阅登记表 where 登记号=") + SqlText::quoted(number);
-}
-
 } // namespace
 
-void runToolbarCommand(int index, const ToolbarContext &context)
+void runToolbarCommand(ToolbarCommand which, const ToolbarContext &context)
 {
     session().TickedDocuments = context.ticked;
-    const auto it = commands().constFind(index);
-    if (it == commands().constEnd())
+    const auto it = std::find_if(commands().begin(), commands().end(),
+                                 [which](const Command &c) { return c.command == which; });
+    if (it == commands().end())
         return;
-    const Command &command = it.value();
+    const Command &command = *it;
     if (command.needsDocument && session().CurrentDocument.isEmpty()) {
         services().inform(kNoDocument);
         return;
@@ -106,15 +114,9 @@ void endCirculation()
         return;
     {
         Connection db;
-        Recordset rs;
         RecordStore::connect(db);
-        rs.bind(&db);
-        rs.open(documentQuery(session().CurrentDocument));
-        if (rs.recordCount() > 0) {
-            rs.setText("处理状态", Schema::kCirculationEnded);
-            rs.update();
-        }
-        rs.close();
+        if (Documents::endCirculation(db, session().CurrentDocument).outcome == WriteResult::Refused)
+            services().inform(QStringLiteral("传阅结束标记保存失败！"));
     }
     MainList::refresh();
 }
@@ -123,24 +125,11 @@ void deleteCurrentDocument()
 {
     if (!services().ask(QStringLiteral("确定要删除当前选中的数据么？")))
         return;
-    const QString number = session().CurrentDocument;
-    if (!number.isEmpty()) {
+    {
         Connection db;
-        Recordset rs;
         RecordStore::connect(db);
-        rs.bind(&db);
-        // The hand-overs first, then the document, together or not at all.
-        db.begin();
-        rs.open(handOversQuery(number));
-        bool ok = rs.recordCount() == 0 || rs.remove(Recordset::AllRows);
-        rs.open(documentQuery(number));
-        if (ok && rs.recordCount() > 0)
-            ok = rs.remove(Recordset::CurrentRow);
-        rs.close();
-        if (ok)
-            db.commit();
-        else
-            db.rollback();
+        if (Documents::remove(db, session().CurrentDocument).outcome == WriteResult::Refused)
+            services().inform(QStringLiteral("数据删除失败！"));
     }
     MainList::refresh();
 }

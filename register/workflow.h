@@ -9,16 +9,32 @@ class QWidget;
 
 namespace Workflow {
 
+// The toolbar's commands in the order of their buttons; the number of a command is
+// its button's index (Separator is the gap between 存档登记 and 信息修改).
+enum class ToolbarCommand {
+    Register = 0,   // 收文登记
+    Opinion,        // 拟办意见
+    Circulation,    // 传阅记录
+    EndCirculation, // 传阅结束标记
+    PrintSheet,     // 打印传阅单
+    Archive,        // 存档登记
+    Separator,
+    Edit,           // 信息修改
+    Settings,       // 系统设置
+    Export,         // 导出到EXCEL
+    PrintList,      // 打印当前表单
+};
+inline constexpr int kToolbarCommandCount = 11;
+
 struct ToolbarContext {
-    int tab = 0;                 // the tab showing
+    int tab = 0;                 // the tab showing (a ListQueries::View)
     QStringList ticked;          // 登记号 of the ticked rows, top to bottom
     QWidget *parent = nullptr;   // owner of the windows opened
     std::function<void(const QString &)> printSheet; // prints one circulation sheet
 };
 
-// Runs toolbar command `index` (0 to 10, 6 being the separator) after the tests of
-// the current document and of the tab.
-void runToolbarCommand(int index, const ToolbarContext &context);
+// Runs a toolbar command after the tests of the current document and of the tab.
+void runToolbarCommand(ToolbarCommand command, const ToolbarContext &context);
 
 // Ends the circulation of the current document after confirmation.
 void endCirculation();

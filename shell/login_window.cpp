@@ -9,7 +9,7 @@
 #include "records/record_store.h"
 #include "records/sql_text.h"
 #include "shell/pictures.h"
-#include "shell/session.h"
+#include "session/session.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -24,7 +24,6 @@ using WindowParts::placed;
 
 namespace {
 
-const QColor kWindowColour(240, 201, 119);
 
 const QString kChooseName = QStringLiteral("请选择用户名称！");
 const QString kNoSuchUser = QStringLiteral("当前用户名不存在，请重新选择！");
@@ -35,9 +34,7 @@ const QString kHotKeyTitle = QStringLiteral("提示：");
 
 QLabel *caption(QWidget *parent, const char *name, const QString &text, int y)
 {
-    auto *label = placed(new QLabel(text, parent), name, 24, y, 66, 20);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return WindowParts::captionAt(parent, name, text, QRect(24, y, 66, 20));
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, int x)
@@ -76,7 +73,7 @@ LoginWindow::LoginWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Fra
 {
     setFixedSize(379, 251);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, kWindowColour);
+    colours.setColor(QPalette::Window, Pictures::windowColour());
     setPalette(colours);
     setAutoFillBackground(true);
     background_ = Pictures::loginBackground();
@@ -181,8 +178,12 @@ void LoginWindow::logIn()
 
 void LoginWindow::askToCancel(const QString &question, const QString &title)
 {
-    if (services().ask(question, title))
-        services().endProgram(0);
+    if (!services().ask(question, title))
+        return;
+    // The window ends first (its modal loop returns), then the program goes through the
+    // event loop; the start-up sees no signed-in user and goes no further.
+    QDialog::done(QDialog::Rejected);
+    services().endProgram(0);
 }
 
 void LoginWindow::reject() {}

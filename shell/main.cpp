@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
-#include "shell/session.h"
+#include "platform/register_location.h"
+#include "session/session.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
+    RegisterLocation::use();
     resetSession();
     MainWindow window;
     if (!window.startUp())

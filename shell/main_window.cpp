@@ -4,7 +4,7 @@
 #include "lists/list_queries.h"
 #include "lists/search.h"
 #include "output/circulation_sheet.h"
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "circulation/circulation_history_window.h"
 #include "register/attachments.h"
 #include "register/workflow.h"
@@ -14,10 +14,11 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/window_parts.h"
 #include "records/record_store.h"
 #include "shell/login_window.h"
 #include "shell/pictures.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "shell/version_window.h"
 
 #include <QComboBox>
@@ -34,12 +35,22 @@
 
 namespace {
 
-const QStringList kToolbarCaptions = {
-    QStringLiteral("收文登记"), QStringLiteral("拟办意见"),   QStringLiteral("传阅记录"), QStringLiteral("传阅结束标记"),
-    QStringLiteral("打印传阅单"), QStringLiteral("存档登记"), QString(),                  QStringLiteral("信息修改"),
-    QStringLiteral("系统设置"), QStringLiteral("导出到EXCEL"), QStringLiteral("打印当前表单"),
+using Workflow::ToolbarCommand;
+
+// The toolbar's buttons in their order; the separator has no caption.
+const QList<QPair<ToolbarCommand, QString>> kToolbarButtons = {
+    {ToolbarCommand::Register, QStringLiteral("收文登记")},
+    {ToolbarCommand::Opinion, QStringLiteral("拟办意见")},
+    {ToolbarCommand::Circulation, QStringLiteral("传阅记录")},
+    {ToolbarCommand::EndCirculation, QStringLiteral("传阅结束标记")},
+    {ToolbarCommand::PrintSheet, QStringLiteral("打印传阅单")},
+    {ToolbarCommand::Archive, QStringLiteral("存档登记")},
+    {ToolbarCommand::Separator, QString()},
+    {ToolbarCommand::Edit, QStringLiteral("信息修改")},
+    {ToolbarCommand::Settings, QStringLiteral("系统设置")},
+    {ToolbarCommand::Export, QStringLiteral("导出到EXCEL")},
+    {ToolbarCommand::PrintList, QStringLiteral("打印当前表单")},
 };
-constexpr int kSeparatorIndex = 6;
 
 constexpr int kWindowWidth = 1087;
 constexpr int kWindowHeight = 699;
@@ -139,26 +150,23 @@ void MainWindow::buildToolbar()
     工具条1->setMovable(false);
     工具条1->setIconSize(QSize(20, 20));
     工具条1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (int i = 0; i < kToolbarCaptions.size(); ++i) {
-        if (i == kSeparatorIndex) {
+    for (const auto &[command, caption] : kToolbarButtons) {
+        if (command == ToolbarCommand::Separator) {
             工具条1->addSeparator();
             continue;
         }
-        QAction *a = 工具条1->addAction(Pictures::toolbarIcon(i), kToolbarCaptions[i]);
-        a->setObjectName(QStringLiteral("工具条1_%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { onToolbar(i); });
+        const int index = int(command); // the button's index, as the pictures and names count
+        QAction *a = 工具条1->addAction(Pictures::toolbarIcon(index), caption);
+        a->setObjectName(QStringLiteral("工具条1_%1").arg(index));
+        connect(a, &QAction::triggered, this, [this, c = command] { onToolbar(c); });
     }
     工具条1->setGeometry(0, 0, 1142, qMax(28, 工具条1->sizeHint().height()));
 }
 
 QLabel *MainWindow::caption(const QString &name, const QString &text, QWidget *field, int left, int top, int width)
 {
-    auto *l = new QLabel(text, field->parentWidget());
-    l->setObjectName(name);
-    l->setGeometry(left, top, width, 20);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setBuddy(field);
-    return l;
+    const QByteArray objectName = name.toUtf8();
+    return WindowParts::captionAt(field->parentWidget(), objectName.constData(), text, QRect(left, top, width, 20), field);
 }
 
 void MainWindow::buildSearchPanel()
@@ -241,13 +249,18 @@ void MainWindow::buildListPanel()
 
 bool MainWindow::startUp()
 {
+    bool signedIn = false;
+    bool failedAtCreation = false;
     {
         LoginWindow login(this);
-        const bool failedAtCreation = closedAtCreation(&login);
-        // A cancelled login has ended the program; a login whose connection failed
-        // goes on to fail at the main connection below.
-        if (services().showModal(&login) != QDialog::Accepted && !failedAtCreation)
-            return false;
+        failedAtCreation = closedAtCreation(&login);
+        signedIn = services().showModal(&login) == QDialog::Accepted && !session().UserName.isEmpty();
+    }
+    // A cancelled login has ended the program. A login whose connection failed goes on
+    // to the main connection, whose failure has its own message.
+    if (!signedIn && !failedAtCreation) {
+        services().endProgram(0);
+        return false;
     }
     session().DateForm = Settings::dateForm();
     if (!RecordStore::connect(数据库连接1)) {
@@ -255,9 +268,15 @@ bool MainWindow::startUp()
         services().endProgram(0);
         return false;
     }
+    // Whatever kept the login from succeeding, no main window opens without a user.
+    if (!signedIn) {
+        数据库连接1.close();
+        services().endProgram(0);
+        return false;
+    }
     记录集1.bind(&数据库连接1);
     MainList::setRefresher([this] { refresh(); });
-    session().SearchMode = 0;
+    session().SearchMode = ListSearch::None;
     setSortDirectionFromBox();
     ready_ = true;
     高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
@@ -288,9 +307,7 @@ void MainWindow::reloadView() { loadView(currentView()); }
 
 void MainWindow::refresh()
 {
-    数据库连接1.close();
-    RecordStore::connect(数据库连接1);
-    记录集1.bind(&数据库连接1);
+    WindowParts::reconnect(数据库连接1, 记录集1);
     reloadView();
 }
 
@@ -353,9 +370,9 @@ void MainWindow::startImporter()
     setEnabled(true);
 }
 
-void MainWindow::onToolbar(int index)
+void MainWindow::onToolbar(Workflow::ToolbarCommand command)
 {
-    Workflow::runToolbarCommand(index, {currentView(), tickedDocuments(), this, PrintCirculationSheet});
+    Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }

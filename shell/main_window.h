@@ -3,6 +3,7 @@
 // documents with its status line, toolbar, menus and the grid's context menu.
 #include "records/connection.h"
 #include "records/recordset.h"
+#include "register/workflow.h"
 
 #include <QMainWindow>
 
@@ -78,7 +79,7 @@ private:
     void selectDocumentAt(int row);
 
     // Commands of the toolbar and the menus.
-    void onToolbar(int index);
+    void onToolbar(Workflow::ToolbarCommand command);
     void onSortChanged();
     void tickAll(bool ticked);
     void startImporter();

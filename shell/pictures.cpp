@@ -11,7 +11,7 @@ namespace Pictures {
 
 namespace {
 
-const QColor kWindowColour(240, 201, 119);
+const QColor kWindowColour = Pictures::windowColour();
 const QColor kInk(70, 50, 30);
 const QColor kPaper(255, 250, 238);
 const QColor kSealRed(196, 40, 36);
@@ -291,5 +291,7 @@ QIcon toolbarIcon(int index)
     p.end();
     return QIcon(picture);
 }
+
+QColor windowColour() { return QColor(240, 201, 119); }
 
 } // namespace Pictures

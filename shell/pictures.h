@@ -5,6 +5,9 @@
 
 namespace Pictures {
 
+// The login window's colour, RGB(240,201,119): its background and its picture share it.
+QColor windowColour();
+
 // The login window's background, 379 × 251, drawn on the window colour RGB(240,201,119).
 QPixmap loginBackground();
 // The picture beside the version text, 88 × 104.

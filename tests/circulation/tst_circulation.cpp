@@ -4,13 +4,13 @@
 #include "circulation/circulation_history_window.h"
 #include "circulation/circulation_window.h"
 #include "platform/grid.h"
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "records/connection.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -151,6 +151,7 @@ private slots:
     void choosingARowWhileTypingDropsTheInput();
     void closing_data();
     void closing();
+    void closingNotDestroyingWrites();
     void historyCountLine_data();
     void historyCountLine();
     void historyOfNoDocument();
@@ -174,9 +175,9 @@ void CirculationTest::windows()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (history)
-        w = std::make_unique<CirculationHistoryWindow>();
+        w = std::make_unique<CirculationHistoryWindow>(session().CurrentDocument);
     else
-        w = std::make_unique<CirculationWindow>();
+        w = std::make_unique<CirculationWindow>(session().CurrentDocument);
     QCOMPARE(w->windowTitle(), QStringLiteral("文件传阅记录"));
     QCOMPARE(w->minimumSize(), size);
     QCOMPARE(w->maximumSize(), size);
@@ -234,9 +235,9 @@ void CirculationTest::controls()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (history)
-        w = std::make_unique<CirculationHistoryWindow>();
+        w = std::make_unique<CirculationHistoryWindow>(session().CurrentDocument);
     else
-        w = std::make_unique<CirculationWindow>();
+        w = std::make_unique<CirculationWindow>(session().CurrentDocument);
 
     const QList<QWidget *> found = w->findChildren<QWidget *>(control);
     QCOMPARE(found.size(), 1);
@@ -264,7 +265,7 @@ void CirculationTest::controls()
 void CirculationTest::headerShowsTheDocument()
 {
     Register reg;
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     QCOMPARE(w.编辑框_来文字号->text(), QStringLiteral("长政7号"));
     QCOMPARE(w.编辑框_来文单位->text(), QStringLiteral("长沙市人民政府"));
     QCOMPARE(w.编辑框_来文标题->text(), QStringLiteral("会议通知"));
@@ -294,7 +295,7 @@ void CirculationTest::nextNumberFollowsTheHandOverAddedLast()
     addDocument(reg.db, {QStringLiteral("202600004"), QStringLiteral("传阅中")});
     reg.handOver(QStringLiteral("40"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("王五"), QStringLiteral("202600004"));
 
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     w.按钮_新增->click();
     QCOMPARE(w.编辑框_传阅序号->text(), next);
     // The current date and time of the clock, as date text.
@@ -309,7 +310,7 @@ void CirculationTest::nextNumberFollowsTheHandOverAddedLast()
 void CirculationTest::handOversListedLatestFirst()
 {
     Register reg;
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     for (const char *reader : {"甲", "乙", "丙"})
         addThroughWindow(w, QString::fromUtf8(reader));
     QVERIFY(locked(w));
@@ -340,7 +341,7 @@ void CirculationTest::changeRewritesOnlyTheChosenHandOver()
     reg.handOver(QStringLiteral("3"), QStringLiteral("2026-03-04 10:45"), QStringLiteral("丙"));
     const auto before = storedHandOvers(reg.db);
 
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     putCursorOn(w.高级表格1, 1); // rows show 3, 2, 1
     QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("2"));
     QCOMPARE(w.编辑框_传阅时间->text(), QStringLiteral("2026年3月3日9时15分"));
@@ -374,7 +375,7 @@ void CirculationTest::changeAfterAddingChangesTheNewHandOver()
 {
     Register reg;
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("甲"));
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     addThroughWindow(w, QStringLiteral("乙"));
     QCOMPARE(w.selectedHandOver(), QStringLiteral("2"));
     w.按钮_修改->click();
@@ -413,7 +414,7 @@ void CirculationTest::handOverTimes()
     QFETCH(QString, shown);
     Register reg;
     {
-        CirculationWindow w;
+        CirculationWindow w(session().CurrentDocument);
         w.按钮_新增->click();
         type(w, typed, QStringLiteral("甲"), QString(), typed, QString());
         w.按钮_保存->click();
@@ -425,7 +426,7 @@ void CirculationTest::handOverTimes()
     QCOMPARE(s[0].handedAt, stored);
     QCOMPARE(s[0].returnedAt, stored);
 
-    CirculationWindow again;
+    CirculationWindow again(session().CurrentDocument);
     putCursorOn(again.高级表格1, 0);
     QCOMPARE(again.编辑框_传阅时间->text(), shown);
     QCOMPARE(again.编辑框_返回时间->text(), shown);
@@ -434,7 +435,7 @@ void CirculationTest::handOverTimes()
 void CirculationTest::pickersWriteDateAndTime()
 {
     Register reg;
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     w.按钮_新增->click();
     w.日期框_传阅时间->setDateTime(at(2026, 3, 5, 9, 30));
     w.日期框_返回时间->setDateTime(at(2026, 3, 6, 16, 45));
@@ -446,7 +447,7 @@ void CirculationTest::choosingARowWhileTypingDropsTheInput()
 {
     Register reg;
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("甲"));
-    CirculationWindow w;
+    CirculationWindow w(session().CurrentDocument);
     w.按钮_新增->click();
     w.编辑框_阅文人员->setText(QStringLiteral("乙"));
     putCursorOn(w.高级表格1, 0);
@@ -483,15 +484,38 @@ void CirculationTest::closing()
     for (int i = 1; i <= handOversBefore; ++i)
         reg.handOver(QString::number(i));
     {
-        CirculationWindow w;
+        CirculationWindow w(session().CurrentDocument);
         if (addOne)
             addThroughWindow(w, QStringLiteral("甲"));
-        QCOMPARE(reg.refreshes, 0); // nothing happens before the window goes
+        QCOMPARE(reg.refreshes, 0); // nothing happens before the window is closed
         QCOMPARE(reg.state(), stateBefore);
+        w.close();
+        QCOMPARE(reg.state(), stateAfter);
+        QCOMPARE(reg.refreshes, refreshes);
     }
-    QCOMPARE(reg.state(), stateAfter);
-    QCOMPARE(reg.refreshes, refreshes);
+    QCOMPARE(reg.refreshes, refreshes); // once only
     QCOMPARE(storedHandOvers(reg.db).size(), handOversBefore + (addOne ? 1 : 0));
+}
+
+// Closing is what writes: a rejected window (Esc) writes like a closed one, and a
+// window destroyed without being closed writes nothing.
+void CirculationTest::closingNotDestroyingWrites()
+{
+    Register reg(kDoc, QStringLiteral("已签拟办"));
+    {
+        CirculationWindow w(session().CurrentDocument);
+        addThroughWindow(w, QStringLiteral("甲"));
+    }
+    QCOMPARE(reg.state(), QStringLiteral("已签拟办"));
+    QCOMPARE(reg.refreshes, 0);
+    {
+        CirculationWindow w(session().CurrentDocument);
+        w.reject();
+        QCOMPARE(reg.state(), QStringLiteral("传阅中"));
+        QCOMPARE(reg.refreshes, 1);
+        w.close();
+    }
+    QCOMPARE(reg.refreshes, 1);
 }
 
 void CirculationTest::historyCountLine_data()
@@ -513,7 +537,7 @@ void CirculationTest::historyCountLine()
     addDocument(reg.db, {QStringLiteral("202600004"), QStringLiteral("传阅中")});
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("王五"), QStringLiteral("202600004"));
     {
-        CirculationHistoryWindow w;
+        CirculationHistoryWindow w(session().CurrentDocument);
         QCOMPARE(w.标签_统计显示->text(), line);
         QCOMPARE(w.高级表格1->grid()->rowCount(), handOvers);
         if (handOvers == 4) {
@@ -562,7 +586,7 @@ void CirculationTest::quotesStoredLiterally()
     const QString reader = QStringLiteral("O'Neil"), opinion = QStringLiteral("it's ' or '1'='1"),
                   note = QStringLiteral("'; drop table 传阅登记表; --");
     {
-        CirculationWindow w;
+        CirculationWindow w(session().CurrentDocument);
         QCOMPARE(w.编辑框_来文标题->text(), QStringLiteral("O'Brien's 'note'"));
         w.按钮_新增->click();
         QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("1"));
@@ -580,6 +604,7 @@ void CirculationTest::quotesStoredLiterally()
         w.按钮_修改->click();
         w.编辑框_备注->setText(note + QStringLiteral("'"));
         w.按钮_保存->click();
+        w.close();
     }
     const auto stored = storedHandOvers(reg.db, number);
     QCOMPARE(stored.size(), 2);
@@ -591,7 +616,7 @@ void CirculationTest::quotesStoredLiterally()
     QCOMPARE(reg.state(number), QStringLiteral("传阅中"));
     QCOMPARE(reg.refreshes, 1);
 
-    CirculationHistoryWindow history;
+    CirculationHistoryWindow history(session().CurrentDocument);
     QCOMPARE(history.标签_统计显示->text(), QStringLiteral("当前文件共传阅过2人次"));
 }
 
@@ -613,9 +638,9 @@ void CirculationTest::connectionFailure()
     {
         std::unique_ptr<QDialog> w;
         if (history)
-            w = std::make_unique<CirculationHistoryWindow>();
+            w = std::make_unique<CirculationHistoryWindow>(session().CurrentDocument);
         else
-            w = std::make_unique<CirculationWindow>();
+            w = std::make_unique<CirculationWindow>(session().CurrentDocument);
         QVERIFY(closedAtCreation(w.get()));
         QCOMPARE(fake.texts(), QStringList{kConnectionFailed});
         QCOMPARE(fake.messages.first().title, QStringLiteral("信息："));

@@ -8,7 +8,7 @@
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -193,7 +193,7 @@ void ListViewsTest::queryAndRows()
     QFETCH(int, view);
     QFETCH(int, mode);
     QFETCH(QStringList, expected);
-    session().SearchMode = mode;
+    session().SearchMode = ListSearch(mode);
     session().SearchKeyword = SqlText::escapeKeyword(Kw);
     session().CurrentDocument = QStringLiteral("202600001");
 
@@ -277,7 +277,7 @@ void ListViewsTest::keywordsAreLiteral()
     QFETCH(QString, keyword);
     QFETCH(QString, keywordColumn);
     QFETCH(QStringList, expected);
-    session().SearchMode = 1;
+    session().SearchMode = ListSearch::Keyword;
     session().SearchKeyword = SqlText::escapeKeyword(keyword);
     loadView(ListQueries::AllDocuments, {Sort, keywordColumn, Dcol, {}, {}});
     QCOMPARE(column(grid_->grid(), 1), expected);
@@ -306,7 +306,7 @@ void ListViewsTest::columnNotOfferedNeverRuns()
 
 void ListViewsTest::emptyViewShowsTitleRowOnly()
 {
-    session().SearchMode = 3;
+    session().SearchMode = ListSearch::KeywordAndDateRange;
     session().SearchKeyword = SqlText::escapeKeyword(Kw);
     loadView(ListQueries::InCirculation, panel());
     QCOMPARE(grid_->grid()->rowCount(), 0);
@@ -315,17 +315,19 @@ void ListViewsTest::emptyViewShowsTitleRowOnly()
     QVERIFY(!grid_->currentIndex().isValid());
 }
 
+// The grid is 1064 px wide; the columns share the 1062 px inside its frame.
 void ListViewsTest::columnWidths_data()
 {
+    const int inner = 1062;
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("width");
-    QTest::newRow("all: the title takes what is left") << 0 << "来文标题" << 1064 - 735;
+    QTest::newRow("all: the title takes what is left") << 0 << "来文标题" << inner - 735;
     QTest::newRow("all: row numbers") << 0 << "序号" << 30;
     QTest::newRow("all: tick column") << 0 << "选择" << 30;
-    QTest::newRow("in circulation") << 3 << "来文标题" << 1064 - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 30);
-    QTest::newRow("circulation ended") << 4 << "来文标题" << 1064 - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 55 + 30);
-    QTest::newRow("archived: five columns share") << 5 << "存档人" << (1064 - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30)) / 5;
+    QTest::newRow("in circulation") << 3 << "来文标题" << inner - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 30);
+    QTest::newRow("circulation ended") << 4 << "来文标题" << inner - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 55 + 30);
+    QTest::newRow("archived: five columns share") << 5 << "存档人" << (inner - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30)) / 5;
 }
 
 void ListViewsTest::columnWidths()
@@ -333,6 +335,7 @@ void ListViewsTest::columnWidths()
     QFETCH(int, view);
     QFETCH(QString, title);
     QFETCH(int, width);
+    QCOMPARE(grid_->frameWidth(), 1);
     loadView(view, panel());
     const int c = titlesOf(grid_->grid()).indexOf(title);
     QVERIFY(c >= 0);
@@ -341,7 +344,7 @@ void ListViewsTest::columnWidths()
 
 void ListViewsTest::dateBoundsComeFromTheBoxes()
 {
-    session().SearchMode = 2;
+    session().SearchMode = ListSearch::DateRange;
     loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("2026年2月1日"), QStringLiteral("2026年02月10日")});
     QCOMPARE(session().RangeStart, QStringLiteral("2026-2-1"));
     QCOMPARE(session().RangeEnd, QStringLiteral("2026-2-10"));

@@ -3,7 +3,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "shell/main_window.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -142,7 +142,7 @@ void SearchTest::filterStaysUntilCleared()
     w_->高级选择夹1->setCurrentIndex(0);
     QCOMPARE(shown(), QStringList());
     click(w_->按钮_清除查询);
-    QCOMPARE(session().SearchMode, 0);
+    QCOMPARE(session().SearchMode, ListSearch::None);
     QCOMPARE(shown().size(), 12);
     QCOMPARE(shown().first(), QStringLiteral("202600012")); // still descending
     QCOMPARE(w_->编辑框_关键词->text(), QStringLiteral("别的"));
@@ -180,7 +180,7 @@ void SearchTest::refusedSearchesChangeNothing()
     w_->findChild<QPushButton *>(button)->click();
     QCOMPARE(services_->texts(), QStringList{message});
     QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
-    QCOMPARE(session().SearchMode, 1);
+    QCOMPARE(session().SearchMode, ListSearch::Keyword);
     QCOMPARE(session().CurrentListQuery, query);
     QCOMPARE(shown(), numbers({2}));
 }

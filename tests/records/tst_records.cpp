@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using Fields = QList<QPair<QString, QVariant>>;
@@ -220,6 +223,7 @@ private slots:
     void connectionClosedUnderRecordset();
     void addToLargeTable();
     void uniqueRegistrationNumber();
+    void lastErrorNamesTheFailure();
 
     // Connection
     void connectToFile_data();
@@ -227,6 +231,7 @@ private slots:
     void connectionRoutine();
     void connectionRoutineFollowsProgramFolder();
     void severalConnections();
+    void connectWaitsForAWriter();
 
     // Shipped database
     void shippedTables_data();
@@ -1226,6 +1231,48 @@ void RecordsTest::connectionRoutineFollowsProgramFolder()
     Paths::setProgramFolder(first.path());
     QVERIFY(RecordStore::connect(db));
     QCOMPARE(countRows(db, "select * from 收文登记表"), 1);
+}
+
+// The engine's text of the failure stays on the connection until the next failure.
+void RecordsTest::lastErrorNamesTheFailure()
+{
+    Store s;
+    QVERIFY(s.connected);
+    QCOMPARE(s.db.lastError(), QString());
+    QVERIFY(addDocument(s.db, "202400001"));
+    QVERIFY(!addDocument(s.db, "202400001"));
+    QVERIFY2(s.db.lastError().contains(QStringLiteral("UNIQUE")), qPrintable(s.db.lastError()));
+    QVERIFY(s.db.lastError().contains(QStringLiteral("登记号")));
+
+    Recordset rs;
+    rs.bind(&s.db);
+    QVERIFY(!rs.open(QStringLiteral("select * from 无此表")));
+    QVERIFY2(s.db.lastError().contains(QStringLiteral("无此表")), qPrintable(s.db.lastError()));
+    QVERIFY(!s.db.execute(QStringLiteral("delete * from 无此表二")));
+    QVERIFY(s.db.lastError().contains(QStringLiteral("无此表二")));
+
+    Connection wrong;
+    QVERIFY(!wrong.connect(s.folder.databasePath(), QStringLiteral("wrong")));
+    QVERIFY(!wrong.lastError().isEmpty());
+}
+
+// A connection made while another one is committing waits for it instead of failing,
+// the check of the key included.
+void RecordsTest::connectWaitsForAWriter()
+{
+    Store s;
+    QVERIFY(s.connected);
+    QVERIFY(s.db.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(addDocument(s.db, "202400001"));
+    std::thread writer([&s] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        s.db.commit();
+    });
+    Connection late;
+    const bool connected = RecordStore::connect(late);
+    writer.join();
+    QVERIFY2(connected, qPrintable(late.lastError()));
+    QCOMPARE(countRows(late, "select * from 收文登记表"), 1);
 }
 
 void RecordsTest::severalConnections()

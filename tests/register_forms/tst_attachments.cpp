@@ -4,7 +4,7 @@
 #include "form_support.h"
 
 #include "register/attachments.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>

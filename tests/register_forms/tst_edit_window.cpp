@@ -3,13 +3,13 @@
 // pattern 保存 / 修改.
 #include "form_support.h"
 
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/numeric_edit.h"
 #include "platform/refill_combo_box.h"
 #include "records/date_text.h"
 #include "register/edit_window.h"
 #include "register/register_window.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/test_support.h"
 
 #include <QComboBox>
@@ -84,7 +84,7 @@ private slots:
     {
         addArchivedDocument();
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         QCOMPARE(w.windowTitle(), QStringLiteral("信息修改"));
         QCOMPARE(w.size(), QSize(615, 581));
         QCOMPARE(w.编辑框_登记号->text(), kNumber);
@@ -111,7 +111,7 @@ private slots:
     {
         folder_ = std::make_unique<ProgramFolder>(ProgramFolder::NoDatabase);
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         QVERIFY(closedAtCreation(&w));
         QCOMPARE(services_->texts(), QStringList{QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。")});
     }
@@ -127,7 +127,7 @@ private slots:
             r.按钮_保存->click();
         }
         session().CurrentDocument = QStringLiteral("202600001");
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         QCOMPARE(w.编辑框_发文时间->text(), QString());
         QCOMPARE(w.编辑框_存档时间->text(), QString());
         QCOMPARE(w.编辑框_来文时间->text(), QStringLiteral("2026年3月5日"));
@@ -139,7 +139,7 @@ private slots:
     {
         addArchivedDocument();
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         typeInto(w.编辑框_来文标题, QStringLiteral("新标题 'x' [y]"));
         typeInto(w.编辑框_发文时间, QString());
         typeInto(w.编辑框_来文页数, QStringLiteral("12"));
@@ -181,7 +181,7 @@ private slots:
     {
         addArchivedDocument();
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         typeInto(w.编辑框_来文标题, QStringLiteral("改后的标题"));
         {
             // Another workstation deletes the document while the window is open.
@@ -214,7 +214,7 @@ private slots:
         QFETCH(QDateTime, stored);
         addArchivedDocument();
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         typeInto(w.编辑框_存档时间, typed);
         w.按钮_保存->click();
         QCOMPARE(storedDocument(kNumber).date("存档时间"), stored);
@@ -228,7 +228,7 @@ private slots:
         QFile(scan).open(QIODevice::WriteOnly);
         services_->openFileAnswer = scan;
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         w.按钮_选择文件->click();
         QCOMPARE(w.编辑框_文件路径->text(), scan);
         w.按钮_上传文件->click();
@@ -245,7 +245,7 @@ private slots:
         shown.write("scan");
         shown.close();
         session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(session().CurrentDocument);
         typeInto(w.编辑框_来文字号, QStringLiteral("old"));
         w.按钮_上传文件->click();
         QCOMPARE(services_->texts(), QStringList{QStringLiteral("上传成功，请保存所登记的信息！")});

@@ -3,12 +3,12 @@
 // units, and a number taken by someone else before 保存.
 #include "form_support.h"
 
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/numeric_edit.h"
 #include "platform/refill_combo_box.h"
 #include "records/date_text.h"
 #include "register/register_window.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 // The opinion window and the archive window: their controls, loading the selected
 // document, the opinion save with its lock and 修改, the archive save with its
 // required number and defaults, the refresh of the main list, and quotes in every text.
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "platform/services.h"
 #include "records/connection.h"
 #include "records/date_text.h"
@@ -10,7 +10,7 @@
 #include "records/sql_text.h"
 #include "register/archive_window.h"
 #include "register/opinion_window.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -134,9 +134,9 @@ void OpinionArchiveTest::windows()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (archive)
-        w = std::make_unique<ArchiveWindow>();
+        w = std::make_unique<ArchiveWindow>(session().CurrentDocument);
     else
-        w = std::make_unique<OpinionWindow>();
+        w = std::make_unique<OpinionWindow>(session().CurrentDocument);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->minimumSize(), size);
     QCOMPARE(w->maximumSize(), size);
@@ -193,9 +193,9 @@ void OpinionArchiveTest::controls()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (archive)
-        w = std::make_unique<ArchiveWindow>();
+        w = std::make_unique<ArchiveWindow>(session().CurrentDocument);
     else
-        w = std::make_unique<OpinionWindow>();
+        w = std::make_unique<OpinionWindow>(session().CurrentDocument);
 
     const QList<QWidget *> found = w->findChildren<QWidget *>(control);
     QCOMPARE(found.size(), 1);
@@ -233,7 +233,7 @@ void OpinionArchiveTest::opinionSaved()
     if (!opinionBefore.isEmpty())
         reg.setOpinion(opinionBefore);
 
-    OpinionWindow w;
+    OpinionWindow w(session().CurrentDocument);
     QCOMPARE(w.编辑框_拟办意见->toPlainText(), opinionBefore);
     w.编辑框_拟办意见->setPlainText(typed);
     w.按钮_保存->click();
@@ -250,7 +250,7 @@ void OpinionArchiveTest::opinionSaved()
 void OpinionArchiveTest::emptyOpinionRefused()
 {
     Register reg;
-    OpinionWindow w;
+    OpinionWindow w(session().CurrentDocument);
     w.按钮_保存->click();
     QCOMPARE(reg.fake.texts(), QStringList{kNoOpinion});
     QCOMPARE(reg.fake.messages.first().title, QStringLiteral("信息："));
@@ -263,7 +263,7 @@ void OpinionArchiveTest::emptyOpinionRefused()
 void OpinionArchiveTest::opinionChangedAgain()
 {
     Register reg;
-    OpinionWindow w;
+    OpinionWindow w(session().CurrentDocument);
     w.编辑框_拟办意见->setPlainText(QStringLiteral("第一稿"));
     w.按钮_保存->click();
     w.按钮_修改->click();
@@ -276,18 +276,26 @@ void OpinionArchiveTest::opinionChangedAgain()
     QVERIFY(!w.按钮_保存->isEnabled());
 }
 
-// One refresh when the window goes, whether or not anything was saved.
+// One refresh when the window is closed, whether or not anything was saved; none
+// when it is destroyed without being closed.
 void OpinionArchiveTest::opinionWindowRefreshesWhenItGoes()
 {
+    {
+        Register reg;
+        { OpinionWindow w(session().CurrentDocument); }
+        QCOMPARE(reg.refreshes, 0);
+    }
     for (bool save : {true, false}) {
         Register reg;
         {
-            OpinionWindow w;
+            OpinionWindow w(session().CurrentDocument);
             if (save) {
                 w.编辑框_拟办意见->setPlainText(QStringLiteral("阅"));
                 w.按钮_保存->click();
             }
             QCOMPARE(reg.refreshes, 0);
+            w.close();
+            QCOMPARE(reg.refreshes, 1);
         }
         QCOMPARE(reg.refreshes, 1);
         QCOMPARE(reg.stored("处理状态").toString(), save ? QStringLiteral("已签拟办") : QStringLiteral("新登记"));
@@ -297,7 +305,7 @@ void OpinionArchiveTest::opinionWindowRefreshesWhenItGoes()
 void OpinionArchiveTest::archiveSaved()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w;
+    ArchiveWindow w(session().CurrentDocument);
     w.编辑框_存档编号->setText(QStringLiteral("DA-2026-007"));
     w.编辑框_存档位置->setText(QStringLiteral("三号柜第二层"));
     w.编辑框_存档人->setText(QStringLiteral("李四"));
@@ -316,7 +324,7 @@ void OpinionArchiveTest::archiveSaved()
 void OpinionArchiveTest::archiveNumberRequired()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w;
+    ArchiveWindow w(session().CurrentDocument);
     w.编辑框_存档位置->setText(QStringLiteral("三号柜"));
     w.按钮_保存->click();
 
@@ -333,7 +341,7 @@ void OpinionArchiveTest::archiveClosedWithoutSaving()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
     {
-        ArchiveWindow w;
+        ArchiveWindow w(session().CurrentDocument);
         w.编辑框_存档编号->setText(QStringLiteral("DA-1"));
     }
     QCOMPARE(reg.refreshes, 0);
@@ -358,7 +366,7 @@ void OpinionArchiveTest::archiveDate()
     QFETCH(QString, typed);
     QFETCH(QDateTime, stored);
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w;
+    ArchiveWindow w(session().CurrentDocument);
     w.编辑框_存档时间->setText(typed);
     w.编辑框_存档编号->setText(QStringLiteral("DA-1"));
     w.按钮_保存->click();
@@ -370,7 +378,7 @@ void OpinionArchiveTest::archiveDate()
 void OpinionArchiveTest::archivePickerWritesTheDayOnly()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w;
+    ArchiveWindow w(session().CurrentDocument);
     w.日期框_存档时间->setDate(QDate(2026, 3, 7));
     QCOMPARE(w.编辑框_存档时间->text(), QStringLiteral("2026年3月7日"));
 }
@@ -390,7 +398,7 @@ void OpinionArchiveTest::quotesStoredLiterally()
     Register reg(number, QStringLiteral("新登记"), title);
     const QString opinion = QStringLiteral("it's ' or '1'='1");
     {
-        OpinionWindow w;
+        OpinionWindow w(session().CurrentDocument);
         QCOMPARE(w.编辑框_来文标题->text(), title);
         w.编辑框_拟办意见->setPlainText(opinion);
         w.按钮_保存->click();
@@ -399,7 +407,7 @@ void OpinionArchiveTest::quotesStoredLiterally()
     QCOMPARE(reg.stored("处理状态", number).toString(), QStringLiteral("已签拟办"));
 
     session().UserName = QStringLiteral("O'Hara");
-    ArchiveWindow a;
+    ArchiveWindow a(session().CurrentDocument);
     QCOMPARE(a.编辑框_来文标题->text(), title);
     QCOMPARE(a.编辑框_存档人->text(), QStringLiteral("O'Hara"));
     a.编辑框_存档编号->setText(QStringLiteral("DA-'1'"));
@@ -431,9 +439,9 @@ void OpinionArchiveTest::connectionFailure()
     {
         std::unique_ptr<QDialog> w;
         if (archive)
-            w = std::make_unique<ArchiveWindow>();
+            w = std::make_unique<ArchiveWindow>(session().CurrentDocument);
         else
-            w = std::make_unique<OpinionWindow>();
+            w = std::make_unique<OpinionWindow>(session().CurrentDocument);
         QVERIFY(closedAtCreation(w.get()));
         QCOMPARE(fake.texts(), QStringList{kConnectionFailed});
         QCOMPARE(fake.messages.first().title, QStringLiteral("信息："));

@@ -11,7 +11,7 @@
 #include "register/register_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The toolbar dispatcher and the steps without a window of their own.
-#include "platform/main_list.h"
+#include "session/main_list.h"
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "register/workflow.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -53,6 +53,7 @@ private slots:
     void endOfCirculation();
     void deletion_data();
     void deletion();
+    void deletionWithoutCurrentDocument();
     void printChoice_data();
     void printChoice();
 
@@ -142,7 +143,7 @@ void WorkflowTest::dispatch()
     QFETCH(QString, message);
     QFETCH(QString, window);
     session().CurrentDocument = current;
-    Workflow::runToolbarCommand(button, context(tab, {QStringLiteral("202600002")}));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand(button), context(tab, {QStringLiteral("202600002")}));
     QCOMPARE(services_->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty())
         QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
@@ -163,7 +164,7 @@ void WorkflowTest::endOfCirculation()
     session().CurrentDocument = QStringLiteral("202600004");
     services_->answers = {confirm};
     // Ticked rows are ignored: only the current document changes.
-    Workflow::runToolbarCommand(3, context(3, {QStringLiteral("202600012")}));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::EndCirculation, context(3, {QStringLiteral("202600012")}));
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要结束当前选中文件的传阅流程么？")});
     QCOMPARE(stateOf(QStringLiteral("202600004")), confirm ? QStringLiteral("传阅结束") : QStringLiteral("传阅中"));
     QCOMPARE(stateOf(QStringLiteral("202600012")), QStringLiteral("传阅中"));
@@ -198,6 +199,25 @@ void WorkflowTest::deletion()
     QCOMPARE(refreshes_, confirm ? 1 : 0);
 }
 
+// Rows imported without a number carry ''; with no current document (reached through
+// the context menu, which does not test for one) nothing at all is deleted.
+void WorkflowTest::deletionWithoutCurrentDocument()
+{
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        addDocument(db, {QString(""), QStringLiteral("新登记")});
+        addHandOver(db, {QString(""), QStringLiteral("1"), QStringLiteral("2026-03-01 10:00"), QStringLiteral("甲")});
+    }
+    session().CurrentDocument.clear();
+    services_->answers = {true};
+    Workflow::deleteCurrentDocument();
+    QCOMPARE(rowsOf(QStringLiteral("收文登记表"), QString()), 1);
+    QCOMPARE(rowsOf(QStringLiteral("传阅登记表"), QString()), 1);
+    QCOMPARE(rowsOf(QStringLiteral("收文登记表"), QStringLiteral("202600007")), 1);
+    QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要删除当前选中的数据么？")});
+}
+
 void WorkflowTest::printChoice_data()
 {
     QTest::addColumn<QStringList>("ticked");
@@ -222,7 +242,7 @@ void WorkflowTest::printChoice()
     QFETCH(QStringList, printed);
     session().CurrentDocument = QStringLiteral("202600001");
     services_->answers = answers;
-    Workflow::runToolbarCommand(4, context(5, ticked));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context(5, ticked));
     QCOMPARE(services_->texts(), question);
     QCOMPARE(printed_, printed);
     QCOMPARE(refreshes_, 0);

@@ -5,7 +5,7 @@
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "shell/login_window.h"
-#include "shell/session.h"
+#include "session/session.h"
 #include "tests/support/test_support.h"
 #include "tools/shipped_database.h"
 

@@ -4,7 +4,8 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "shell/main_window.h"
-#include "shell/session.h"
+#include "platform/register_location.h"
+#include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/shipped_database.h"
@@ -15,9 +16,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -43,6 +48,8 @@ private slots:
     void databaseMissingOrWronglyKeyedEndsTheProgram_data();
     void databaseMissingOrWronglyKeyedEndsTheProgram();
     void cancelledLoginEndsBeforeTheMainWindow();
+    void loginWaitsForAnotherWriter();
+    void noMainWindowWithoutASignedInUser();
     void startUpShowsNewlyRegistered();
     void dateFormFromSettings_data();
     void dateFormFromSettings();
@@ -122,6 +129,51 @@ void MainWindowTest::cancelledLoginEndsBeforeTheMainWindow()
     QVERIFY(session().CurrentListQuery.isEmpty());
 }
 
+// Another workstation commits while the login opens: the login waits for it and
+// signs in, instead of failing its connection.
+void MainWindowTest::loginWaitsForAnotherWriter()
+{
+    ProgramFolder folder;
+    Connection other;
+    QVERIFY(RecordStore::connect(other));
+    QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    std::thread writer([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other.commit();
+    });
+    MainWindow w;
+    services_->onModal = signInAsAdmin;
+    const bool started = w.startUp();
+    writer.join();
+    QVERIFY(started);
+    QCOMPARE(services_->texts(), QStringList());
+    QCOMPARE(session().UserName, QStringLiteral("admin"));
+}
+
+// The login's connection fails while the main connection would succeed: the program
+// ends all the same, and no main window runs without a signed-in user.
+void MainWindowTest::noMainWindowWithoutASignedInUser()
+{
+    ProgramFolder folder;
+    int connections = 0;
+    RecordStore::setLocation([&] {
+        const bool first = connections++ == 0;
+        return RecordStore::Location{folder.path(), first ? folder.path() + QStringLiteral("/data/gone.mdb")
+                                                          : folder.databasePath(),
+                                     QStringLiteral("35827146")};
+    });
+    MainWindow w;
+    services_->onModal = signInAsAdmin;
+    const bool started = w.startUp();
+    RegisterLocation::use();
+    QVERIFY(!started);
+    QCOMPARE(services_->texts(), QStringList{kLoginFailed});
+    QCOMPARE(services_->endedWith, 0);
+    QVERIFY(session().UserName.isEmpty());
+    QVERIFY(session().CurrentListQuery.isEmpty());
+    QVERIFY(!w.数据库连接1.isConnected());
+}
+
 void MainWindowTest::startUpShowsNewlyRegistered()
 {
     ProgramFolder folder;
@@ -136,7 +188,7 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     QCOMPARE(w.currentView(), 1);
     QCOMPARE(w.高级选择夹1->tabText(1), QStringLiteral("新登记文件"));
     QCOMPARE(session().UserName, QStringLiteral("admin"));
-    QCOMPARE(session().SearchMode, 0);
+    QCOMPARE(session().SearchMode, ListSearch::None);
     QCOMPARE(session().SortDirection, QStringLiteral("ASC"));
     QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600001"), QStringLiteral("202600002")}));
@@ -321,8 +373,11 @@ void MainWindowTest::resizeLaysOutAndReloads()
     QCOMPARE(w.高级选择夹1->geometry(), QRect(2, 5, W - 24, 30));
     QCOMPARE(w.高级表格1->geometry(), QRect(2, 36, W - 24, w.分组框2->height() - 36 - 40));
     QCOMPARE(w.透明标签_数据结果显示->y(), w.分组框2->height() - 33);
-    // The reload recomputed the shared width for the new grid width.
-    QTRY_COMPARE(w.高级表格1->columnWidth(5), (W - 24) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
+    // The reload recomputed the shared width for the new grid width, inside the grid's
+    // 1 px frame, so the columns fill the grid without a horizontal scrollbar.
+    QTRY_COMPARE(w.高级表格1->columnWidth(5), (W - 24 - 2) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
+    QCoreApplication::processEvents();
+    QVERIFY(!w.高级表格1->horizontalScrollBar()->isVisible());
 }
 
 void MainWindowTest::refreshShowsWhatAnotherConnectionStored()

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "platform/paths.h"
+#include "platform/register_location.h"
 #include "platform/settings.h"
 #include "tools/shipped_database.h"
 
@@ -17,6 +18,7 @@ ProgramFolder::ProgramFolder(Database db)
     root.mkpath(QStringLiteral("ini"));
     root.mkpath(QStringLiteral("file"));
     Paths::setProgramFolder(dir_.path());
+    RegisterLocation::use();
     if (db == Shipped)
         ShippedDatabase::create(databasePath(), Settings::databasePassword());
 }

@@ -29,7 +29,8 @@ public:
     QStringList opened;      // files opened with their associated program
     QString openFileAnswer;  // what the open file chooser returns
     QString saveFileAnswer;  // what the save file chooser returns
-    // Drives a modal window instead of exec(); returns the window's result.
+    // Drives a modal window instead of exec(); returns the window's result. The window
+    // is closed afterwards with that result.
     std::function<int(QDialog *)> onModal;
 
     void inform(const QString &text, const QString &title) override { messages.append({text, title, false}); }
@@ -55,7 +56,10 @@ public:
     {
         if (closedAtCreation(dialog))
             return QDialog::Rejected;
-        return onModal ? onModal(dialog) : QDialog::Rejected;
+        const int result = onModal ? onModal(dialog) : QDialog::Rejected;
+        // A modal window ends by being closed, as exec() does: its close handler runs.
+        dialog->done(result);
+        return result;
     }
     void endProgram(int code) override { endedWith = code; }
 

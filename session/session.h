@@ -1,7 +1,15 @@
 #pragma once
-// The one application-wide record of a Velmora run.
+// The one application-wide record of a Velmora run. It lies below every window
+// subsystem (lists, register, circulation, output, admin, shell) and includes none
+// of them.
 #include <QString>
 #include <QStringList>
+
+// Which filters of the search panel are in force on the main list.
+enum class ListSearch { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
+
+inline bool hasKeyword(ListSearch s) { return s == ListSearch::Keyword || s == ListSearch::KeywordAndDateRange; }
+inline bool hasDateRange(ListSearch s) { return s == ListSearch::DateRange || s == ListSearch::KeywordAndDateRange; }
 
 struct Session {
     // The signed-in user, set once by the login.
@@ -13,7 +21,7 @@ struct Session {
     int DateForm = 0; // printed dates: 0 Chinese numerals, otherwise Arabic numerals
 
     // The main list's filter and order.
-    int SearchMode = 0; // 0 none, 1 keyword, 2 date range, 3 both
+    ListSearch SearchMode = ListSearch::None;
     QString SortDirection;
     QString RangeStart;
     QString RangeEnd;

@@ -1,4 +1,4 @@
-#include "platform/main_list.h"
+#include "session/main_list.h"
 
 namespace MainList {
 

@@ -1,0 +1,16 @@
+#include "platform/register_location.h"
+
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "records/record_store.h"
+
+namespace RegisterLocation {
+
+void use()
+{
+    RecordStore::setLocation([] {
+        return RecordStore::Location{Paths::programFolder(), Paths::databaseFile(), Settings::databasePassword()};
+    });
+}
+
+} // namespace RegisterLocation

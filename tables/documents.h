@@ -1,0 +1,71 @@
+#pragma once
+// 收文登记表, the register of documents: every statement on the table and every rule
+// of a document's life. Windows only map the fields to their controls.
+//
+// A document's life, one function per change of 处理状态:
+//   insert()           → 新登记
+//   signOpinion()      → 已签拟办
+//   startCirculation() → 传阅中
+//   endCirculation()   → 传阅结束
+//   archive()          → 已存档
+//   remove()             takes it out with its hand-overs.
+// A new 登记号 is drawn by nextNumber() only.
+//
+// Every function works on the caller's connection and closes what it opens. Values
+// enter the statements quoted (SqlText::quoted).
+#include "tables/write_result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class Connection;
+class Recordset;
+
+namespace Documents {
+
+// The statement of one document's row.
+QString rowQuery(const QString &number);
+
+// Opens the document's row in `row` (a recordset bound to a connection) for reading;
+// false when the register holds no such document. The caller closes `row`.
+bool find(Recordset &row, const QString &number);
+// True when a row carries `number`.
+bool exists(Connection &db, const QString &number);
+
+// Writes a window's fields into the row being stored.
+using Fields = std::function<void(Recordset &row)>;
+
+// Stores a new document under `number` as 新登记. A number already taken is refused
+// by the unique index.
+WriteResult insert(Connection &db, const QString &number, const Fields &fields);
+// Rewrites the fields of a stored document; its 处理状态 stays.
+WriteResult update(Connection &db, const QString &number, const Fields &fields);
+
+// The changes of state.
+WriteResult signOpinion(Connection &db, const QString &number, const QString &opinion);
+WriteResult startCirculation(Connection &db, const QString &number);
+WriteResult endCirculation(Connection &db, const QString &number);
+
+struct ArchiveEntry {
+    QDateTime time; // the day only is stored
+    QString archiveNumber;
+    QString archivedBy;
+    QString place;
+};
+WriteResult archive(Connection &db, const QString &number, const ArchiveEntry &entry);
+
+// Deletes the document and its hand-overs, together or not at all. The attachment
+// file stays on disk. An empty number deletes nothing (Missing).
+WriteResult remove(Connection &db, const QString &number);
+
+// Registration numbers: the four-digit year followed by a running number of that
+// year, padded with "0" to five digits (202600001); six or more digits are written in
+// full. The number a new registration gets in `year` follows the greatest number of
+// that year by running number; numbers of other years, later ones included, are not
+// looked at.
+QString nextNumber(Connection &db, int year);
+// The number that follows `greatest` in `year` (`greatest` empty: the year's first).
+QString numberAfter(const QString &greatest, int year);
+
+} // namespace Documents

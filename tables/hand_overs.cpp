@@ -1,0 +1,116 @@
+#include "tables/hand_overs.h"
+
+#include "records/connection.h"
+#include "records/date_text.h"
+#include "records/recordset.h"
+#include "records/sql_text.h"
+
+namespace HandOvers {
+
+namespace {
+
+const QString kColumns = QStringLiteral("传阅序号,传阅时间,阅文人员,阅文意见,返回时间,备注");
+
+QString shownColumnsQuery(const QString &document)
+{
+    return QStringLiteral("select ") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") + SqlText::quoted(document);
+}
+
+void writeFields(Recordset &row, const QString &document, const HandOver &h)
+{
+    row.setText("登记号", document);
+    row.setText("传阅序号", h.sequence);
+    row.setDate("传阅时间", h.handedAt, false);
+    row.setText("阅文人员", h.reader);
+    row.setText("阅文意见", h.opinion);
+    row.setDate("返回时间", h.returnedAt, false);
+    row.setText("备注", h.note);
+}
+
+WriteResult store(Recordset &row, Connection &db)
+{
+    const bool stored = row.update();
+    row.close();
+    return stored ? WriteResult::stored() : WriteResult::refused(db.lastError());
+}
+
+} // namespace
+
+QString listQuery(const QString &document) { return shownColumnsQuery(document) + QStringLiteral(" ORDER BY 传阅序号 DESC"); }
+
+QString allRowsQuery(const QString &document)
+{
+    return QStringLiteral("select * from 传阅登记表 where 登记号=") + SqlText::quoted(document);
+}
+
+void openList(Recordset &rows, const QString &document) { rows.open(listQuery(document)); }
+
+int count(Connection &db, const QString &document)
+{
+    Recordset rows;
+    rows.bind(&db);
+    rows.open(shownColumnsQuery(document));
+    const int n = rows.recordCount();
+    rows.close();
+    return n;
+}
+
+HandOver one(Connection &db, const QString &document, const QString &sequence)
+{
+    Recordset row;
+    row.bind(&db);
+    row.open(shownColumnsQuery(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence));
+    HandOver h{sequence, DateText::nullDate(), {}, {}, DateText::nullDate(), {}};
+    if (row.recordCount() > 0)
+        h = {sequence, row.date("传阅时间"), row.text("阅文人员"), row.text("阅文意见"), row.date("返回时间"), row.text("备注")};
+    row.close();
+    return h;
+}
+
+WriteResult add(Connection &db, const QString &document, const HandOver &handOver)
+{
+    Recordset row;
+    row.bind(&db);
+    row.open(QStringLiteral("select * from 传阅登记表"));
+    row.addNew();
+    writeFields(row, document, handOver);
+    return store(row, db);
+}
+
+WriteResult change(Connection &db, const QString &document, const QString &sequence, const HandOver &handOver)
+{
+    Recordset row;
+    row.bind(&db);
+    row.open(QStringLiteral("select 登记号,") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") +
+             SqlText::quoted(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence));
+    if (row.recordCount() == 0) {
+        row.close();
+        return WriteResult::missing();
+    }
+    writeFields(row, document, handOver);
+    return store(row, db);
+}
+
+QString nextSequence(Connection &db, const QString &document)
+{
+    Recordset last;
+    last.bind(&db);
+    last.open(QStringLiteral("select 传阅序号 from 传阅登记表 where 登记号=") + SqlText::quoted(document) +
+              QStringLiteral(" ORDER BY 记录顺序 DESC"));
+    const int previous = last.recordCount() > 0 ? leadingNumber(last.text("传阅序号")) : 0;
+    last.close();
+    return QString::number(previous + 1);
+}
+
+int leadingNumber(const QString &sequence)
+{
+    const QString text = sequence.trimmed();
+    int end = 0;
+    while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
+        ++end;
+    bool ok = false;
+    const int n = text.left(end).toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace HandOvers
