@@ -438,7 +438,7 @@ bool RegisterWindow::storeNew(QString &number)
 
 bool RegisterWindow::storeCorrection(const QString &number)
 {
-    return bool(Documents::update(数据库连接1, number, [this](Recordset &row) { writeFields(row); }));
+    return bool(Documents::registerAgain(数据库连接1, number, [this](Recordset &row) { writeFields(row); }));
 }
 
 void RegisterWindow::save()

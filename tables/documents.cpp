@@ -96,6 +96,11 @@ WriteResult insert(Connection &db, const QString &number, const Fields &fields)
 
 WriteResult update(Connection &db, const QString &number, const Fields &fields) { return rewrite(db, number, fields); }
 
+WriteResult registerAgain(Connection &db, const QString &number, const Fields &fields)
+{
+    return moveTo(db, number, Schema::kNewlyRegistered, fields);
+}
+
 WriteResult signOpinion(Connection &db, const QString &number, const QString &opinion)
 {
     return moveTo(db, number, Schema::kOpinionSigned, [&](Recordset &row) { row.setText("拟办意见", opinion); });

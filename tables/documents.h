@@ -4,6 +4,7 @@
 //
 // A document's life, one function per change of 处理状态:
 //   insert()           → 新登记
+//   registerAgain()    → 新登记 (a correction in the register window)
 //   signOpinion()      → 已签拟办
 //   startCirculation() → 传阅中
 //   endCirculation()   → 传阅结束
@@ -41,6 +42,9 @@ using Fields = std::function<void(Recordset &row)>;
 WriteResult insert(Connection &db, const QString &number, const Fields &fields);
 // Rewrites the fields of a stored document; its 处理状态 stays.
 WriteResult update(Connection &db, const QString &number, const Fields &fields);
+// Rewrites the fields of a stored document and registers it again: whatever state it
+// had reached, it is 新登记 afterwards.
+WriteResult registerAgain(Connection &db, const QString &number, const Fields &fields);
 
 // The changes of state.
 WriteResult signOpinion(Connection &db, const QString &number, const QString &opinion);

@@ -117,6 +117,10 @@ void TablesTest::insertAndUpdate()
     QCOMPARE(reg.field("202600001", "来文标题"), QStringLiteral("更正"));
     QCOMPARE(reg.field("202600001", "处理状态"), QStringLiteral("已签拟办"));
     QCOMPARE(Documents::update(reg.db, "202600002", title("无")).outcome, WriteResult::Missing);
+    // Registering again brings it back to the first state.
+    QVERIFY(Documents::registerAgain(reg.db, "202600001", title("再登记")).isStored());
+    QCOMPARE(reg.field("202600001", "处理状态"), QStringLiteral("新登记"));
+    QCOMPARE(reg.field("202600001", "来文标题"), QStringLiteral("再登记"));
 }
 
 void TablesTest::removeTakesTheHandOvers()
