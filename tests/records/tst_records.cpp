@@ -108,6 +108,67 @@ QByteArray randomBytes(int n, quint32 seed)
     return b;
 }
 
+// The matcher as it first was, recursing at every "%": slow on some patterns, but the
+// plainest reading of the wildcards, so the matcher in use must agree with it.
+bool referenceLike(std::u32string_view pat, size_t p, std::u32string_view txt, size_t t)
+{
+    while (p < pat.size()) {
+        if (pat[p] == U'%') {
+            while (p < pat.size() && pat[p] == U'%')
+                ++p;
+            for (size_t k = t; k <= txt.size(); ++k)
+                if (p == pat.size() || referenceLike(pat, p, txt, k))
+                    return true;
+            return false;
+        }
+        if (t >= txt.size())
+            return false;
+        if (pat[p] == U'[') {
+            size_t q = p + 1;
+            q += q < pat.size() && pat[q] == U'!';
+            q += q < pat.size();
+            while (q < pat.size() && pat[q] != U']')
+                ++q;
+            if (q < pat.size()) {
+                std::u32string_view set = pat.substr(p + 1, q - p - 1);
+                const bool negate = set.size() > 1 && set[0] == U'!';
+                if (negate)
+                    set.remove_prefix(1);
+                bool found = false;
+                for (size_t i = 0; i < set.size() && !found; ++i) {
+                    if (i + 2 < set.size() && set[i + 1] == U'-') {
+                        found = set[i] <= txt[t] && txt[t] <= set[i + 2];
+                        i += 2;
+                    } else {
+                        found = set[i] == txt[t];
+                    }
+                }
+                if (found == negate)
+                    return false;
+                p = q + 1;
+                ++t;
+                continue;
+            }
+        }
+        if (pat[p] != U'_' && pat[p] != txt[t])
+            return false;
+        ++p;
+        ++t;
+    }
+    return t == txt.size();
+}
+
+// Every text of length 0..maxLen over the alphabet.
+std::vector<std::u32string> allTexts(std::u32string_view alphabet, int maxLen)
+{
+    std::vector<std::u32string> out{U""};
+    for (size_t from = 0; from < out.size(); ++from)
+        if (out[from].size() < size_t(maxLen))
+            for (char32_t c : alphabet)
+                out.push_back(out[from] + c);
+    return out;
+}
+
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 const QStringList kDocumentColumns = {
@@ -183,6 +244,7 @@ private slots:
     void escapeKeyword();
     void likeMatches_data();
     void likeMatches();
+    void likeAgreesWithReference();
     void keywordSearch_data();
     void keywordSearch();
 
@@ -393,6 +455,17 @@ void RecordsTest::likeMatches_data()
     QTest::newRow("letter case exact") << "%ABC%" << "xabcx" << false;
     QTest::newRow("letter case same") << "%ABC%" << "xABCx" << true;
     QTest::newRow("Chinese inside") << "%文件%" << "关于文件的通知" << true;
+    QTest::newRow("unclosed bracket is itself") << "a[b" << "a[b" << true;
+    QTest::newRow("closing bracket first in set") << "[]a]" << "]" << true;
+    QTest::newRow("percent before a set") << "%[0-9]" << "abc7" << true;
+    QTest::newRow("percent needs a later retry") << "%ab%c" << "aabxabyc" << true;
+    QTest::newRow("percent then underscore run") << "%___" << "ab" << false;
+    // Many "%" against a long text that almost matches: these once took minutes.
+    const QString as(2000, QLatin1Char('a'));
+    QTest::newRow("many percent, no b") << "%a%a%a%a%a%a%b" << as << false;
+    QTest::newRow("many percent, b last") << "%a%a%a%a%a%a%b" << as + "b" << true;
+    QTest::newRow("percent and underscore, no b") << "%_%_%_%_%_%_%b" << as << false;
+    QTest::newRow("percent and underscore, b last") << "%_%_%_%_%_%_%b" << as + "b" << true;
 }
 
 void RecordsTest::likeMatches()
@@ -403,6 +476,18 @@ void RecordsTest::likeMatches()
     const std::u32string p = pattern.toStdU32String();
     const std::u32string t = text.toStdU32String();
     QCOMPARE(TextRules::likeMatches(p, t), matches);
+}
+
+void RecordsTest::likeAgreesWithReference()
+{
+    // Every short pattern over the wildcards and a few letters, against every short text.
+    const std::vector<std::u32string> patterns = allTexts(U"ab%_[]!-", 5);
+    const std::vector<std::u32string> texts = allTexts(U"ab[]-", 4);
+    for (const auto &p : patterns)
+        for (const auto &t : texts)
+            if (TextRules::likeMatches(p, t) != referenceLike(p, 0, t, 0))
+                QFAIL(qPrintable(QStringLiteral("pattern '%1', text '%2'")
+                                     .arg(QString::fromStdU32String(p), QString::fromStdU32String(t))));
 }
 
 void RecordsTest::keywordSearch_data()
