@@ -44,9 +44,7 @@ QString toDisplayText(const QDateTime &dt)
     return showsEmpty(dt) ? QString() : toText(dt);
 }
 
-namespace {
-
-QDateTime build(int y, int mo, int d, int h, int mi, int s)
+QDateTime dateTime(int y, int mo, int d, int h, int mi, int s)
 {
     const QDate date(y, mo, d);
     const QTime time(h, mi, s);
@@ -54,8 +52,6 @@ QDateTime build(int y, int mo, int d, int h, int mi, int s)
         return {};
     return QDateTime(date, time);
 }
-
-} // namespace
 
 QDateTime fromText(const QString &text)
 {
@@ -67,8 +63,8 @@ QDateTime fromText(const QString &text)
         const auto m = re->match(text);
         if (!m.hasMatch())
             continue;
-        const QDateTime dt = build(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                   m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        const QDateTime dt = dateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                      m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
         return dt.isValid() ? dt : emptyDate();
     }
     return emptyDate();

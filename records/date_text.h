@@ -10,6 +10,10 @@ QDateTime emptyDate();
 // What a date column that was never written reads as: a day before 1900.
 QDateTime nullDate();
 
+// The date and time of the years the system handles (100 on); an invalid QDateTime
+// for anything else (30 February, hour 25, the years 1 to 99).
+QDateTime dateTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
+
 // True for dates the readers show as empty: the year 100 and anything before 1900.
 bool showsEmpty(const QDateTime &dt);
 

@@ -98,6 +98,26 @@ bool readable(sqlite3 *db)
     return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// True when the text after the first statement holds no further statement (only
+// blanks, comments and semicolons): a text with several statements is refused whole
+// rather than run in part.
+bool onlyBlankAfter(sqlite3 *db, const char *tail, const char *end)
+{
+    while (tail && tail < end) {
+        sqlite3_stmt *next = nullptr;
+        const char *rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, &rest);
+        const bool statement = next != nullptr;
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || statement)
+            return false;
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    return true;
+}
+
 } // namespace
 
 void installTextRules(sqlite3 *db)
@@ -149,7 +169,9 @@ sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
         return nullptr;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK || !stmt) {
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &tail) != SQLITE_OK || !stmt ||
+        !onlyBlankAfter(db_, tail, text.constData() + text.size())) {
         sqlite3_finalize(stmt);
         return nullptr;
     }

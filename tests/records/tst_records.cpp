@@ -259,6 +259,8 @@ private slots:
     void endedCirculationViewFields();
     void orderByCodePage936_data();
     void orderByCodePage936();
+    void translatedText_data();
+    void translatedText();
     void rejectedQuery_data();
     void rejectedQuery();
 
@@ -596,14 +598,21 @@ void RecordsTest::hashInsideQuotedText()
 
 void RecordsTest::deleteStarFrom_data()
 {
+    QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("emptied");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("circulation") << Schema::kCirculation << Schema::kDocuments;
-    QTest::newRow("documents") << Schema::kDocuments << Schema::kCirculation;
+    QTest::newRow("circulation") << "delete * from " << Schema::kCirculation << Schema::kDocuments;
+    QTest::newRow("documents") << "delete * from " << Schema::kDocuments << Schema::kCirculation;
+    QTest::newRow("star against from") << "delete *from " << Schema::kCirculation << Schema::kDocuments;
+    QTest::newRow("no blanks") << "delete*from " << Schema::kCirculation << Schema::kDocuments;
+    QTest::newRow("capitals, wide blanks") << "DELETE  *\tFROM " << Schema::kDocuments << Schema::kCirculation;
+    QTest::newRow("comment before the star") << "delete /* all */ * from " << Schema::kCirculation
+                                             << Schema::kDocuments;
 }
 
 void RecordsTest::deleteStarFrom()
 {
+    QFETCH(QString, form);
     QFETCH(QString, emptied);
     QFETCH(QString, kept);
     Store s;
@@ -613,7 +622,7 @@ void RecordsTest::deleteStarFrom()
     QVERIFY(keptBefore > 0);
     QVERIFY(countRows(s.db, QStringLiteral("select * from ") + emptied) > 0);
 
-    QVERIFY(s.db.execute(QStringLiteral("delete * from ") + emptied));
+    QVERIFY(s.db.execute(form + emptied));
     QCOMPARE(countRows(s.db, QStringLiteral("select * from ") + emptied), 0);
     QCOMPARE(countRows(s.db, QStringLiteral("select * from ") + kept), keptBefore);
 }
@@ -698,6 +707,15 @@ void RecordsTest::orderByCodePage936_data()
         << "select 单位名称 from 来文单位信息表 where 单位编号 in (select 单位编号 from 来文单位信息表 "
            "ORDER BY 单位名称 DESC) ORDER BY 单位名称 ASC"
         << ascending;
+    QTest::newRow("comment after the term") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 -- 按名称\n DESC"
+                                            << descending;
+    QTest::newRow("comment with a quote") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 -- it's\n ASC"
+                                          << ascending;
+    QTest::newRow("block comment") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 /* 名称 */ DESC" << descending;
+    QTest::newRow("trailing semicolon") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 ASC;" << ascending;
+    const QStringList unicode = {"123", "Zhejiang", "กรุงเทพ", "东城区", "北京市", "安徽省", "长沙市"};
+    QTest::newRow("own collation kept")
+        << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 COLLATE BINARY ASC" << unicode;
 }
 
 void RecordsTest::orderByCodePage936()
@@ -711,6 +729,40 @@ void RecordsTest::orderByCodePage936()
     QCOMPARE(readColumn(s.db, sql, 0), names);
 }
 
+void RecordsTest::translatedText_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("translated");
+    QTest::newRow("delete star from") << "delete * from T" << "delete from T";
+    QTest::newRow("delete star against from") << "delete *from T" << "delete from T";
+    QTest::newRow("delete without blanks") << "delete*from T" << "delete from T";
+    QTest::newRow("date literal") << "x>=#2024-3-7#" << "x>='2024-03-07 00:00:00'";
+    QTest::newRow("two-digit year stays") << "x>=#24-1-1#" << "x>=#24-1-1#";
+    QTest::newRow("term before asc") << "ORDER BY a ASC" << "ORDER BY a COLLATE CP936 ASC";
+    QTest::newRow("term before nulls first") << "ORDER BY a nulls first" << "ORDER BY a COLLATE CP936 nulls first";
+    QTest::newRow("desc nulls last, two terms")
+        << "ORDER BY a DESC NULLS LAST, b" << "ORDER BY a COLLATE CP936 DESC NULLS LAST, b COLLATE CP936";
+    QTest::newRow("column named first") << "ORDER BY first" << "ORDER BY first COLLATE CP936";
+    QTest::newRow("line comment") << "ORDER BY a -- b\n" << "ORDER BY a COLLATE CP936 -- b\n";
+    QTest::newRow("comment hides words") << "ORDER BY a /* , b limit */ DESC"
+                                         << "ORDER BY a COLLATE CP936 /* , b limit */ DESC";
+    QTest::newRow("collation present") << "ORDER BY a COLLATE NOCASE, b" << "ORDER BY a COLLATE NOCASE, b COLLATE CP936";
+    QTest::newRow("collation present, lower case") << "order by a collate binary desc" << "order by a collate binary desc";
+    QTest::newRow("function term") << "ORDER BY max(a, b) DESC" << "ORDER BY max(a, b) COLLATE CP936 DESC";
+    QTest::newRow("inner and outer lists")
+        << "select (select x from t ORDER BY y limit 1) as z from u ORDER BY z"
+        << "select (select x from t ORDER BY y COLLATE CP936 limit 1) as z from u ORDER BY z COLLATE CP936";
+    QTest::newRow("quoted text untouched") << "where a='ORDER BY b' ORDER BY c"
+                                           << "where a='ORDER BY b' ORDER BY c COLLATE CP936";
+}
+
+void RecordsTest::translatedText()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, translated);
+    QCOMPARE(JetDialect::translate(access), translated);
+}
+
 void RecordsTest::rejectedQuery_data()
 {
     QTest::addColumn<QString>("sql");
@@ -721,6 +773,12 @@ void RecordsTest::rejectedQuery_data()
         << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.无此列=B.登记号 ORDER BY A.登记号 ASC";
     QTest::newRow("no date in hashes") << "select * from 收文登记表 where 来文时间>=#abc#";
     QTest::newRow("empty text") << "";
+    QTest::newRow("two-digit year") << "select * from 收文登记表 where 来文时间>=#24-1-1#";
+    QTest::newRow("year of one digit") << "select * from 收文登记表 where 来文时间>=#1/2/24#";
+    QTest::newRow("year 99") << "select * from 收文登记表 where 来文时间<=#99-12-31 23:59:59#";
+    QTest::newRow("a second statement") << "select * from 收文登记表; delete from 收文登记表";
+    QTest::newRow("a second statement after a comment")
+        << "select * from 收文登记表 -- first\n; update 收文登记表 set 来文标题='x'";
 }
 
 void RecordsTest::rejectedQuery()
