@@ -410,7 +410,7 @@ void RegisterWindow::prepareNew()
     const QDateTime now = services().now();
     编辑框_登记号->setText(RegistrationNumber::next(记录集1, now.date().year()));
     编辑框_登记人->setText(session().UserName);
-    编辑框_来文时间->setText(DateText::toText(QDateTime(now.date(), QTime(0, 0))));
+    编辑框_来文时间->setText(DateText::toText(DateText::wallClock(now.date())));
 }
 
 void RegisterWindow::startCorrection()

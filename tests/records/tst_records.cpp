@@ -27,7 +27,7 @@ using Fields = QList<QPair<QString, QVariant>>;
 
 QDateTime dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+    return DateText::wallClock(QDate(y, mo, d), QTime(h, mi, s));
 }
 
 // A program folder with the shipped database and a connection to it made through the
@@ -238,6 +238,8 @@ private slots:
     void dateBoundText();
     void dateStorage_data();
     void dateStorage();
+    void skippedLocalHours_data();
+    void skippedLocalHours();
 
     // SQL text and LIKE
     void escapeKeyword_data();
@@ -403,6 +405,60 @@ void RecordsTest::dateStorage()
     QFETCH(QString, stored);
     QCOMPARE(DateText::toStorage(value), stored);
     QCOMPARE(DateText::fromStorage(stored), value);
+}
+
+void RecordsTest::skippedLocalHours_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("numeric");
+    QTest::addColumn<QString>("stored");
+    // Hours the clocks of Shanghai (1940, 1988) and Sao Paulo (2018) skipped, the hour
+    // Sao Paulo had twice (2019), and an ordinary day, in each zone.
+    const QList<QStringList> cases = {
+        {"1940年6月1日", "1940-6-1", "1940-06-01 00:00:00"},
+        {"1988年4月17日2时30分", "1988-4-17 2:30", "1988-04-17 02:30:00"},
+        {"2018年11月4日", "2018-11-4", "2018-11-04 00:00:00"},
+        {"2019年2月16日23时30分", "2019-2-16 23:30", "2019-02-16 23:30:00"},
+        {"2024年3月7日9时5分3秒", "2024-3-7 9:05:03", "2024-03-07 09:05:03"},
+    };
+    for (const char *zone : {"UTC", "Asia/Shanghai", "America/Sao_Paulo"})
+        for (const QStringList &c : cases)
+            QTest::addRow("%s %s", zone, qPrintable(c[1])) << QByteArray(zone) << c[0] << c[1] << c[2];
+}
+
+void RecordsTest::skippedLocalHours()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(QString, numeric);
+    QFETCH(QString, stored);
+    const InTimeZone inZone(zone);
+    // The date text both ways.
+    const QDateTime value = DateText::fromText(text);
+    QCOMPARE(DateText::toStorage(value), stored);
+    QCOMPARE(DateText::toStorage(DateText::fromText(numeric)), stored);
+    QCOMPARE(DateText::toText(DateText::fromStorage(stored)), text);
+    QCOMPARE(DateText::displayFromStorage(stored), text);
+    // The date literal of a filter.
+    QCOMPARE(JetDialect::translate("#" + numeric + "#"), "'" + stored + "'");
+
+    // Written and read through a recordset; a range of that one minute finds that row only.
+    Store s;
+    QVERIFY(s.connected);
+    QVERIFY(addDocument(s.db, "D1", {{"来文时间", value}}));
+    QVERIFY(addDocument(s.db, "D2", {{"来文时间", dt(2000, 1, 1)}}));
+    Recordset rs;
+    rs.bind(&s.db);
+    QVERIFY(rs.open(QStringLiteral("select 来文时间 from 收文登记表 where 登记号='D1'")));
+    QCOMPARE(DateText::toText(rs.date(0)), text);
+    rs.setDate(0, rs.date(0), false); // written back unchanged
+    QVERIFY(rs.update());
+    QCOMPARE(readColumn(s.db, "select 来文时间 from 收文登记表 where 登记号='D1'", 0), QStringList{text});
+    QCOMPARE(readColumn(s.db, "select 登记号 from 收文登记表 where 来文时间>=#" + numeric + "# AND 来文时间<=#" + numeric +
+                                  "#",
+                        0),
+             QStringList{"D1"});
 }
 
 // ---------------------------------------------------------------- SQL text and LIKE
