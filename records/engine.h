@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace records {
@@ -40,7 +41,18 @@ public:
     // Column names of a table in the table's own order.
     virtual QStringList columnsOf(const QString &table) = 0;
     virtual QStringList tables() = 0;
+    // True once a statement on this connection, or on any other connection of this
+    // process to the same file, found the file damaged. A damaged file is only read
+    // from: every statement run() would write is refused.
+    virtual bool damaged() const = 0;
+    // Reads the whole file and checks its structure (slow: for backups); false when
+    // the file is damaged, which then counts as found.
+    virtual bool checkWholeFile() = 0;
 };
+
+// Called once per damaged file per process, after the statement that found it, so
+// the window layer can tell the user; null to stop.
+void setDamageListener(std::function<void()> listener);
 
 std::unique_ptr<Engine> makeDefaultEngine();
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QPasswordDigestor>
 
 #include <sqlcipher/sqlite3.h>
@@ -15,9 +17,40 @@ namespace records {
 
 namespace {
 
+// The files this process found damaged, and who is told.
+struct DamageRecord {
+    QMutex lock;
+    QSet<QString> files;
+    std::function<void()> listener;
+};
+
+DamageRecord &damage()
+{
+    static DamageRecord record;
+    return record;
+}
+
+// Notes what a statement on `file` reported: corrupt or not a database.
+void noteResult(const QString &file, int rc)
+{
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        return;
+    std::function<void()> tell;
+    {
+        QMutexLocker locked(&damage().lock);
+        if (damage().files.contains(file))
+            return;
+        damage().files.insert(file);
+        tell = damage().listener;
+    }
+    if (tell)
+        tell();
+}
+
 class SqlCipherStatement : public Statement {
 public:
-    explicit SqlCipherStatement(sqlite3_stmt *s) : stmt_(s) {}
+    SqlCipherStatement(sqlite3_stmt *s, const QString &file) : stmt_(s), file_(file) {}
     ~SqlCipherStatement() override { sqlite3_finalize(stmt_); }
     int columnCount() const override { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
@@ -26,7 +59,12 @@ public:
         const char *t = sqlite3_column_decltype(stmt_, i);
         return t ? QString::fromUtf8(t) : QString();
     }
-    bool step() override { return sqlite3_step(stmt_) == SQLITE_ROW; }
+    bool step() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        noteResult(file_, rc);
+        return rc == SQLITE_ROW;
+    }
     QVariant value(int i) const override
     {
         switch (sqlite3_column_type(stmt_, i)) {
@@ -47,6 +85,7 @@ public:
 
 private:
     sqlite3_stmt *stmt_;
+    QString file_;
 };
 
 void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -151,6 +190,7 @@ bool SqlCipherEngine::open(const QString &path, const QString &password)
     sqlite3_busy_timeout(db, 5000);
     installTextRules(db);
     db_ = db;
+    file_ = QFileInfo(path).canonicalFilePath();
     return true;
 }
 
@@ -159,6 +199,7 @@ void SqlCipherEngine::close()
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    file_.clear();
 }
 
 QString SqlCipherEngine::translate(const QString &accessSql) const { return JetDialect::translate(accessSql); }
@@ -170,7 +211,9 @@ sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &tail) != SQLITE_OK || !stmt ||
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &tail);
+    noteResult(file_, rc);
+    if (rc != SQLITE_OK || !stmt ||
         !onlyBlankAfter(db_, tail, text.constData() + text.size())) {
         sqlite3_finalize(stmt);
         return nullptr;
@@ -181,11 +224,13 @@ sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
 std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
 {
     sqlite3_stmt *stmt = compile(sql);
-    return stmt ? std::make_unique<SqlCipherStatement>(stmt) : nullptr;
+    return stmt ? std::make_unique<SqlCipherStatement>(stmt, file_) : nullptr;
 }
 
 bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
 {
+    if (damaged()) // written to, a damaged file only gets worse
+        return false;
     sqlite3_stmt *stmt = compile(sql);
     if (!stmt)
         return false;
@@ -224,8 +269,34 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    noteResult(file_, rc);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+bool SqlCipherEngine::damaged() const
+{
+    if (file_.isEmpty())
+        return false;
+    QMutexLocker locked(&damage().lock);
+    return damage().files.contains(file_);
+}
+
+bool SqlCipherEngine::checkWholeFile()
+{
+    auto st = prepare(QStringLiteral("PRAGMA quick_check"));
+    bool ok = st != nullptr;
+    while (ok && st->step())
+        ok = st->value(0).toString() == QLatin1String("ok");
+    if (!ok)
+        noteResult(file_, SQLITE_CORRUPT);
+    return ok && !damaged();
+}
+
+void setDamageListener(std::function<void()> listener)
+{
+    QMutexLocker locked(&damage().lock);
+    damage().listener = std::move(listener);
 }
 
 qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

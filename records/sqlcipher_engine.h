@@ -19,6 +19,8 @@ public:
     qint64 lastRowId() const override;
     QStringList columnsOf(const QString &table) override;
     QStringList tables() override;
+    bool damaged() const override;
+    bool checkWholeFile() override;
 
     // Creates a new, empty encrypted file; used only by the tool that makes the
     // shipped database and by test fixtures.
@@ -28,6 +30,7 @@ private:
     // The engine's own statement for `sql`; null when it is refused or no file is open.
     sqlite3_stmt *compile(const QString &sql);
     sqlite3 *db_ = nullptr;
+    QString file_; // canonical path of the open file
 };
 
 // Registers the register's text rules (LIKE, code page 936 order) on a connection.

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/window_parts.h"
 #include "records/record_store.h"
 #include "shell/login_window.h"
 #include "shell/pictures.h"
@@ -250,6 +251,7 @@ bool MainWindow::startUp()
             return false;
     }
     session().DateForm = Settings::dateForm();
+    WindowParts::watchForDamage();
     if (!RecordStore::connect(数据库连接1)) {
         services().inform(QStringLiteral("数据库连接失败！请联系软件开发者处理"));
         services().endProgram(0);

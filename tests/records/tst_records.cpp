@@ -12,6 +12,7 @@
 #include "records/sqlcipher_engine.h"
 #include "records/text_rules.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "tests/support/test_support.h"
 #include "tools/shipped_database.h"
 
@@ -293,6 +294,7 @@ private slots:
     void connectionRoutine();
     void connectionRoutineFollowsProgramFolder();
     void severalConnections();
+    void damagedFile();
 
     // Shipped database
     void shippedTables_data();
@@ -1625,6 +1627,67 @@ void RecordsTest::compareCp936()
              order);
     QCOMPARE(sign(TextRules::compareCp936({ub.constData(), size_t(ub.size())}, {ua.constData(), size_t(ua.size())})),
              -order);
+}
+
+// A filled register whose file then has 8 bytes flipped in its middle, as a failing
+// disk leaves it: the damage is found by the first statement that reads there, told
+// once, and from then on nothing is written to the file by any connection.
+void RecordsTest::damagedFile()
+{
+    Store s;
+    QVERIFY(s.connected);
+    const QString fill = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+        "INSERT INTO 收文登记表 (登记号,来文标题,来文摘要,处理状态) SELECT printf('%09d', 202500000+i), "
+        "'标题'||i, hex(randomblob(120)), '新登记' FROM n");
+    QVERIFY(s.db.begin() && s.db.engine()->run(fill) && s.db.commit());
+    s.db.close();
+    const QString path = Paths::databaseFile();
+    const QString intact = path + QStringLiteral(".intact");
+    QVERIFY(QFile::copy(path, intact));
+    QByteArray bytes = fileBytes(path);
+    for (int i = 0; i < 8; ++i)
+        bytes[bytes.size() / 2 + i] = static_cast<char>(bytes[bytes.size() / 2 + i] ^ 0x5A);
+    QVERIFY(writeFile(path, bytes));
+
+    int told = 0;
+    Connection::setDamageListener([&told] { ++told; });
+    Connection db;
+    QVERIFY(RecordStore::connect(db)); // the file's first page is sound
+    QVERIFY(!db.damaged());
+    QVERIFY(countRows(db, QStringLiteral("select * from 收文登记表")) < 3000);
+    QVERIFY(db.damaged());
+    QCOMPARE(told, 1);
+
+    // Every connection of the program knows; nothing is written, nothing told twice.
+    Connection other;
+    QVERIFY(RecordStore::connect(other));
+    QVERIFY(other.damaged());
+    QVERIFY(!addDocument(other, QStringLiteral("202699999")));
+    QVERIFY(!other.execute(QStringLiteral("delete * from 传阅登记表")));
+    QVERIFY(!other.begin());
+    countRows(other, QStringLiteral("select * from 收文登记表"));
+    QCOMPARE(told, 1);
+    other.close();
+    db.close();
+    QCOMPARE(fileBytes(path), bytes);
+
+    // The whole-file check a backup makes: the intact copy passes; a damaged copy fails
+    // even when nothing has read the damaged part yet.
+    const QString password = Settings::databasePassword();
+    Connection sound;
+    QVERIFY(sound.connect(intact, password));
+    QVERIFY(sound.checkWholeFile());
+    QVERIFY(!sound.damaged());
+    const QString second = path + QStringLiteral(".second");
+    QVERIFY(writeFile(second, bytes));
+    Connection unread;
+    QVERIFY(unread.connect(second, password));
+    QVERIFY(!unread.damaged());
+    QVERIFY(!unread.checkWholeFile());
+    QVERIFY(unread.damaged());
+    QCOMPARE(told, 2);
+    Connection::setDamageListener(nullptr);
 }
 
 QTEST_GUILESS_MAIN(RecordsTest)
