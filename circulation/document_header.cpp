@@ -1,6 +1,7 @@
 #include "circulation/document_header.h"
 
 #include "platform/accessibility.h"
+#include "platform/window_parts.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
 
@@ -16,6 +17,7 @@ QLineEdit *readOnlyBox(QGroupBox *group, const char *name, const QRect &place)
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(place);
     box->setReadOnly(true);
+    WindowParts::takeWholeText(box);
     return box;
 }
 

@@ -137,6 +137,8 @@ void EditWindow::unlock()
 
 void EditWindow::save()
 {
+    if (!numbersAccepted())
+        return;
     ensureConnected();
     记录集1.open(documentQuery(document_));
     bool stored = false;

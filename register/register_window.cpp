@@ -140,6 +140,7 @@ QComboBox *DocumentForm::combo(QWidget *in, const char *name, const char *captio
     auto *c = place(new QComboBox(in), name, x, y, w, h);
     // The shown text is what is stored; a text besides the items may be typed.
     c->setEditable(true);
+    WindowParts::takeWholeText(c->lineEdit());
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
     c->setCurrentIndex(-1);
@@ -195,6 +196,18 @@ void DocumentForm::closeConnection()
 {
     记录集1.close();
     数据库连接1.close();
+}
+
+bool DocumentForm::numbersAccepted() const
+{
+    for (const auto &[box, caption] : {std::pair{编辑框_来文份数, "来文份数"}, std::pair{编辑框_来文页数, "来文页数"}}) {
+        if (!box->holdsWholeNumber()) {
+            services().inform(QString::fromUtf8(caption) +
+                              QStringLiteral("只能填写-2147483648到2147483647之间的整数，请改正后再保存！"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void DocumentForm::writeCommonFields(Recordset &rs) const
@@ -479,6 +492,8 @@ void RegisterWindow::save()
         services().inform(QStringLiteral("请填写来文标题后再保存！"));
         return;
     }
+    if (!numbersAccepted())
+        return;
     ensureConnected();
 
     const QString proposed = 编辑框_登记号->text();
