@@ -140,13 +140,16 @@ void EditWindow::save()
     if (!numbersAccepted())
         return;
     ensureConnected();
+    const QString storedPath = attachments_.pathToStore(document_, 数据库连接1);
     记录集1.open(documentQuery(document_));
     bool stored = false;
+    QString previous;
     if (记录集1.recordCount() > 0) {
         writeCommonFields(记录集1);
+        previous = 记录集1.text("存放路径");
         // Without an upload in this window the stored attachment stays.
-        if (!attachments_.pending().isEmpty())
-            记录集1.setText("存放路径", attachments_.pending());
+        if (!storedPath.isEmpty())
+            记录集1.setText("存放路径", storedPath);
         记录集1.setText("拟办意见", 编辑框_拟办意见->toPlainText());
         // An emptied archive date keeps the date stored before.
         if (!编辑框_存档时间->text().isEmpty())
@@ -157,6 +160,8 @@ void EditWindow::save()
         stored = 记录集1.update();
     }
     记录集1.close();
+    if (stored && !storedPath.isEmpty())
+        attachments_.place(storedPath, 数据库连接1, document_, previous);
     // A document deleted meanwhile, or a write the database refused, is said so.
     if (!stored) {
         services().inform(saveFailedText());

@@ -436,31 +436,34 @@ void RegisterWindow::startCorrection()
     correcting_ = true;
 }
 
-void RegisterWindow::writeRow(const QString &number)
+void RegisterWindow::writeRow(const QString &number, const QString &storedPath)
 {
     记录集1.setText("登记号", number);
     writeCommonFields(记录集1);
-    记录集1.setText("存放路径", attachments_.pending());
+    记录集1.setText("存放路径", storedPath);
     记录集1.setText("处理状态", Schema::kNewlyRegistered);
 }
 
 bool RegisterWindow::storeNew(QString &number)
 {
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        // The uploaded copy takes its name only once the row holds the number.
+        const QString storedPath = attachments_.pathToStore(number, 数据库连接1);
         记录集1.open(QStringLiteral("select * from 收文登记表"));
         记录集1.addNew();
-        writeRow(number);
+        writeRow(number, storedPath);
         const bool stored = 记录集1.update();
         记录集1.close();
-        if (stored)
+        if (stored) {
+            attachments_.place(storedPath, 数据库连接1, number, QString());
             return true;
+        }
         // Refused: when the number has been taken meanwhile, move on to the next free one.
         if (!RegistrationNumber::isTaken(记录集1, number))
             return false;
         const QString next = RegistrationNumber::next(记录集1, services().now().date().year());
         if (next == number || RegistrationNumber::isTaken(记录集1, next))
             return false;
-        attachments_.renumber(number, next);
         number = next;
     }
     return false;
@@ -468,13 +471,18 @@ bool RegisterWindow::storeNew(QString &number)
 
 bool RegisterWindow::storeCorrection(const QString &number)
 {
+    const QString storedPath = attachments_.pathToStore(number, 数据库连接1);
     记录集1.open(documentQuery(number));
     bool stored = false;
+    QString previous;
     if (记录集1.recordCount() > 0) {
-        writeRow(number);
+        previous = 记录集1.text("存放路径");
+        writeRow(number, storedPath);
         stored = 记录集1.update();
     }
     记录集1.close();
+    if (stored)
+        attachments_.place(storedPath, 数据库连接1, number, previous);
     return stored;
 }
 

@@ -140,7 +140,7 @@ private:
     void save();
     bool storeNew(QString &number);
     bool storeCorrection(const QString &number);
-    void writeRow(const QString &number);
+    void writeRow(const QString &number, const QString &storedPath);
     // The Enter walk: the question for an empty field and the field that follows.
     struct Step {
         QWidget *field;
