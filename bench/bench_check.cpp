@@ -79,7 +79,7 @@ int main(int argc, char **argv)
         std::printf("read every row of %s %9.1f ms\n", table, ms);
     }
     bool sound = false;
-    std::printf("check of the whole file  %9.1f ms (%s)\n", milliseconds([&] { sound = db.checkWholeFile(); }),
-                sound ? "sound" : "damaged");
+    const double ms = milliseconds([&] { sound = db.checkWholeFile(); });
+    std::printf("check of the whole file  %9.1f ms (%s)\n", ms, sound ? "sound" : "damaged");
     return 0;
 }
