@@ -12,6 +12,7 @@ packages=(
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print
+  tzdata                             # date tests run in zones whose clocks skipped hours
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "circulation/document_header.h"
 
+#include "platform/accessibility.h"
 #include "platform/window_parts.h"
 #include "records/recordset.h"
 #include "tables/documents.h"

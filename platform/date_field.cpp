@@ -39,13 +39,14 @@ public:
 void pair(QLineEdit *edit, QDateTimeEdit *picker, bool withTime)
 {
     picker->setCalendarPopup(true);
+    picker->setTimeSpec(Qt::UTC); // wall-clock values, never shifted to the local zone
     picker->installEventFilter(new IgnoreWheel(picker));
     picker->setDateTime(services().now());
     edit->raise();
     edit->setTextMargins(0, 0, 0, 0);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { fitText(edit); });
     auto write = [edit, picker, withTime](const QDate &day) {
-        const QDateTime picked(day, withTime ? picker->time() : QTime(0, 0));
+        const QDateTime picked = DateText::wallClock(day, withTime ? picker->time() : QTime(0, 0));
         edit->setText(DateText::toText(picked));
     };
     // A click on the calendar writes even the day the picker already holds.

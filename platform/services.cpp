@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include "records/date_text.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -52,7 +54,12 @@ QString Services::chooseSaveFile(const QString &title, const QString &filter, co
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedName, filter);
 }
 
-QDateTime Services::now() { return QDateTime::currentDateTime(); }
+QDateTime Services::now()
+{
+    // The computer's wall clock as a wall-clock value (see DateText::wallClock).
+    const QDateTime local = QDateTime::currentDateTime();
+    return DateText::wallClock(local.date(), local.time());
+}
 
 bool Services::runAndWait(const QString &program)
 {

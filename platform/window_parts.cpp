@@ -8,6 +8,9 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QTimer>
+
+#include <limits>
 
 namespace WindowParts {
 
@@ -15,6 +18,26 @@ const QString &connectionFailedText()
 {
     static const QString text = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
     return text;
+}
+
+const QString &damagedFileText()
+{
+    static const QString text = QStringLiteral(
+        "数据库文件sw.mdb已损坏，程序不再向其中写入任何内容。请关闭程序，从备份中恢复数据库文件后再使用。");
+    return text;
+}
+
+void watchForDamage()
+{
+    // Told after the statement that found the damage has finished, never in the middle
+    // of a list being read.
+    Connection::setDamageListener([] { QTimer::singleShot(0, [] { services().inform(damagedFileText()); }); });
+}
+
+void takeWholeText(QLineEdit *edit)
+{
+    if (edit)
+        edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 bool connectWindow(QDialog *window, Connection &connection, Recordset &records)

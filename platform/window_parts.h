@@ -1,6 +1,9 @@
 #pragma once
 // Pieces every window of the register is built from.
+#include <QLineEdit>
 #include <QString>
+
+#include <type_traits>
 
 class Connection;
 class QDialog;
@@ -14,6 +17,12 @@ namespace WindowParts {
 // What a window shows when it cannot reach the database as it opens.
 const QString &connectionFailedText();
 
+// What the user is told, once, when the database file turns out to be damaged.
+const QString &damagedFileText();
+// From now on, the first time any connection of the program finds the database file
+// damaged, the user is told so (once, as soon as the current command has finished).
+void watchForDamage();
+
 // Connects a window's connection as the window opens and binds its recordset. When
 // the database cannot be reached, shows the message and marks the window closed, so
 // it is never shown; false then.
@@ -24,12 +33,18 @@ bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
 // the refresh that follows).
 void reconnectIfClosed(Connection &connection, Recordset &records);
 
+// A one-line box takes the whole text its column can hold: the text columns have no
+// length limit, so the box has none either (Qt's default cuts at 32,767 characters).
+void takeWholeText(QLineEdit *edit);
+
 // A control with its object name and place.
 template <typename W>
 W *placed(W *w, const char *name, int x, int y, int width, int height)
 {
     w->setObjectName(QString::fromUtf8(name));
     w->setGeometry(x, y, width, height);
+    if constexpr (std::is_base_of_v<QLineEdit, W>)
+        takeWholeText(w);
     return w;
 }
 

@@ -20,4 +20,10 @@ bool Connection::rollback() { return engine_->run(QStringLiteral("ROLLBACK")); }
 
 QStringList Connection::tables() { return engine_->tables(); }
 
+bool Connection::damaged() const { return engine_->damaged(); }
+
+bool Connection::checkWholeFile() { return engine_->checkWholeFile(); }
+
+void Connection::setDamageListener(std::function<void()> listener) { records::setDamageListener(std::move(listener)); }
+
 QStringList Connection::columnsOf(const QString &table) { return engine_->columnsOf(table); }

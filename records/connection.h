@@ -27,6 +27,14 @@ public:
     QStringList columnsOf(const QString &table);
     // The engine's text for the last failure on this connection (empty when none).
     QString lastError() const { return engine_->lastError(); }
+    // The file was found damaged (see Engine::damaged): nothing more is written to it.
+    bool damaged() const;
+    // Called once for each damaged file the program finds, right after the statement
+    // that found it; null to stop.
+    static void setDamageListener(std::function<void()> listener);
+    // Reads and checks the whole file (the backup's check; seconds on a large
+    // register); false when it is damaged.
+    bool checkWholeFile();
 
     records::Engine *engine() { return engine_.get(); }
 

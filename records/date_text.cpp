@@ -4,9 +4,16 @@
 
 namespace DateText {
 
-QDateTime emptyDate() { return QDateTime(QDate(100, 1, 1), QTime(0, 0, 0)); }
+QDateTime wallClock(const QDate &date, const QTime &time)
+{
+    // A UTC value has no skipped or doubled hours, so every calendar date and time of
+    // day is valid whatever zone the computer is in.
+    return QDateTime(date, time, Qt::UTC);
+}
 
-QDateTime nullDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+QDateTime emptyDate() { return wallClock(QDate(100, 1, 1)); }
+
+QDateTime nullDate() { return wallClock(QDate(1899, 12, 30)); }
 
 bool showsEmpty(const QDateTime &dt)
 {
@@ -44,18 +51,14 @@ QString toDisplayText(const QDateTime &dt)
     return showsEmpty(dt) ? QString() : toText(dt);
 }
 
-namespace {
-
-QDateTime build(int y, int mo, int d, int h, int mi, int s)
+QDateTime dateTime(int y, int mo, int d, int h, int mi, int s)
 {
     const QDate date(y, mo, d);
     const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid() || y < 100)
         return {};
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
-
-} // namespace
 
 QDateTime fromText(const QString &text)
 {
@@ -67,8 +70,8 @@ QDateTime fromText(const QString &text)
         const auto m = re->match(text);
         if (!m.hasMatch())
             continue;
-        const QDateTime dt = build(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                   m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        const QDateTime dt = dateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                      m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
         return dt.isValid() ? dt : emptyDate();
     }
     return emptyDate();
@@ -131,7 +134,7 @@ QDateTime fromStorage(const QString &stored)
     Parts p;
     if (!parseStorage(stored, &p))
         return nullDate();
-    return QDateTime(QDate(p.y, p.mo, p.d), QTime(p.h, p.mi, p.s));
+    return wallClock(QDate(p.y, p.mo, p.d), QTime(p.h, p.mi, p.s));
 }
 
 QString displayFromStorage(const QString &stored)

@@ -5,10 +5,20 @@
 
 namespace DateText {
 
+// Dates are wall-clock values: the date and time as written, never converted between
+// zones. They are built as UTC values, because a local time in an hour that a
+// daylight-saving change skipped (Asia/Shanghai 1940-1949 and 1986-1991,
+// America/Sao_Paulo until 2019) is invalid and would read as no date at all.
+QDateTime wallClock(const QDate &date, const QTime &time = QTime(0, 0));
+
 // 1 January of the year 100: what an empty date box stores.
 QDateTime emptyDate();
 // What a date column that was never written reads as: a day before 1900.
 QDateTime nullDate();
+
+// The date and time of the years the system handles (100 on); an invalid QDateTime
+// for anything else (30 February, hour 25, the years 1 to 99).
+QDateTime dateTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
 
 // True for dates the readers show as empty: the year 100 and anything before 1900.
 bool showsEmpty(const QDateTime &dt);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace records {
@@ -43,7 +44,18 @@ public:
     // The engine's own text for the last open, statement or row that failed (empty
     // when none has failed yet), so a message can say what went wrong.
     virtual QString lastError() const = 0;
+    // True once a statement on this connection, or on any other connection of this
+    // process to the same file, found the file damaged. A damaged file is only read
+    // from: every statement run() would write is refused.
+    virtual bool damaged() const = 0;
+    // Reads the whole file and checks its structure (slow: for backups); false when
+    // the file is damaged, which then counts as found.
+    virtual bool checkWholeFile() = 0;
 };
+
+// Called once per damaged file per process, after the statement that found it, so
+// the window layer can tell the user; null to stop.
+void setDamageListener(std::function<void()> listener);
 
 std::unique_ptr<Engine> makeDefaultEngine();
 

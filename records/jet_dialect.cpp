@@ -9,7 +9,7 @@ namespace JetDialect {
 
 namespace {
 
-enum class Kind { Space, Word, Quoted, Bracketed, DateLiteral, Symbol };
+enum class Kind { Space, Comment, Word, Quoted, Bracketed, DateLiteral, Symbol };
 
 struct Token {
     Kind kind;
@@ -21,6 +21,24 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
 }
 
+// End of a comment that starts at i ("--" to the end of the line, "/* ... */"), or
+// -1 when no comment starts there.
+int commentEnd(const QString &sql, int i)
+{
+    const int n = sql.size();
+    if (i + 1 >= n)
+        return -1;
+    if (sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
+        const int eol = sql.indexOf(QLatin1Char('\n'), i);
+        return eol < 0 ? n : eol;
+    }
+    if (sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+        const int close = sql.indexOf(QLatin1String("*/"), i + 2);
+        return close < 0 ? n : close + 2;
+    }
+    return -1;
+}
+
 QVector<Token> tokenize(const QString &sql)
 {
     QVector<Token> out;
@@ -30,7 +48,10 @@ QVector<Token> tokenize(const QString &sql)
         const QChar c = sql[i];
         int j = i + 1;
         Kind kind = Kind::Symbol;
-        if (c.isSpace()) {
+        if (const int end = commentEnd(sql, i); end >= 0) {
+            j = end;
+            kind = Kind::Comment;
+        } else if (c.isSpace()) {
             while (j < n && sql[j].isSpace())
                 ++j;
             kind = Kind::Space;
@@ -77,15 +98,17 @@ bool isWord(const Token &t, const char *word)
     return t.kind == Kind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+bool isBlank(const Token &t) { return t.kind == Kind::Space || t.kind == Kind::Comment; }
+
 int nextSolid(const QVector<Token> &toks, int i)
 {
-    while (i < toks.size() && toks[i].kind == Kind::Space)
+    while (i < toks.size() && isBlank(toks[i]))
         ++i;
     return i;
 }
 
 // "#2024-3-7#" or "#2024-3-7 9:05:00#" becomes the stored text form; a literal that
-// is no date stays as written, so the engine refuses the statement.
+// is no date the system handles stays as written, so the engine refuses the statement.
 QString dateLiteral(const QString &lit)
 {
     static const QRegularExpression form(QStringLiteral(
@@ -93,49 +116,100 @@ QString dateLiteral(const QString &lit)
     const auto m = form.match(lit);
     if (!m.hasMatch())
         return lit;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!d.isValid() || !t.isValid())
+    const QDateTime value = DateText::dateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                               m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!value.isValid())
         return lit;
-    return QLatin1Char('\'') + DateText::toStorage(QDateTime(d, t)) + QLatin1Char('\'');
+    return QLatin1Char('\'') + DateText::toStorage(value) + QLatin1Char('\'');
 }
 
-// Adds the code page 936 collation to every term of an ORDER BY that starts at
-// token index `start` (just after BY).
-void collateOrderTerms(QVector<Token> &toks, int start)
+// One ORDER BY list being read, at one depth of parentheses.
+struct OrderList {
+    bool active = false;
+    int termEnd = -1;        // the last token of the term's expression
+    bool collated = false;   // the term names its own collation
+    bool afterNulls = false; // "nulls" read: "first" or "last" follows
+};
+
+// Gives the term that just ended the code page 936 collation, right after its
+// expression (before ASC, DESC, NULLS FIRST and comments).
+void finishTerm(QVector<Token> &toks, OrderList &o)
 {
-    int depth = 0;
-    int termEnd = -1; // index after which the COLLATE goes
-    auto finishTerm = [&](int insertAt) {
-        if (insertAt >= 0)
-            toks.insert(insertAt + 1, {Kind::Word, QStringLiteral(" COLLATE CP936")});
-    };
-    for (int i = start; i < toks.size(); ++i) {
-        const Token &t = toks[i];
-        if (t.text == QLatin1String("(")) {
-            ++depth;
-        } else if (t.text == QLatin1String(")")) {
-            if (depth == 0) {
-                finishTerm(termEnd);
-                return;
-            }
-            --depth;
-        } else if (depth == 0 && t.text == QLatin1String(",")) {
-            finishTerm(termEnd);
-            if (termEnd >= 0)
-                ++i;
-            termEnd = -1;
-            continue;
-        } else if (depth == 0 && (isWord(t, "asc") || isWord(t, "desc"))) {
-            continue;
-        } else if (depth == 0 && (isWord(t, "limit") || t.text == QLatin1String(";"))) {
-            finishTerm(termEnd);
-            return;
-        }
-        if (t.kind != Kind::Space)
-            termEnd = i;
+    if (o.active && o.termEnd >= 0 && !o.collated)
+        toks[o.termEnd].text += QStringLiteral(" COLLATE CP936");
+    o.termEnd = -1;
+    o.collated = false;
+    o.afterNulls = false;
+}
+
+// Reads one token of an ORDER BY list at its own depth.
+void readOrderToken(QVector<Token> &toks, int i, OrderList &o)
+{
+    const Token &t = toks[i];
+    if (t.text == QLatin1String(",")) {
+        finishTerm(toks, o);
+    } else if (isWord(t, "limit") || isWord(t, "offset") || t.text == QLatin1String(";")) {
+        finishTerm(toks, o);
+        o.active = false;
+    } else if (isWord(t, "collate")) {
+        o.collated = true;
+    } else if (isWord(t, "nulls")) {
+        o.afterNulls = true;
+    } else if (isWord(t, "asc") || isWord(t, "desc") || o.afterNulls || isBlank(t)) {
+        // modifiers and blanks after the term's expression
+    } else {
+        o.termEnd = i;
     }
-    finishTerm(termEnd);
+}
+
+// "delete * from" (with or without blanks around the star) becomes "delete from".
+void dropDeleteStar(QVector<Token> &toks, int i)
+{
+    const int star = nextSolid(toks, i + 1);
+    if (star >= toks.size() || toks[star].text != QLatin1String("*"))
+        return;
+    const int from = nextSolid(toks, star + 1);
+    if (from >= toks.size() || !isWord(toks[from], "from"))
+        return;
+    for (int k = i + 1; k < star; ++k)
+        toks[k].text.clear();
+    toks[star].text = QStringLiteral(" ");
+    if (star + 1 < toks.size() && toks[star + 1].kind == Kind::Space)
+        toks[star].text.clear();
+}
+
+// One pass over the tokens, with one ORDER BY state per depth of parentheses, so the
+// work grows with the length of the text only.
+void translateTokens(QVector<Token> &toks)
+{
+    QVector<OrderList> lists(1);
+    for (int i = 0; i < toks.size(); ++i) {
+        Token &t = toks[i];
+        if (t.kind == Kind::DateLiteral)
+            t.text = dateLiteral(t.text);
+        if (t.text == QLatin1String("(")) {
+            if (lists.last().active && !lists.last().afterNulls)
+                lists.last().termEnd = i;
+            lists.append(OrderList());
+        } else if (t.text == QLatin1String(")") && lists.size() > 1) {
+            finishTerm(toks, lists.last());
+            lists.removeLast();
+            if (lists.last().active && !lists.last().afterNulls)
+                lists.last().termEnd = i;
+        } else if (lists.last().active) {
+            readOrderToken(toks, i, lists.last());
+        } else if (isWord(t, "delete")) {
+            dropDeleteStar(toks, i);
+        } else if (isWord(t, "order")) {
+            const int by = nextSolid(toks, i + 1);
+            if (by < toks.size() && isWord(toks[by], "by")) {
+                lists.last() = OrderList();
+                lists.last().active = true;
+                i = by;
+            }
+        }
+    }
+    finishTerm(toks, lists.last());
 }
 
 QString join(const QVector<Token> &toks)
@@ -151,23 +225,7 @@ QString join(const QVector<Token> &toks)
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    for (int i = 0; i < toks.size(); ++i) {
-        Token &t = toks[i];
-        if (t.kind == Kind::DateLiteral) {
-            t.text = dateLiteral(t.text);
-        } else if (isWord(t, "delete")) {
-            const int star = nextSolid(toks, i + 1);
-            if (star < toks.size() && toks[star].text == QLatin1String("*")) {
-                const int from = nextSolid(toks, star + 1);
-                if (from < toks.size() && isWord(toks[from], "from"))
-                    toks.remove(i + 1, star - i); // drop the blank and the star
-            }
-        } else if (isWord(t, "order")) {
-            const int by = nextSolid(toks, i + 1);
-            if (by < toks.size() && isWord(toks[by], "by"))
-                collateOrderTerms(toks, by + 1);
-        }
-    }
+    translateTokens(toks);
     return join(toks);
 }
 

@@ -264,7 +264,7 @@ void Recordset::setValue(const FieldRef &f, const QVariant &v)
     if (v.typeId() == QMetaType::QDateTime)
         edits_[c] = DateText::toStorage(v.toDateTime());
     else if (v.typeId() == QMetaType::QDate)
-        edits_[c] = DateText::toStorage(QDateTime(v.toDate(), QTime(0, 0)));
+        edits_[c] = DateText::toStorage(DateText::wallClock(v.toDate()));
     else
         edits_[c] = v;
 }
@@ -277,7 +277,7 @@ void Recordset::setBytes(const FieldRef &f, const QByteArray &v) { setValue(f, v
 
 void Recordset::setDate(const FieldRef &f, const QDateTime &v, bool dateOnly)
 {
-    const QDateTime dt = dateOnly && v.isValid() ? QDateTime(v.date(), QTime(0, 0)) : v;
+    const QDateTime dt = dateOnly && v.isValid() ? DateText::wallClock(v.date()) : v;
     setValue(f, DateText::toStorage(dt));
 }
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QPasswordDigestor>
 
 #include <sqlcipher/sqlite3.h>
@@ -15,9 +17,40 @@ namespace records {
 
 namespace {
 
+// The files this process found damaged, and who is told.
+struct DamageRecord {
+    QMutex lock;
+    QSet<QString> files;
+    std::function<void()> listener;
+};
+
+DamageRecord &damage()
+{
+    static DamageRecord record;
+    return record;
+}
+
+// Notes what a statement on `file` reported: corrupt or not a database.
+void noteResult(const QString &file, int rc)
+{
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        return;
+    std::function<void()> tell;
+    {
+        QMutexLocker locked(&damage().lock);
+        if (damage().files.contains(file))
+            return;
+        damage().files.insert(file);
+        tell = damage().listener;
+    }
+    if (tell)
+        tell();
+}
+
 class SqlCipherStatement : public Statement {
 public:
-    explicit SqlCipherStatement(sqlite3_stmt *s) : stmt_(s) {}
+    SqlCipherStatement(sqlite3_stmt *s, const QString &file) : stmt_(s), file_(file) {}
     ~SqlCipherStatement() override { sqlite3_finalize(stmt_); }
     int columnCount() const override { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
@@ -26,7 +59,12 @@ public:
         const char *t = sqlite3_column_decltype(stmt_, i);
         return t ? QString::fromUtf8(t) : QString();
     }
-    bool step() override { return sqlite3_step(stmt_) == SQLITE_ROW; }
+    bool step() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        noteResult(file_, rc);
+        return rc == SQLITE_ROW;
+    }
     QVariant value(int i) const override
     {
         switch (sqlite3_column_type(stmt_, i)) {
@@ -47,6 +85,7 @@ public:
 
 private:
     sqlite3_stmt *stmt_;
+    QString file_;
 };
 
 void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -98,6 +137,26 @@ bool readable(sqlite3 *db)
     return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// True when the text after the first statement holds no further statement (only
+// blanks, comments and semicolons): a text with several statements is refused whole
+// rather than run in part.
+bool onlyBlankAfter(sqlite3 *db, const char *tail, const char *end)
+{
+    while (tail && tail < end) {
+        sqlite3_stmt *next = nullptr;
+        const char *rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, &rest);
+        const bool statement = next != nullptr;
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || statement)
+            return false;
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    return true;
+}
+
 } // namespace
 
 void installTextRules(sqlite3 *db)
@@ -140,6 +199,7 @@ bool SqlCipherEngine::open(const QString &path, const QString &password)
     }
     installTextRules(db);
     db_ = db;
+    file_ = QFileInfo(path).canonicalFilePath();
     return true;
 }
 
@@ -148,6 +208,7 @@ void SqlCipherEngine::close()
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    file_.clear();
 }
 
 QString SqlCipherEngine::translate(const QString &accessSql) const { return JetDialect::translate(accessSql); }
@@ -158,8 +219,15 @@ sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
         return nullptr;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        noteError(db_);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &tail);
+    noteResult(file_, rc);
+    if (rc != SQLITE_OK || !stmt ||
+        !onlyBlankAfter(db_, tail, text.constData() + text.size())) {
+        if (rc == SQLITE_OK && stmt)
+            lastError_ = QStringLiteral("several statements in one text");
+        else
+            noteError(db_);
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -169,11 +237,13 @@ sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
 std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
 {
     sqlite3_stmt *stmt = compile(sql);
-    return stmt ? std::make_unique<SqlCipherStatement>(stmt) : nullptr;
+    return stmt ? std::make_unique<SqlCipherStatement>(stmt, file_) : nullptr;
 }
 
 bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
 {
+    if (damaged()) // written to, a damaged file only gets worse
+        return false;
     sqlite3_stmt *stmt = compile(sql);
     if (!stmt)
         return false;
@@ -212,6 +282,7 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    noteResult(file_, rc);
     if (rc != SQLITE_DONE)
         noteError(db_);
     sqlite3_finalize(stmt);
@@ -221,6 +292,31 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
 void SqlCipherEngine::noteError(sqlite3 *db)
 {
     lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool SqlCipherEngine::damaged() const
+{
+    if (file_.isEmpty())
+        return false;
+    QMutexLocker locked(&damage().lock);
+    return damage().files.contains(file_);
+}
+
+bool SqlCipherEngine::checkWholeFile()
+{
+    auto st = prepare(QStringLiteral("PRAGMA quick_check"));
+    bool ok = st != nullptr;
+    while (ok && st->step())
+        ok = st->value(0).toString() == QLatin1String("ok");
+    if (!ok)
+        noteResult(file_, SQLITE_CORRUPT);
+    return ok && !damaged();
+}
+
+void setDamageListener(std::function<void()> listener)
+{
+    QMutexLocker locked(&damage().lock);
+    damage().listener = std::move(listener);
 }
 
 qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

@@ -20,6 +20,8 @@ public:
     QStringList columnsOf(const QString &table) override;
     QStringList tables() override;
     QString lastError() const override { return lastError_; }
+    bool damaged() const override;
+    bool checkWholeFile() override;
 
     // Creates a new, empty encrypted file; used only by the tool that makes the
     // shipped database and by test fixtures.
@@ -32,6 +34,7 @@ private:
     void noteError(sqlite3 *db);
     sqlite3 *db_ = nullptr;
     QString lastError_;
+    QString file_; // canonical path of the open file
 };
 
 // Registers the register's text rules (LIKE, code page 936 order) on a connection.

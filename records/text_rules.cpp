@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <memory>
+#include <vector>
 
 namespace TextRules {
 
@@ -42,43 +43,79 @@ bool inSet(std::u32string_view set, char32_t c)
     return found != negate;
 }
 
-bool matchFrom(std::u32string_view pat, size_t p, std::u32string_view txt, size_t t)
+// One step of a pattern: a run of "%", one character of any kind, one of a set, or
+// one exact character.
+struct Step {
+    enum Kind { AnyRun, AnyOne, OneOf, Exact } kind;
+    char32_t c = 0;
+    std::u32string_view set;
+};
+
+// Reads the pattern once into its steps; a run of "%" is one step.
+std::vector<Step> stepsOf(std::u32string_view pat)
 {
-    while (p < pat.size()) {
+    std::vector<Step> steps;
+    for (size_t p = 0; p < pat.size();) {
         const char32_t pc = pat[p];
         if (pc == U'%') {
-            while (p < pat.size() && pat[p] == U'%')
-                ++p;
-            if (p == pat.size())
-                return true;
-            for (size_t k = t; k <= txt.size(); ++k)
-                if (matchFrom(pat, p, txt, k))
-                    return true;
-            return false;
-        }
-        if (t >= txt.size())
-            return false;
-        if (pc == U'_') {
+            if (steps.empty() || steps.back().kind != Step::AnyRun)
+                steps.push_back({Step::AnyRun});
             ++p;
-        } else if (pc == U'[') {
+        } else if (pc == U'_') {
+            steps.push_back({Step::AnyOne});
+            ++p;
+        } else if (pc == U'[' && setEnd(pat, p) != std::u32string_view::npos) {
             const size_t end = setEnd(pat, p);
-            if (end == std::u32string_view::npos) {
-                if (txt[t] != pc)
-                    return false;
-                ++p;
-            } else {
-                if (!inSet(pat.substr(p + 1, end - p - 1), txt[t]))
-                    return false;
-                p = end + 1;
-            }
-        } else {
-            if (txt[t] != pc)
-                return false;
+            steps.push_back({Step::OneOf, 0, pat.substr(p + 1, end - p - 1)});
+            p = end + 1;
+        } else { // an unclosed "[" is itself
+            steps.push_back({Step::Exact, pc});
             ++p;
         }
-        ++t;
     }
-    return t == txt.size();
+    return steps;
+}
+
+bool stepTakes(const Step &s, char32_t c)
+{
+    switch (s.kind) {
+    case Step::AnyOne:
+        return true;
+    case Step::OneOf:
+        return inSet(s.set, c);
+    case Step::Exact:
+        return s.c == c;
+    case Step::AnyRun:
+        break;
+    }
+    return false;
+}
+
+// Every step other than "%" takes exactly one character, so when a later step fails
+// only the latest "%" needs to take one more character: the earlier ones could not
+// help where it cannot. The work is at most text length x pattern length.
+bool matchSteps(const std::vector<Step> &steps, std::u32string_view txt)
+{
+    const size_t none = static_cast<size_t>(-1);
+    size_t s = 0, t = 0;
+    size_t resumeStep = none, resumeText = 0; // just after the latest "%", and where its run ends
+    while (t < txt.size()) {
+        if (s < steps.size() && steps[s].kind == Step::AnyRun) {
+            resumeStep = ++s;
+            resumeText = t;
+        } else if (s < steps.size() && stepTakes(steps[s], txt[t])) {
+            ++s;
+            ++t;
+        } else if (resumeStep != none) {
+            s = resumeStep;
+            t = ++resumeText;
+        } else {
+            return false;
+        }
+    }
+    while (s < steps.size() && steps[s].kind == Step::AnyRun)
+        ++s;
+    return s == steps.size();
 }
 
 // Code page 936 form of every character of the basic plane: one byte (below 0x80)
@@ -148,7 +185,7 @@ uint32_t orderKey(char32_t c)
 
 bool likeMatches(std::u32string_view pattern, std::u32string_view text)
 {
-    return matchFrom(pattern, 0, text, 0);
+    return matchSteps(stepsOf(pattern), text);
 }
 
 std::u32string decodeUtf8(std::string_view s)

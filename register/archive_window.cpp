@@ -75,7 +75,7 @@ void ArchiveWindow::load()
 {
     DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
     const QDate today = services().now().date();
-    编辑框_存档时间->setText(DateText::toText(QDateTime(today, QTime(0, 0))));
+    编辑框_存档时间->setText(DateText::toText(DateText::wallClock(today)));
     编辑框_存档时间->setCursorPosition(0);
     {
         QSignalBlocker quiet(日期框_存档时间);

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -34,20 +37,41 @@ bool staysInFolder(const QString &name)
            !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
 }
 
-// Copies `source` over `target` so that a failed copy leaves an existing target as it was.
-bool copyReplacing(const QString &source, const QString &target)
+// Copies `source` into a new file of a unique name in `folder`; the new file's path,
+// or empty when the copy failed (nothing is left behind then).
+QString copyToOwnFile(const QString &source, const QString &folder)
 {
-    if (!QFileInfo::exists(target))
-        return QFile::copy(source, target);
-    const QString part = target + QStringLiteral(".upload");
-    QFile::remove(part);
-    if (!QFile::copy(source, part))
-        return false;
-    if (!QFile::remove(target) || !QFile::rename(part, target)) {
-        QFile::remove(part);
-        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QTemporaryFile out(folder + QStringLiteral("/.upload-XXXXXX"));
+    out.setAutoRemove(false);
+    if (!out.open())
+        return {};
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
     }
-    return true;
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    if (!ok) {
+        out.remove();
+        return {};
+    }
+    return out.fileName();
+}
+
+// True when a stored document other than `number` names `storedPath` in 存放路径.
+bool namedByAnother(Connection &connection, const QString &storedPath, const QString &number)
+{
+    Recordset rs;
+    rs.bind(&connection);
+    rs.open(QStringLiteral("select 登记号 from 收文登记表 where 存放路径=") + SqlText::quoted(storedPath) +
+            QStringLiteral(" and 登记号<>") + SqlText::quoted(number));
+    const bool named = rs.recordCount() > 0;
+    rs.close();
+    return named;
 }
 
 } // namespace
@@ -97,36 +121,67 @@ bool Attachments::upload(const QString &sourcePath, const QString &number, const
         services().inform(kChooseFirst);
         return false;
     }
-    const QString name = number + QLatin1Char('-') + reference + extensionOf(sourcePath);
+    const QString extension = extensionOf(sourcePath);
+    const QString name = number + QLatin1Char('-') + reference + extension;
     const QString folder = canonicalAttachmentFolder();
-    const QFileInfo source(sourcePath);
-    bool ok = staysInFolder(name) && !folder.isEmpty() && QFileInfo(folder).isDir() && source.isFile();
-    if (ok) {
-        const QString target = folder + QLatin1Char('/') + name;
-        // The very file already in place (the edit window shows it): nothing to copy.
-        const bool inPlace = source.canonicalFilePath() == QFileInfo(target).canonicalFilePath();
-        ok = inPlace || copyReplacing(sourcePath, target);
-    }
-    if (!ok) {
+    QString copy;
+    if (staysInFolder(name) && !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(sourcePath).isFile())
+        copy = copyToOwnFile(sourcePath, folder);
+    if (copy.isEmpty()) {
         services().inform(kUploadFailed);
         return false;
     }
+    if (!pendingFile_.isEmpty()) // the window's earlier copy, never stored: replaced
+        QFile::remove(pendingFile_);
+    pendingFile_ = copy;
+    reference_ = reference;
+    extension_ = extension;
     pending_ = kFolderPrefix + name;
     services().inform(kUploaded);
     return true;
 }
 
-void Attachments::renumber(const QString &oldNumber, const QString &newNumber)
+void Attachments::clearPending()
 {
-    const QString oldStart = kFolderPrefix + oldNumber + QLatin1Char('-');
-    if (!pending_.startsWith(oldStart))
-        return;
-    const QString renamed = kFolderPrefix + newNumber + pending_.mid(oldStart.size() - 1);
-    const QString from = diskPathOf(pending_);
-    const QString to = diskPathOf(renamed);
-    if (from.isEmpty() || to.isEmpty() || QFileInfo::exists(to) || !QFile::rename(from, to))
-        return;
-    pending_ = renamed;
+    pending_.clear();
+    pendingFile_.clear(); // the copy stays in file/, like every uploaded copy
+}
+
+QString Attachments::pathToStore(const QString &number, Connection &connection)
+{
+    if (pendingFile_.isEmpty())
+        return pending_;
+    QString stored = storedPathFor(number, reference_, extension_);
+    for (int k = 2; namedByAnother(connection, stored, number) && k < 1000; ++k)
+        stored = storedPathFor(number, reference_ + QStringLiteral("(%1)").arg(k), extension_);
+    return stored;
+}
+
+bool Attachments::place(const QString &storedPath, Connection &connection, const QString &number,
+                        const QString &previous)
+{
+    if (pendingFile_.isEmpty())
+        return true;
+    // Only this document's own earlier file, or one no stored document names, can be
+    // at the target (pathToStore saw to that, and the names begin with the 登记号 this
+    // window now holds), so replacing it is safe; std::rename replaces atomically.
+    const QString target = diskPathOf(storedPath);
+    if (target.isEmpty() || std::rename(QFile::encodeName(pendingFile_).constData(),
+                                        QFile::encodeName(target).constData()) != 0) {
+        Recordset rs;
+        rs.bind(&connection);
+        rs.open(QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number));
+        if (rs.recordCount() > 0) {
+            rs.setText("存放路径", previous);
+            rs.update();
+        }
+        rs.close();
+        services().inform(kUploadFailed);
+        return false;
+    }
+    pendingFile_.clear();
+    pending_ = storedPath;
+    return true;
 }
 
 void Attachments::open(const QString &storedPath)

@@ -127,12 +127,17 @@ void EditWindow::unlock()
 
 void EditWindow::save()
 {
+    if (!numbersAccepted())
+        return;
     ensureConnected();
-    const WriteResult written = Documents::update(数据库连接1, document_, [this](Recordset &row) {
+    const QString storedPath = attachments_.pathToStore(document_, 数据库连接1);
+    QString previous;
+    const WriteResult written = Documents::update(数据库连接1, document_, [&](Recordset &row) {
         writeCommonFields(row);
+        previous = row.text("存放路径");
         // Without an upload in this window the stored attachment stays.
-        if (!attachments_.pending().isEmpty())
-            row.setText("存放路径", attachments_.pending());
+        if (!storedPath.isEmpty())
+            row.setText("存放路径", storedPath);
         row.setText("拟办意见", 编辑框_拟办意见->toPlainText());
         // An emptied archive date keeps the date stored before.
         if (!编辑框_存档时间->text().isEmpty())
@@ -141,6 +146,8 @@ void EditWindow::save()
         row.setText("存档人", 编辑框_存档人->text());
         row.setText("存档位置", 编辑框_存档位置->text());
     });
+    if (written && !storedPath.isEmpty())
+        attachments_.place(storedPath, 数据库连接1, document_, previous);
     // A document deleted meanwhile, or a write the database refused, is said so.
     if (!written) {
         services().inform(saveFailedText());

@@ -129,6 +129,7 @@ QComboBox *DocumentForm::combo(QWidget *in, const char *name, const char *captio
     auto *c = WindowParts::placed(new QComboBox(in), name, x, y, w, h);
     // The shown text is what is stored; a text besides the items may be typed.
     c->setEditable(true);
+    WindowParts::takeWholeText(c->lineEdit());
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
     c->setCurrentIndex(-1);
@@ -184,6 +185,18 @@ void DocumentForm::closeConnection()
 {
     记录集1.close();
     数据库连接1.close();
+}
+
+bool DocumentForm::numbersAccepted() const
+{
+    for (const auto &[box, caption] : {std::pair{编辑框_来文份数, "来文份数"}, std::pair{编辑框_来文页数, "来文页数"}}) {
+        if (!box->holdsWholeNumber()) {
+            services().inform(QString::fromUtf8(caption) +
+                              QStringLiteral("只能填写-2147483648到2147483647之间的整数，请改正后再保存！"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void DocumentForm::writeCommonFields(Recordset &rs) const
@@ -399,7 +412,7 @@ void RegisterWindow::prepareNew()
     const QDateTime now = services().now();
     编辑框_登记号->setText(Documents::nextNumber(数据库连接1, now.date().year()));
     编辑框_登记人->setText(session().UserName);
-    编辑框_来文时间->setText(DateText::toText(QDateTime(now.date(), QTime(0, 0))));
+    编辑框_来文时间->setText(DateText::toText(DateText::wallClock(now.date())));
 }
 
 void RegisterWindow::startCorrection()
@@ -412,25 +425,29 @@ void RegisterWindow::startCorrection()
     correcting_ = true;
 }
 
-void RegisterWindow::writeFields(Recordset &row) const
+void RegisterWindow::writeFields(Recordset &row, const QString &storedPath) const
 {
     writeCommonFields(row);
-    row.setText("存放路径", attachments_.pending());
+    row.setText("存放路径", storedPath);
 }
 
 bool RegisterWindow::storeNew(QString &number)
 {
     const auto fields = [this](Recordset &row) { writeFields(row); };
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
-        if (Documents::insert(数据库连接1, number, fields))
+        // The uploaded copy takes its name only once the row holds the number.
+        const QString storedPath = attachments_.pathToStore(number, 数据库连接1);
+        const auto fields = [&](Recordset &row) { writeFields(row, storedPath); };
+        if (Documents::insert(数据库连接1, number, fields)) {
+            attachments_.place(storedPath, 数据库连接1, number, QString());
             return true;
+        }
         // Refused: when the number has been taken meanwhile, move on to the next free one.
         if (!Documents::exists(数据库连接1, number))
             return false;
         const QString next = Documents::nextNumber(数据库连接1, services().now().date().year());
         if (next == number || Documents::exists(数据库连接1, next))
             return false;
-        attachments_.renumber(number, next);
         number = next;
     }
     return false;
@@ -438,7 +455,15 @@ bool RegisterWindow::storeNew(QString &number)
 
 bool RegisterWindow::storeCorrection(const QString &number)
 {
-    return bool(Documents::registerAgain(数据库连接1, number, [this](Recordset &row) { writeFields(row); }));
+    const QString storedPath = attachments_.pathToStore(number, 数据库连接1);
+    QString previous;
+    const bool stored = bool(Documents::registerAgain(数据库连接1, number, [&](Recordset &row) {
+        previous = row.text("存放路径");
+        writeFields(row, storedPath);
+    }));
+    if (stored)
+        attachments_.place(storedPath, 数据库连接1, number, previous);
+    return stored;
 }
 
 void RegisterWindow::save()
@@ -455,6 +480,8 @@ void RegisterWindow::save()
         services().inform(QStringLiteral("请填写来文标题后再保存！"));
         return;
     }
+    if (!numbersAccepted())
+        return;
     ensureConnected();
 
     const QString proposed = 编辑框_登记号->text();

@@ -4,6 +4,7 @@
 // sender-unit fields, the attachment buttons and the window's own connection.
 #include "records/connection.h"
 #include "records/recordset.h"
+#include "platform/window_parts.h"
 #include "register/attachments.h"
 
 #include <QDialog>
@@ -86,6 +87,9 @@ protected:
     // Reads and writes 登记人, 来文时间, 发文时间, 来文单位, 来文字号, 来源途径, 来文份数,
     // 来文页数, 秘级, 缓急程度, 来文标题, 来文摘要, 附件说明 on the current row.
     void writeCommonFields(Recordset &rs) const;
+    // False, with a message naming the box, when a number box holds no whole number
+    // of the 32-bit range: it is never stored as another number.
+    bool numbersAccepted() const;
     void readCommonFields(Recordset &rs);
 
     void setLocked(const QList<QWidget *> &controls, bool locked);
@@ -127,7 +131,7 @@ private:
     bool storeNew(QString &number);
     bool storeCorrection(const QString &number);
     // The fields a registration stores besides its number.
-    void writeFields(Recordset &row) const;
+    void writeFields(Recordset &row, const QString &storedPath) const;
     // The Enter walk: the question for an empty field and the field that follows.
     struct Step {
         QWidget *field;

@@ -263,6 +263,7 @@ bool MainWindow::startUp()
         return false;
     }
     session().DateForm = Settings::dateForm();
+    WindowParts::watchForDamage();
     if (!RecordStore::connect(数据库连接1)) {
         services().inform(QStringLiteral("数据库连接失败！请联系软件开发者处理"));
         services().endProgram(0);

@@ -12,6 +12,7 @@
 #include "records/sqlcipher_engine.h"
 #include "records/text_rules.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "tests/support/test_support.h"
 #include "tools/shipped_database.h"
 
@@ -30,7 +31,7 @@ using Fields = QList<QPair<QString, QVariant>>;
 
 QDateTime dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+    return DateText::wallClock(QDate(y, mo, d), QTime(h, mi, s));
 }
 
 // A program folder with the shipped database and a connection to it made through the
@@ -111,6 +112,67 @@ QByteArray randomBytes(int n, quint32 seed)
     return b;
 }
 
+// The matcher as it first was, recursing at every "%": slow on some patterns, but the
+// plainest reading of the wildcards, so the matcher in use must agree with it.
+bool referenceLike(std::u32string_view pat, size_t p, std::u32string_view txt, size_t t)
+{
+    while (p < pat.size()) {
+        if (pat[p] == U'%') {
+            while (p < pat.size() && pat[p] == U'%')
+                ++p;
+            for (size_t k = t; k <= txt.size(); ++k)
+                if (p == pat.size() || referenceLike(pat, p, txt, k))
+                    return true;
+            return false;
+        }
+        if (t >= txt.size())
+            return false;
+        if (pat[p] == U'[') {
+            size_t q = p + 1;
+            q += q < pat.size() && pat[q] == U'!';
+            q += q < pat.size();
+            while (q < pat.size() && pat[q] != U']')
+                ++q;
+            if (q < pat.size()) {
+                std::u32string_view set = pat.substr(p + 1, q - p - 1);
+                const bool negate = set.size() > 1 && set[0] == U'!';
+                if (negate)
+                    set.remove_prefix(1);
+                bool found = false;
+                for (size_t i = 0; i < set.size() && !found; ++i) {
+                    if (i + 2 < set.size() && set[i + 1] == U'-') {
+                        found = set[i] <= txt[t] && txt[t] <= set[i + 2];
+                        i += 2;
+                    } else {
+                        found = set[i] == txt[t];
+                    }
+                }
+                if (found == negate)
+                    return false;
+                p = q + 1;
+                ++t;
+                continue;
+            }
+        }
+        if (pat[p] != U'_' && pat[p] != txt[t])
+            return false;
+        ++p;
+        ++t;
+    }
+    return t == txt.size();
+}
+
+// Every text of length 0..maxLen over the alphabet.
+std::vector<std::u32string> allTexts(std::u32string_view alphabet, int maxLen)
+{
+    std::vector<std::u32string> out{U""};
+    for (size_t from = 0; from < out.size(); ++from)
+        if (out[from].size() < size_t(maxLen))
+            for (char32_t c : alphabet)
+                out.push_back(out[from] + c);
+    return out;
+}
+
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 const QStringList kDocumentColumns = {
@@ -180,12 +242,15 @@ private slots:
     void dateBoundText();
     void dateStorage_data();
     void dateStorage();
+    void skippedLocalHours_data();
+    void skippedLocalHours();
 
     // SQL text and LIKE
     void escapeKeyword_data();
     void escapeKeyword();
     void likeMatches_data();
     void likeMatches();
+    void likeAgreesWithReference();
     void keywordSearch_data();
     void keywordSearch();
 
@@ -200,6 +265,8 @@ private slots:
     void endedCirculationViewFields();
     void orderByCodePage936_data();
     void orderByCodePage936();
+    void translatedText_data();
+    void translatedText();
     void rejectedQuery_data();
     void rejectedQuery();
 
@@ -232,6 +299,7 @@ private slots:
     void connectionRoutineFollowsProgramFolder();
     void severalConnections();
     void connectWaitsForAWriter();
+    void damagedFile();
 
     // Shipped database
     void shippedTables_data();
@@ -346,6 +414,60 @@ void RecordsTest::dateStorage()
     QCOMPARE(DateText::fromStorage(stored), value);
 }
 
+void RecordsTest::skippedLocalHours_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("numeric");
+    QTest::addColumn<QString>("stored");
+    // Hours the clocks of Shanghai (1940, 1988) and Sao Paulo (2018) skipped, the hour
+    // Sao Paulo had twice (2019), and an ordinary day, in each zone.
+    const QList<QStringList> cases = {
+        {"1940年6月1日", "1940-6-1", "1940-06-01 00:00:00"},
+        {"1988年4月17日2时30分", "1988-4-17 2:30", "1988-04-17 02:30:00"},
+        {"2018年11月4日", "2018-11-4", "2018-11-04 00:00:00"},
+        {"2019年2月16日23时30分", "2019-2-16 23:30", "2019-02-16 23:30:00"},
+        {"2024年3月7日9时5分3秒", "2024-3-7 9:05:03", "2024-03-07 09:05:03"},
+    };
+    for (const char *zone : {"UTC", "Asia/Shanghai", "America/Sao_Paulo"})
+        for (const QStringList &c : cases)
+            QTest::addRow("%s %s", zone, qPrintable(c[1])) << QByteArray(zone) << c[0] << c[1] << c[2];
+}
+
+void RecordsTest::skippedLocalHours()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(QString, numeric);
+    QFETCH(QString, stored);
+    const InTimeZone inZone(zone);
+    // The date text both ways.
+    const QDateTime value = DateText::fromText(text);
+    QCOMPARE(DateText::toStorage(value), stored);
+    QCOMPARE(DateText::toStorage(DateText::fromText(numeric)), stored);
+    QCOMPARE(DateText::toText(DateText::fromStorage(stored)), text);
+    QCOMPARE(DateText::displayFromStorage(stored), text);
+    // The date literal of a filter.
+    QCOMPARE(JetDialect::translate("#" + numeric + "#"), "'" + stored + "'");
+
+    // Written and read through a recordset; a range of that one minute finds that row only.
+    Store s;
+    QVERIFY(s.connected);
+    QVERIFY(addDocument(s.db, "D1", {{"来文时间", value}}));
+    QVERIFY(addDocument(s.db, "D2", {{"来文时间", dt(2000, 1, 1)}}));
+    Recordset rs;
+    rs.bind(&s.db);
+    QVERIFY(rs.open(QStringLiteral("select 来文时间 from 收文登记表 where 登记号='D1'")));
+    QCOMPARE(DateText::toText(rs.date(0)), text);
+    rs.setDate(0, rs.date(0), false); // written back unchanged
+    QVERIFY(rs.update());
+    QCOMPARE(readColumn(s.db, "select 来文时间 from 收文登记表 where 登记号='D1'", 0), QStringList{text});
+    QCOMPARE(readColumn(s.db, "select 登记号 from 收文登记表 where 来文时间>=#" + numeric + "# AND 来文时间<=#" + numeric +
+                                  "#",
+                        0),
+             QStringList{"D1"});
+}
+
 // ---------------------------------------------------------------- SQL text and LIKE
 
 void RecordsTest::escapeKeyword_data()
@@ -398,6 +520,17 @@ void RecordsTest::likeMatches_data()
     QTest::newRow("letter case exact") << "%ABC%" << "xabcx" << false;
     QTest::newRow("letter case same") << "%ABC%" << "xABCx" << true;
     QTest::newRow("Chinese inside") << "%文件%" << "关于文件的通知" << true;
+    QTest::newRow("unclosed bracket is itself") << "a[b" << "a[b" << true;
+    QTest::newRow("closing bracket first in set") << "[]a]" << "]" << true;
+    QTest::newRow("percent before a set") << "%[0-9]" << "abc7" << true;
+    QTest::newRow("percent needs a later retry") << "%ab%c" << "aabxabyc" << true;
+    QTest::newRow("percent then underscore run") << "%___" << "ab" << false;
+    // Many "%" against a long text that almost matches: these once took minutes.
+    const QString as(2000, QLatin1Char('a'));
+    QTest::newRow("many percent, no b") << "%a%a%a%a%a%a%b" << as << false;
+    QTest::newRow("many percent, b last") << "%a%a%a%a%a%a%b" << as + "b" << true;
+    QTest::newRow("percent and underscore, no b") << "%_%_%_%_%_%_%b" << as << false;
+    QTest::newRow("percent and underscore, b last") << "%_%_%_%_%_%_%b" << as + "b" << true;
 }
 
 void RecordsTest::likeMatches()
@@ -408,6 +541,18 @@ void RecordsTest::likeMatches()
     const std::u32string p = pattern.toStdU32String();
     const std::u32string t = text.toStdU32String();
     QCOMPARE(TextRules::likeMatches(p, t), matches);
+}
+
+void RecordsTest::likeAgreesWithReference()
+{
+    // Every short pattern over the wildcards and a few letters, against every short text.
+    const std::vector<std::u32string> patterns = allTexts(U"ab%_[]!-", 5);
+    const std::vector<std::u32string> texts = allTexts(U"ab[]-", 4);
+    for (const auto &p : patterns)
+        for (const auto &t : texts)
+            if (TextRules::likeMatches(p, t) != referenceLike(p, 0, t, 0))
+                QFAIL(qPrintable(QStringLiteral("pattern '%1', text '%2'")
+                                     .arg(QString::fromStdU32String(p), QString::fromStdU32String(t))));
 }
 
 void RecordsTest::keywordSearch_data()
@@ -516,14 +661,21 @@ void RecordsTest::hashInsideQuotedText()
 
 void RecordsTest::deleteStarFrom_data()
 {
+    QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("emptied");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("circulation") << Schema::kCirculation << Schema::kDocuments;
-    QTest::newRow("documents") << Schema::kDocuments << Schema::kCirculation;
+    QTest::newRow("circulation") << "delete * from " << Schema::kCirculation << Schema::kDocuments;
+    QTest::newRow("documents") << "delete * from " << Schema::kDocuments << Schema::kCirculation;
+    QTest::newRow("star against from") << "delete *from " << Schema::kCirculation << Schema::kDocuments;
+    QTest::newRow("no blanks") << "delete*from " << Schema::kCirculation << Schema::kDocuments;
+    QTest::newRow("capitals, wide blanks") << "DELETE  *\tFROM " << Schema::kDocuments << Schema::kCirculation;
+    QTest::newRow("comment before the star") << "delete /* all */ * from " << Schema::kCirculation
+                                             << Schema::kDocuments;
 }
 
 void RecordsTest::deleteStarFrom()
 {
+    QFETCH(QString, form);
     QFETCH(QString, emptied);
     QFETCH(QString, kept);
     Store s;
@@ -533,7 +685,7 @@ void RecordsTest::deleteStarFrom()
     QVERIFY(keptBefore > 0);
     QVERIFY(countRows(s.db, QStringLiteral("select * from ") + emptied) > 0);
 
-    QVERIFY(s.db.execute(QStringLiteral("delete * from ") + emptied));
+    QVERIFY(s.db.execute(form + emptied));
     QCOMPARE(countRows(s.db, QStringLiteral("select * from ") + emptied), 0);
     QCOMPARE(countRows(s.db, QStringLiteral("select * from ") + kept), keptBefore);
 }
@@ -618,6 +770,15 @@ void RecordsTest::orderByCodePage936_data()
         << "select 单位名称 from 来文单位信息表 where 单位编号 in (select 单位编号 from 来文单位信息表 "
            "ORDER BY 单位名称 DESC) ORDER BY 单位名称 ASC"
         << ascending;
+    QTest::newRow("comment after the term") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 -- 按名称\n DESC"
+                                            << descending;
+    QTest::newRow("comment with a quote") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 -- it's\n ASC"
+                                          << ascending;
+    QTest::newRow("block comment") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 /* 名称 */ DESC" << descending;
+    QTest::newRow("trailing semicolon") << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 ASC;" << ascending;
+    const QStringList unicode = {"123", "Zhejiang", "กรุงเทพ", "东城区", "北京市", "安徽省", "长沙市"};
+    QTest::newRow("own collation kept")
+        << "select 单位名称 from 来文单位信息表 ORDER BY 单位名称 COLLATE BINARY ASC" << unicode;
 }
 
 void RecordsTest::orderByCodePage936()
@@ -631,6 +792,40 @@ void RecordsTest::orderByCodePage936()
     QCOMPARE(readColumn(s.db, sql, 0), names);
 }
 
+void RecordsTest::translatedText_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("translated");
+    QTest::newRow("delete star from") << "delete * from T" << "delete from T";
+    QTest::newRow("delete star against from") << "delete *from T" << "delete from T";
+    QTest::newRow("delete without blanks") << "delete*from T" << "delete from T";
+    QTest::newRow("date literal") << "x>=#2024-3-7#" << "x>='2024-03-07 00:00:00'";
+    QTest::newRow("two-digit year stays") << "x>=#24-1-1#" << "x>=#24-1-1#";
+    QTest::newRow("term before asc") << "ORDER BY a ASC" << "ORDER BY a COLLATE CP936 ASC";
+    QTest::newRow("term before nulls first") << "ORDER BY a nulls first" << "ORDER BY a COLLATE CP936 nulls first";
+    QTest::newRow("desc nulls last, two terms")
+        << "ORDER BY a DESC NULLS LAST, b" << "ORDER BY a COLLATE CP936 DESC NULLS LAST, b COLLATE CP936";
+    QTest::newRow("column named first") << "ORDER BY first" << "ORDER BY first COLLATE CP936";
+    QTest::newRow("line comment") << "ORDER BY a -- b\n" << "ORDER BY a COLLATE CP936 -- b\n";
+    QTest::newRow("comment hides words") << "ORDER BY a /* , b limit */ DESC"
+                                         << "ORDER BY a COLLATE CP936 /* , b limit */ DESC";
+    QTest::newRow("collation present") << "ORDER BY a COLLATE NOCASE, b" << "ORDER BY a COLLATE NOCASE, b COLLATE CP936";
+    QTest::newRow("collation present, lower case") << "order by a collate binary desc" << "order by a collate binary desc";
+    QTest::newRow("function term") << "ORDER BY max(a, b) DESC" << "ORDER BY max(a, b) COLLATE CP936 DESC";
+    QTest::newRow("inner and outer lists")
+        << "select (select x from t ORDER BY y limit 1) as z from u ORDER BY z"
+        << "select (select x from t ORDER BY y COLLATE CP936 limit 1) as z from u ORDER BY z COLLATE CP936";
+    QTest::newRow("quoted text untouched") << "where a='ORDER BY b' ORDER BY c"
+                                           << "where a='ORDER BY b' ORDER BY c COLLATE CP936";
+}
+
+void RecordsTest::translatedText()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, translated);
+    QCOMPARE(JetDialect::translate(access), translated);
+}
+
 void RecordsTest::rejectedQuery_data()
 {
     QTest::addColumn<QString>("sql");
@@ -641,6 +836,12 @@ void RecordsTest::rejectedQuery_data()
         << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.无此列=B.登记号 ORDER BY A.登记号 ASC";
     QTest::newRow("no date in hashes") << "select * from 收文登记表 where 来文时间>=#abc#";
     QTest::newRow("empty text") << "";
+    QTest::newRow("two-digit year") << "select * from 收文登记表 where 来文时间>=#24-1-1#";
+    QTest::newRow("year of one digit") << "select * from 收文登记表 where 来文时间>=#1/2/24#";
+    QTest::newRow("year 99") << "select * from 收文登记表 where 来文时间<=#99-12-31 23:59:59#";
+    QTest::newRow("a second statement") << "select * from 收文登记表; delete from 收文登记表";
+    QTest::newRow("a second statement after a comment")
+        << "select * from 收文登记表 -- first\n; update 收文登记表 set 来文标题='x'";
 }
 
 void RecordsTest::rejectedQuery()
@@ -1473,6 +1674,67 @@ void RecordsTest::compareCp936()
              order);
     QCOMPARE(sign(TextRules::compareCp936({ub.constData(), size_t(ub.size())}, {ua.constData(), size_t(ua.size())})),
              -order);
+}
+
+// A filled register whose file then has 8 bytes flipped in its middle, as a failing
+// disk leaves it: the damage is found by the first statement that reads there, told
+// once, and from then on nothing is written to the file by any connection.
+void RecordsTest::damagedFile()
+{
+    Store s;
+    QVERIFY(s.connected);
+    const QString fill = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+        "INSERT INTO 收文登记表 (登记号,来文标题,来文摘要,处理状态) SELECT printf('%09d', 202500000+i), "
+        "'标题'||i, hex(randomblob(120)), '新登记' FROM n");
+    QVERIFY(s.db.begin() && s.db.engine()->run(fill) && s.db.commit());
+    s.db.close();
+    const QString path = Paths::databaseFile();
+    const QString intact = path + QStringLiteral(".intact");
+    QVERIFY(QFile::copy(path, intact));
+    QByteArray bytes = fileBytes(path);
+    for (int i = 0; i < 8; ++i)
+        bytes[bytes.size() / 2 + i] = static_cast<char>(bytes[bytes.size() / 2 + i] ^ 0x5A);
+    QVERIFY(writeFile(path, bytes));
+
+    int told = 0;
+    Connection::setDamageListener([&told] { ++told; });
+    Connection db;
+    QVERIFY(RecordStore::connect(db)); // the file's first page is sound
+    QVERIFY(!db.damaged());
+    QVERIFY(countRows(db, QStringLiteral("select * from 收文登记表")) < 3000);
+    QVERIFY(db.damaged());
+    QCOMPARE(told, 1);
+
+    // Every connection of the program knows; nothing is written, nothing told twice.
+    Connection other;
+    QVERIFY(RecordStore::connect(other));
+    QVERIFY(other.damaged());
+    QVERIFY(!addDocument(other, QStringLiteral("202699999")));
+    QVERIFY(!other.execute(QStringLiteral("delete * from 传阅登记表")));
+    QVERIFY(!other.begin());
+    countRows(other, QStringLiteral("select * from 收文登记表"));
+    QCOMPARE(told, 1);
+    other.close();
+    db.close();
+    QCOMPARE(fileBytes(path), bytes);
+
+    // The whole-file check a backup makes: the intact copy passes; a damaged copy fails
+    // even when nothing has read the damaged part yet.
+    const QString password = Settings::databasePassword();
+    Connection sound;
+    QVERIFY(sound.connect(intact, password));
+    QVERIFY(sound.checkWholeFile());
+    QVERIFY(!sound.damaged());
+    const QString second = path + QStringLiteral(".second");
+    QVERIFY(writeFile(second, bytes));
+    Connection unread;
+    QVERIFY(unread.connect(second, password));
+    QVERIFY(!unread.damaged());
+    QVERIFY(!unread.checkWholeFile());
+    QVERIFY(unread.damaged());
+    QCOMPARE(told, 2);
+    Connection::setDamageListener(nullptr);
 }
 
 QTEST_GUILESS_MAIN(RecordsTest)

@@ -204,8 +204,8 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDateTime>("stored");
-        QTest::newRow("emptied keeps the old date") << "" << QDateTime(QDate(2026, 2, 1), QTime(0, 0));
-        QTest::newRow("changed") << "2026年3月2日" << QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+        QTest::newRow("emptied keeps the old date") << "" << DateText::wallClock(QDate(2026, 2, 1));
+        QTest::newRow("changed") << "2026年3月2日" << DateText::wallClock(QDate(2026, 3, 2));
         QTest::newRow("no date") << "三月" << DateText::emptyDate();
     }
     void archiveDate()
@@ -218,6 +218,50 @@ private slots:
         typeInto(w.编辑框_存档时间, typed);
         w.按钮_保存->click();
         QCOMPARE(storedDocument(kNumber).date("存档时间"), stored);
+    }
+
+    // Dates in hours the local clock skipped are shown and saved unchanged.
+    void skippedLocalHoursSurviveSave_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const char *zone : {"UTC", "Asia/Shanghai", "America/Sao_Paulo"})
+            QTest::newRow(zone) << QByteArray(zone);
+    }
+    void skippedLocalHoursSurviveSave()
+    {
+        QFETCH(QByteArray, zone);
+        const InTimeZone inZone(zone);
+        addArchivedDocument();
+        {
+            Connection db;
+            QVERIFY(RecordStore::connect(db));
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(kNumber));
+            rs.setText("来文时间", QStringLiteral("1940-06-01 00:00:00"));
+            rs.setText("发文时间", QStringLiteral("2018-11-04 00:00:00"));
+            rs.setText("存档时间", QStringLiteral("1941-03-15 00:00:00"));
+            QVERIFY(rs.update());
+        }
+        session().CurrentDocument = kNumber;
+        EditWindow w;
+        QCOMPARE(w.编辑框_来文时间->text(), QStringLiteral("1940年6月1日"));
+        QCOMPARE(w.编辑框_发文时间->text(), QStringLiteral("2018年11月4日"));
+        QCOMPARE(w.编辑框_存档时间->text(), QStringLiteral("1941年3月15日"));
+        w.按钮_保存->click();
+        const StoredDocument d = storedDocument(kNumber);
+        QCOMPARE(DateText::toStorage(d.date("来文时间")), QStringLiteral("1940-06-01 00:00:00"));
+        QCOMPARE(DateText::toStorage(d.date("发文时间")), QStringLiteral("2018-11-04 00:00:00"));
+        QCOMPARE(DateText::toStorage(d.date("存档时间")), QStringLiteral("1941-03-15 00:00:00"));
+
+        // Typed in anew, a skipped hour is kept too.
+        w.按钮_修改->click();
+        typeInto(w.编辑框_来文时间, QStringLiteral("1941年3月15日"));
+        typeInto(w.编辑框_发文时间, QStringLiteral("2017年10月15日"));
+        w.按钮_保存->click();
+        const StoredDocument again = storedDocument(kNumber);
+        QCOMPARE(DateText::toStorage(again.date("来文时间")), QStringLiteral("1941-03-15 00:00:00"));
+        QCOMPARE(DateText::toStorage(again.date("发文时间")), QStringLiteral("2017-10-15 00:00:00"));
     }
 
     void uploadReplacesTheStoredPath()

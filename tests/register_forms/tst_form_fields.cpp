@@ -18,7 +18,8 @@ private slots:
         QTest::newRow("letters refused") << "1a2b" << "12";
         QTest::newRow("minus kept") << "-5" << "-5";
         QTest::newRow("other signs refused") << "+3.5e2" << "352";
-        QTest::newRow("wide digits refused") << "１２" << "";
+        QTest::newRow("wide digits are digits") << "１２" << "１２";
+        QTest::newRow("wide minus") << "－３" << "－３";
     }
     void typedInput()
     {
@@ -38,29 +39,36 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("value");
-        QTest::newRow("plain") << "42" << "42" << 42;
-        QTest::newRow("leading zeros") << "007" << "7" << 7;
-        QTest::newRow("zero is empty") << "0" << "" << 0;
-        QTest::newRow("minus zero is empty") << "-0" << "" << 0;
-        QTest::newRow("minus alone") << "-" << "" << 0;
-        QTest::newRow("empty") << "" << "" << 0;
-        QTest::newRow("negative") << "-15" << "-15" << -15;
-        QTest::newRow("greatest") << "2147483647" << "2147483647" << 2147483647;
-        QTest::newRow("above is clamped") << "2147483648" << "2147483647" << 2147483647;
-        QTest::newRow("far above") << "99999999999999999999999" << "2147483647" << 2147483647;
-        QTest::newRow("least") << "-2147483648" << "-2147483648" << int(-2147483647 - 1);
-        QTest::newRow("below is clamped") << "-2147483649" << "-2147483648" << int(-2147483647 - 1);
-        QTest::newRow("minus inside ends the number") << "12-3" << "12" << 12;
-        QTest::newRow("double minus") << "--5" << "" << 0;
+        QTest::addColumn<bool>("whole"); // a whole number of the 32-bit range
+        QTest::newRow("plain") << "42" << "42" << 42 << true;
+        QTest::newRow("leading zeros") << "007" << "7" << 7 << true;
+        QTest::newRow("zero is empty") << "0" << "" << 0 << true;
+        QTest::newRow("minus zero is empty") << "-0" << "" << 0 << true;
+        QTest::newRow("minus alone") << "-" << "" << 0 << true;
+        QTest::newRow("empty") << "" << "" << 0 << true;
+        QTest::newRow("negative") << "-15" << "-15" << -15 << true;
+        QTest::newRow("greatest") << "2147483647" << "2147483647" << 2147483647 << true;
+        QTest::newRow("least") << "-2147483648" << "-2147483648" << int(-2147483647 - 1) << true;
+        QTest::newRow("full-width digits") << "２３" << "23" << 23 << true;
+        QTest::newRow("full-width minus") << "－２３" << "-23" << -23 << true;
+        // Not cut or clamped: left as typed, for the save to refuse.
+        QTest::newRow("above is kept") << "2147483648" << "2147483648" << 0 << false;
+        QTest::newRow("far above") << "99999999999" << "99999999999" << 0 << false;
+        QTest::newRow("below is kept") << "-2147483649" << "-2147483649" << 0 << false;
+        QTest::newRow("exponent") << "1e3" << "1e3" << 0 << false;
+        QTest::newRow("minus inside") << "12-3" << "12-3" << 0 << false;
+        QTest::newRow("double minus") << "--5" << "--5" << 0 << false;
     }
     void focusOutRewrites()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(int, value);
+        QFETCH(bool, whole);
         NumericEdit edit;
         edit.setText(text);
         QCOMPARE(edit.value(), value);
+        QCOMPARE(edit.holdsWholeNumber(), whole);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(&edit, &out);
         QCOMPARE(edit.text(), shown);

@@ -347,6 +347,7 @@ private slots:
         QTest::newRow("quote ends the literal") << "x' or '1'='1";
         QTest::newRow("double quotes") << "\"急件\"";
         QTest::newRow("brackets and wildcards") << "[机要]%_^*?#!";
+        QTest::newRow("longer than 32,767 characters") << QString(40000, QLatin1Char('x')) + QStringLiteral("尾");
     }
     void textsAreStoredLiterally()
     {
@@ -372,6 +373,40 @@ private slots:
         w.按钮_保存->click();
         QCOMPARE(storedDocument(QStringLiteral("202600001")).text("来文标题"), value + value);
         QCOMPARE(documentCount(), 1);
+    }
+
+    // What a number box holds is stored as that number or refused with a message,
+    // never cut or clamped to another number.
+    void numberBoxes_data()
+    {
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<int>("stored"); // -1: refused
+        QTest::newRow("plain") << "12" << 12;
+        QTest::newRow("full-width digits") << "２３" << 23;
+        QTest::newRow("greatest") << "2147483647" << 2147483647;
+        QTest::newRow("above 32 bits") << "99999999999" << -1;
+        QTest::newRow("just above") << "2147483648" << -1;
+        QTest::newRow("exponent") << "1e3" << -1;
+        QTest::newRow("decimal point") << "1.5" << -1;
+    }
+    void numberBoxes()
+    {
+        QFETCH(QString, copies);
+        QFETCH(int, stored);
+        RegisterWindow w;
+        fillRequired(w);
+        w.编辑框_来文份数->setText(copies); // as a paste or an input method may leave it
+        w.按钮_保存->click();
+        if (stored >= 0) {
+            QVERIFY(services_->messages.isEmpty());
+            QCOMPARE(storedDocument(QStringLiteral("202600001")).integer("来文份数"), stored);
+        } else {
+            QCOMPARE(services_->texts(),
+                     QStringList{QStringLiteral("来文份数只能填写-2147483648到2147483647之间的整数，请改正后再保存！")});
+            QCOMPARE(documentCount(), 0);
+            QCOMPARE(w.编辑框_来文份数->text(), copies); // kept for the clerk to correct
+            QVERIFY(w.按钮_保存->isEnabled());
+        }
     }
 
     void senderUnitList()

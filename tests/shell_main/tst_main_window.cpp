@@ -2,7 +2,10 @@
 #include "lists/list_queries.h"
 #include "platform/grid.h"
 #include "records/connection.h"
+#include "platform/window_parts.h"
+#include "records/engine.h"
 #include "records/record_store.h"
+#include "register/register_window.h"
 #include "shell/main_window.h"
 #include "platform/register_location.h"
 #include "session/session.h"
@@ -11,6 +14,8 @@
 #include "tools/shipped_database.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +56,7 @@ private slots:
     void loginWaitsForAnotherWriter();
     void noMainWindowWithoutASignedInUser();
     void startUpShowsNewlyRegistered();
+    void damagedFileIsToldOnceAndNotWritten();
     void dateFormFromSettings_data();
     void dateFormFromSettings();
     void catalogue();
@@ -198,6 +204,51 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     // Changing the tab loads that view.
     w.高级选择夹1->setCurrentIndex(5);
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600008"), QStringLiteral("202600009")}));
+}
+
+// A filled register whose file had 8 bytes flipped in its middle.
+void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        QVERIFY(db.engine()->run(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+            "INSERT INTO 收文登记表 (登记号,来文标题,来文摘要,处理状态) SELECT printf('%09d', 202500000+i), "
+            "'标题'||i, hex(randomblob(120)), '新登记' FROM n")));
+    }
+    QFile file(folder.databasePath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (int i = 0; i < 8; ++i)
+        bytes[bytes.size() / 2 + i] = static_cast<char>(bytes[bytes.size() / 2 + i] ^ 0x5A);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+
+    MainWindow w;
+    startSignedIn(w);
+    QTRY_COMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
+    // Other views and a refresh read the damaged part again: not told twice.
+    w.高级选择夹1->setCurrentIndex(5);
+    w.高级选择夹1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
+
+    // A registration is refused, and the file stays as it was.
+    services_->messages.clear();
+    {
+        RegisterWindow r;
+        r.编辑框_来文单位->setText(QStringLiteral("省财政厅"));
+        r.编辑框_来文字号->setText(QStringLiteral("财〔2026〕1号"));
+        r.编辑框_来文标题->setPlainText(QStringLiteral("标题"));
+        r.按钮_保存->click();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(services_->texts(), QStringList{QStringLiteral("登记信息保存失败！")});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    Connection::setDamageListener(nullptr);
 }
 
 void MainWindowTest::dateFormFromSettings_data()

@@ -7,7 +7,7 @@
 namespace {
 QDateTime day(const QString &text)
 {
-    return text.isEmpty() ? DateText::emptyDate() : QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return text.isEmpty() ? DateText::emptyDate() : DateText::wallClock(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
 }
 } // namespace
 

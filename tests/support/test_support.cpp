@@ -10,6 +10,22 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <ctime>
+
+InTimeZone::InTimeZone(const QByteArray &zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+InTimeZone::~InTimeZone()
+{
+    if (had_)
+        qputenv("TZ", old_);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
 
 ProgramFolder::ProgramFolder(Database db)
 {

@@ -9,6 +9,20 @@
 #include <QTemporaryDir>
 #include <functional>
 
+// Runs the code in its scope as if the computer were set to another time zone
+// (an IANA name such as "Asia/Shanghai").
+class InTimeZone {
+public:
+    explicit InTimeZone(const QByteArray &zone);
+    ~InTimeZone();
+    InTimeZone(const InTimeZone &) = delete;
+    InTimeZone &operator=(const InTimeZone &) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
 struct ShownMessage {
     QString text;
     QString title;
@@ -23,7 +37,7 @@ public:
     QList<ShownMessage> messages;
     QList<bool> answers; // answers to questions, in order; OK when the queue is empty
     int endedWith = -1;  // exit code passed to endProgram, -1 while running
-    QDateTime clock = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 0));
+    QDateTime clock = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 0), Qt::UTC);
     QStringList started;     // programs run by runAndWait
     bool startSucceeds = true;
     QStringList opened;      // files opened with their associated program
