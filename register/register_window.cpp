@@ -433,7 +433,6 @@ void RegisterWindow::writeFields(Recordset &row, const QString &storedPath) cons
 
 bool RegisterWindow::storeNew(QString &number)
 {
-    const auto fields = [this](Recordset &row) { writeFields(row); };
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
         // The uploaded copy takes its name only once the row holds the number.
         const QString storedPath = attachments_.pathToStore(number, 数据库连接1);

@@ -243,8 +243,7 @@ private slots:
             rs.setText("存档时间", QStringLiteral("1941-03-15 00:00:00"));
             QVERIFY(rs.update());
         }
-        session().CurrentDocument = kNumber;
-        EditWindow w;
+        EditWindow w(kNumber);
         QCOMPARE(w.编辑框_来文时间->text(), QStringLiteral("1940年6月1日"));
         QCOMPARE(w.编辑框_发文时间->text(), QStringLiteral("2018年11月4日"));
         QCOMPARE(w.编辑框_存档时间->text(), QStringLiteral("1941年3月15日"));
