@@ -20,4 +20,6 @@ bool Connection::rollback() { return engine_->run(QStringLiteral("ROLLBACK")); }
 
 QStringList Connection::tables() { return engine_->tables(); }
 
+QString Connection::lastError() const { return engine_->lastError(); }
+
 QStringList Connection::columnsOf(const QString &table) { return engine_->columnsOf(table); }

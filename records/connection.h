@@ -25,6 +25,8 @@ public:
 
     QStringList tables();
     QStringList columnsOf(const QString &table);
+    // Why the last statement on this connection failed; empty when it did not.
+    QString lastError() const;
 
     records::Engine *engine() { return engine_.get(); }
 

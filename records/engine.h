@@ -40,6 +40,8 @@ public:
     // Column names of a table in the table's own order.
     virtual QStringList columnsOf(const QString &table) = 0;
     virtual QStringList tables() = 0;
+    // Why the last statement failed, in the engine's words; empty when it did not.
+    virtual QString lastError() const { return {}; }
 };
 
 std::unique_ptr<Engine> makeDefaultEngine();

@@ -206,6 +206,13 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
     return rc == SQLITE_DONE;
 }
 
+QString SqlCipherEngine::lastError() const
+{
+    if (!db_ || sqlite3_errcode(db_) == SQLITE_OK || sqlite3_errcode(db_) == SQLITE_DONE)
+        return {};
+    return QString::fromUtf8(sqlite3_errmsg(db_));
+}
+
 qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
 QStringList SqlCipherEngine::columnsOf(const QString &table)

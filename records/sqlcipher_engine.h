@@ -19,6 +19,7 @@ public:
     qint64 lastRowId() const override;
     QStringList columnsOf(const QString &table) override;
     QStringList tables() override;
+    QString lastError() const override;
 
     // Creates a new, empty encrypted file; used only by the tool that makes the
     // shipped database and by test fixtures.
