@@ -313,8 +313,10 @@ void ImportWindow::startImport()
 void ImportWindow::showImporting(bool on)
 {
     importing_ = on;
-    进度条1->setRange(0, qMax(1, range_.lastRow - headerRow_));
-    进度条1->setValue(0);
+    if (on) {
+        进度条1->setRange(0, qMax(1, range_.lastRow - headerRow_));
+        进度条1->setValue(0);
+    }
     进度条1->setVisible(on);
     标签_导入提示->setVisible(on);
     for (QWidget *w : {static_cast<QWidget *>(分组框1), static_cast<QWidget *>(按钮_开始导入),
