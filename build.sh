@@ -12,6 +12,9 @@ packages=(
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print
+  libzip-dev                         # Tablift opens .xlsx workbooks (zip archives)
+  libfreexl-dev                      # Tablift reads .xls workbooks
+  libxlsxwriter-dev                  # bench_import writes the workbooks it imports
 )
 missing=()
 for p in "${packages[@]}"; do
