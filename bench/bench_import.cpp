@@ -25,7 +25,9 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -33,6 +35,31 @@
 namespace {
 
 constexpr int kRuns = 3;
+
+// Wall-clock and processor time: the machine may be shared, and the processor time of
+// this single-threaded work is what it costs whatever else runs.
+struct Times {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() { wall_.start(), cpu0_ = cpuNow(); }
+    Times elapsed() const { return {wall_.nsecsElapsed() / 1e9, cpuNow() - cpu0_}; }
+
+private:
+    static double cpuNow()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec / 1e9;
+    }
+    QElapsedTimer wall_;
+    double cpu0_;
+};
+
+Times best(const Times &a, const Times &b) { return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)}; }
 
 // Twenty columns of 收文登记表: texts, whole numbers and dates.
 const QStringList &columns()
@@ -77,23 +104,22 @@ bool writeWorkbook(const QString &path, int rows)
 
 using Table = QVector<QVector<Spreadsheet::Cell>>;
 
-double readSeconds(const QString &path, Table *keep)
+Times readTimes(const QString &path, Table *keep)
 {
-    QElapsedTimer t;
-    t.start();
+    Stopwatch t;
     Spreadsheet::Opened opened = Spreadsheet::open(path);
     if (!opened.workbook)
-        return -1;
+        return {};
     keep->clear();
     opened.workbook->readRows(1, opened.workbook->usedRange().lastRow, [keep](int, const Spreadsheet::Row &cells) {
         keep->append(cells);
         return true;
     });
-    return t.elapsed() / 1000.0;
+    return t.elapsed();
 }
 
 // The engine alone: one statement per row with the values already converted.
-double engineSeconds(const Table &table)
+Times engineTimes(const Table &table)
 {
     Connection db;
     RecordStore::connect(db);
@@ -119,19 +145,17 @@ double engineSeconds(const Table &table)
         }
         rows << values;
     }
-    QElapsedTimer t;
-    t.start();
+    Stopwatch t;
     db.begin();
     for (const auto &values : rows)
         db.engine()->run(sql, values);
     db.commit();
-    return t.elapsed() / 1000.0;
+    return t.elapsed();
 }
 
-double importSeconds(const QString &path, int rows)
+Times importTimes(const QString &path, int rows)
 {
-    QElapsedTimer t;
-    t.start();
+    Stopwatch t;
     Spreadsheet::Opened opened = Spreadsheet::open(path);
     Connection db;
     RecordStore::connect(db);
@@ -144,9 +168,9 @@ double importSeconds(const QString &path, int rows)
     const ImportRun::Result r = ImportRun::run(*opened.workbook, db, job, {});
     if (!r.stored || r.rows != rows) {
         std::printf("import failed: %s\n", qPrintable(r.message));
-        return -1;
+        return {};
     }
-    return t.elapsed() / 1000.0;
+    return t.elapsed();
 }
 
 long statusKb(const char *key)
@@ -172,8 +196,7 @@ void freshDatabase(const QString &folder)
 int readOnly(const QString &path)
 {
     const long before = statusKb("VmRSS:");
-    QElapsedTimer t;
-    t.start();
+    Stopwatch t;
     qint64 cells = 0;
     Spreadsheet::Opened opened = Spreadsheet::open(path);
     if (!opened.workbook)
@@ -182,7 +205,8 @@ int readOnly(const QString &path)
         cells += r.size();
         return true;
     });
-    std::printf("%lld cells in %.2f s, peak memory growth %.1f MB (target < 50)\n", cells, t.elapsed() / 1000.0,
+    std::printf("%lld cells in %.2f s (processor %.2f s), peak memory growth %.1f MB (target < 50)\n", cells,
+                t.elapsed().wall, t.elapsed().cpu,
                 (statusKb("VmHWM:") - before) / 1024.0);
     return 0;
 }
@@ -204,20 +228,24 @@ int main(int argc, char **argv)
         std::printf("could not write the workbooks\n");
         return 1;
     }
-    double read = 1e9, engine = 1e9, import = 1e9;
+    Times read, engine, import;
     Table table;
     for (int i = 0; i < kRuns; ++i) {
-        read = std::min(read, readSeconds(small, &table));
+        read = best(read, readTimes(small, &table));
         freshDatabase(dir.path());
-        engine = std::min(engine, engineSeconds(table));
+        engine = best(engine, engineTimes(table));
         freshDatabase(dir.path());
-        import = std::min(import, importSeconds(small, rows));
+        import = best(import, importTimes(small, rows));
     }
     table.clear();
     std::printf("import of %d rows x %d columns (.xlsx, %lld bytes), best of %d\n", rows, int(columns().size()),
                 QFile(small).size(), kRuns);
-    std::printf("  read alone    %8.3f s\n  engine alone  %8.3f s\n  import        %8.3f s\n", read, engine, import);
-    std::printf("  import / (read + engine) = %.2f (target <= 2)\n", import / (read + engine));
+    std::printf("                 wall      processor\n");
+    std::printf("  read alone    %7.3f s  %7.3f s\n", read.wall, read.cpu);
+    std::printf("  engine alone  %7.3f s  %7.3f s\n", engine.wall, engine.cpu);
+    std::printf("  import        %7.3f s  %7.3f s\n", import.wall, import.cpu);
+    std::printf("  import / (read + engine) = %.2f wall, %.2f processor (target <= 2)\n",
+                import.wall / (read.wall + engine.wall), import.cpu / (read.cpu + engine.cpu));
 
     // Memory: measured in a process of its own that does nothing but read.
     QProcess reader;

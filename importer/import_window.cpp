@@ -105,8 +105,11 @@ void ImportWindow::buildLists()
     placed(new QGroupBox(分组框1), "分组框5", 280, 9, 384, 266);
     auto *columnCaption = label(分组框1, "标签3", QStringLiteral("EXCEL列名列表"), 16, 26, 152, 18);
     auto *columnHint = label(分组框1, "标签5", QStringLiteral("（选中列将会导出）"), 16, 48, 152, 18);
-    auto *fieldCaption = label(分组框1, "标签7", QStringLiteral("系统接收数据的字段"), 360, 26, 126, 18);
-    auto *fieldHint = label(分组框1, "标签8", QStringLiteral("（选中后才能接收数据）"), 360, 48, 126, 18);
+    // The field hint is wider than its list: it reaches left over the list's buttons.
+    auto *fieldCaption = label(分组框1, "标签7", QStringLiteral("系统接收数据的字段"), 292, 26, 188, 18);
+    auto *fieldHint = label(分组框1, "标签8", QStringLiteral("（选中后才能接收数据）"), 292, 48, 188, 18);
+    fieldCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fieldHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *tableCaption = label(分组框1, "标签9", QStringLiteral("系统数据库表名列表"), 488, 26, 168, 18);
     auto *tableHint = label(分组框1, "标签10", QStringLiteral("（选择后显示字段信息）"), 488, 48, 168, 18);
     // Created in reading order, which is also the order of the Tab key.
