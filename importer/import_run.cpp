@@ -4,7 +4,7 @@
 #include "records/ado_types.h"
 #include "records/connection.h"
 #include "records/field_text.h"
-#include "records/recordset.h"
+#include "records/row_appender.h"
 
 #include <QHash>
 #include <QVector>
@@ -23,7 +23,7 @@ struct Target {
 // Writes one worksheet row into a new record; an empty message when it was stored.
 class RowWriter {
 public:
-    RowWriter(Connection &connection, Recordset &records, const Job &job, const QVector<Target> &targets)
+    RowWriter(Connection &connection, RowAppender &records, const Job &job, const QVector<Target> &targets)
         : connection_(connection), records_(records), job_(job), targets_(targets) {}
 
     QString store(int row, const Spreadsheet::Row &cells)
@@ -56,14 +56,14 @@ public:
 
 private:
     Connection &connection_;
-    Recordset &records_;
+    RowAppender &records_;
     const Job &job_;
     const QVector<Target> &targets_;
 };
 
 // Which field each column of the used range writes, or -1; an error text when a name
 // is not a field of the table.
-QString mapColumns(Recordset &records, const QStringList &fields, const Job &job, QVector<Target> *targets)
+QString mapColumns(const RowAppender &records, const QStringList &fields, const Job &job, QVector<Target> *targets)
 {
     targets->fill(Target{}, job.columnNames.size());
     for (const QString &name : job.names)
@@ -78,9 +78,8 @@ QString mapColumns(Recordset &records, const QStringList &fields, const Job &job
     return {};
 }
 
-Result failed(Connection &connection, Recordset &records, const QString &message)
+Result failed(Connection &connection, const QString &message)
 {
-    records.close();
     connection.rollback();
     return {false, 0, message};
 }
@@ -103,9 +102,7 @@ Result run(Spreadsheet::Workbook &workbook, Connection &connection, const Job &j
     const QStringList fields = TableCatalogue::fieldsOf(connection, job.table);
     if (fields.isEmpty())
         return {false, 0, QStringLiteral("数据库中没有可以导入数据的表“%1”。").arg(job.table)};
-    Recordset records;
-    records.bind(&connection);
-    records.open(QStringLiteral("select * from ") + job.table);
+    RowAppender records(connection, job.table);
     QVector<Target> targets;
     if (const QString e = mapColumns(records, fields, job, &targets); !e.isEmpty())
         return {false, 0, e};
@@ -126,15 +123,13 @@ Result run(Spreadsheet::Workbook &workbook, Connection &connection, const Job &j
     };
     const bool read = workbook.readRows(job.headerRow + 1, job.lastRow, storeUpTo);
     if (!error.isEmpty())
-        return failed(connection, records, error);
+        return failed(connection, error);
     if (!read)
-        return failed(connection, records, Spreadsheet::messageFor(workbook.problem()) + QLatin1Char('\n') + kNothingStored);
+        return failed(connection, Spreadsheet::messageFor(workbook.problem()) + QLatin1Char('\n') + kNothingStored);
     if (!storeUpTo(job.lastRow, {}))
-        return failed(connection, records, error);
-    records.close();
+        return failed(connection, error);
     if (!connection.commit())
-        return failed(connection, records,
-                      QStringLiteral("数据库未能保存导入的数据（%1）。\n").arg(connection.lastError()) + kNothingStored);
+        return failed(connection, QStringLiteral("数据库未能保存导入的数据（%1）。\n").arg(connection.lastError()) + kNothingStored);
     return {true, job.lastRow - job.headerRow, successText()};
 }
 

@@ -3,7 +3,6 @@
 #include "records/ado_types.h"
 #include "records/date_text.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -11,11 +10,15 @@ namespace FieldText {
 
 namespace {
 
+// Checked character by character: this runs for every imported number.
 bool wholeNumber(const QString &text, qint64 low, qint64 high, QVariant *out)
 {
-    static const QRegularExpression digits(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
-    if (!digits.match(text).hasMatch())
+    const int start = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
+    if (text.size() == start || text.size() - start > 18)
         return false;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
     const qint64 v = text.toLongLong();
     if (v < low || v > high)
         return false;
@@ -23,14 +26,33 @@ bool wholeNumber(const QString &text, qint64 low, qint64 high, QVariant *out)
     return true;
 }
 
+// Only plain decimal notation: "1,5" or "0x10" must not slip in as some number.
 bool decimalNumber(const QString &text, QVariant *out)
 {
-    // Only plain decimal notation: "1,5" or "0x10" must not slip in as some number.
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!number.match(text).hasMatch())
+    int i = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
+    int digits = 0;
+    auto run = [&] {
+        int n = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            ++n;
+        return n;
+    };
+    digits += run();
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        digits += run();
+    }
+    if (digits == 0)
         return false;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (run() == 0)
+            return false;
+    }
     bool ok = false;
-    const double v = text.toDouble(&ok);
+    const double v = i == text.size() ? text.toDouble(&ok) : 0;
     if (!ok || !std::isfinite(v))
         return false;
     *out = v;
