@@ -105,6 +105,84 @@ QString textOf(const RawCell &c, const Xlsx::SharedStrings &strings, const Xlsx:
 
 } // namespace
 
+namespace {
+
+// Follows the sheet's elements one at a time and gathers the cells of the current row.
+class SheetParser {
+public:
+    int row = 0;
+    Spreadsheet::Row cells;
+
+    // A start element; false when it begins a row beyond `lastRow`.
+    bool start(QXmlStreamReader &xml, int lastRow)
+    {
+        const QStringView name = xml.name();
+        if (name == QLatin1StringView("row")) {
+            int c = 0, r = 0;
+            parseReference(xml.attributes().value(QStringLiteral("r")), &c, &r);
+            row = r > 0 ? r : row + 1;
+            lastColumn_ = 0;
+            cells.clear();
+            return row <= lastRow;
+        }
+        if (name == QLatin1StringView("c"))
+            startCell(xml.attributes());
+        else if (inCell_ && name == QLatin1StringView("v")) {
+            cell_.value = xml.readElementText();
+            cell_.hasValue = true;
+        } else if (inCell_ && name == QLatin1StringView("is")) {
+            inInline_ = cell_.hasValue = true;
+        } else if (inInline_ && name == QLatin1StringView("rPh")) {
+            ++phonetic_;
+        } else if (inInline_ && !phonetic_ && name == QLatin1StringView("t")) {
+            cell_.inlineText += xml.readElementText();
+        }
+        return true;
+    }
+
+    // An end element; true when a row with cells at or after `firstRow` has just ended.
+    template <typename TextOf>
+    bool end(QXmlStreamReader &xml, int firstRow, const TextOf &textOf)
+    {
+        const QStringView name = xml.name();
+        if (name == QLatin1StringView("c")) {
+            inCell_ = inInline_ = false;
+            if (cell_.hasValue && row >= firstRow)
+                cells.append({cell_.column, textOf(cell_)});
+        } else if (name == QLatin1StringView("is")) {
+            inInline_ = false;
+        } else if (name == QLatin1StringView("rPh")) {
+            --phonetic_;
+        } else if (name == QLatin1StringView("row") && !cells.isEmpty() && row >= firstRow) {
+            std::stable_sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.column < b.column; });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void startCell(const QXmlStreamAttributes &a)
+    {
+        int c = 0, r = 0;
+        parseReference(a.value(QStringLiteral("r")), &c, &r);
+        cell_ = RawCell();
+        // Writers may leave out the reference: the cell then follows the one before.
+        cell_.column = c > 0 ? c : lastColumn_ + 1;
+        cell_.type = a.value(QStringLiteral("t")).toString();
+        cell_.style = a.hasAttribute(QStringLiteral("s")) ? a.value(QStringLiteral("s")).toInt() : 0;
+        lastColumn_ = cell_.column;
+        inCell_ = true;
+    }
+
+    RawCell cell_;
+    int lastColumn_ = 0;
+    int phonetic_ = 0; // <rPh> runs carry a reading aid, not the text
+    bool inCell_ = false;
+    bool inInline_ = false;
+};
+
+} // namespace
+
 bool XlsxWorkbook::walk(int firstRow, int lastRow, bool wantText, const Spreadsheet::RowVisitor &visit)
 {
     ZipPartDevice device(archive_, layout_.firstSheet, limits_);
@@ -113,59 +191,18 @@ bool XlsxWorkbook::walk(int firstRow, int lastRow, bool wantText, const Spreadsh
         return false;
     }
     QXmlStreamReader xml(&device);
-    Spreadsheet::Row cells;
-    RawCell cell;
-    int row = 0, lastColumn = 0, phonetic = 0;
-    bool inCell = false, inInline = false;
+    SheetParser sheet;
+    const auto text = [&](const RawCell &c) {
+        return wantText ? textOf(c, strings_, styles_, layout_.system1904) : QString();
+    };
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            const QStringView name = xml.name();
-            if (name == QLatin1StringView("row")) {
-                int c = 0, r = 0;
-                parseReference(xml.attributes().value(QStringLiteral("r")), &c, &r);
-                row = r > 0 ? r : row + 1;
-                lastColumn = 0;
-                cells.clear();
-                if (row > lastRow)
-                    return true;
-            } else if (name == QLatin1StringView("c")) {
-                const auto a = xml.attributes();
-                int c = 0, r = 0;
-                parseReference(a.value(QStringLiteral("r")), &c, &r);
-                cell = RawCell();
-                cell.column = c > 0 ? c : lastColumn + 1;
-                cell.type = a.value(QStringLiteral("t")).toString();
-                cell.style = a.hasAttribute(QStringLiteral("s")) ? a.value(QStringLiteral("s")).toInt() : 0;
-                lastColumn = cell.column;
-                inCell = true;
-            } else if (inCell && name == QLatin1StringView("v")) {
-                cell.value = xml.readElementText();
-                cell.hasValue = true;
-            } else if (inCell && name == QLatin1StringView("is")) {
-                inInline = true;
-                cell.hasValue = true;
-            } else if (inInline && name == QLatin1StringView("rPh")) {
-                ++phonetic;
-            } else if (inInline && !phonetic && name == QLatin1StringView("t")) {
-                cell.inlineText += xml.readElementText();
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            const QStringView name = xml.name();
-            if (name == QLatin1StringView("c")) {
-                inCell = inInline = false;
-                if (cell.hasValue && row >= firstRow)
-                    cells.append({cell.column, wantText ? textOf(cell, strings_, styles_, layout_.system1904) : QString()});
-            } else if (name == QLatin1StringView("is")) {
-                inInline = false;
-            } else if (name == QLatin1StringView("rPh")) {
-                --phonetic;
-            } else if (name == QLatin1StringView("row") && !cells.isEmpty() && row >= firstRow) {
-                std::stable_sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.column < b.column; });
-                if (!visit(row, cells))
-                    return true;
-                cells.clear();
-            }
+        if (token == QXmlStreamReader::StartElement && !sheet.start(xml, lastRow))
+            return true;
+        if (token == QXmlStreamReader::EndElement && sheet.end(xml, firstRow, text)) {
+            if (!visit(sheet.row, sheet.cells))
+                return true;
+            sheet.cells.clear();
         }
     }
     if (xml.hasError()) {
