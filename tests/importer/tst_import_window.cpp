@@ -93,6 +93,7 @@ private slots:
     void deleteAsksAndRemovesCurrentItem();
     void errorRowStoresNothingAndWindowStaysUsable();
     void readingAnotherSheetReplacesColumns();
+    void whileImportingProgressShowsAndInputIsRefused();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -378,6 +379,42 @@ void ImportWindowTest::readingAnotherSheetReplacesColumns()
     const QList<QVariantMap> rows = storedRows(QStringLiteral("收文登记表"));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value(QStringLiteral("来文标题")).toString(), QStringLiteral("第七十列2"));
+}
+
+void ImportWindowTest::whileImportingProgressShowsAndInputIsRefused()
+{
+    ImportWindow w;
+    w.show();
+    readWorkbook(w, *services_, fixture("many_rows.xlsx"), QStringLiteral("1"));
+    pickTable(w, QStringLiteral("收文登记表"));
+    tickNamed(w.选择列表框_列名, {"来文标题"});
+    tickNamed(w.选择列表框_字段, {"来文标题"});
+    // Runs while the import lets the window repaint: what shows, and a second press of
+    // the button, which must not start another import.
+    bool seen = false, barShown = false, hintShown = false, buttonEnabled = true, listsEnabled = true;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (!w.importing() || seen)
+            return;
+        seen = true;
+        barShown = w.进度条1->isVisible();
+        hintShown = w.标签_导入提示->isVisible();
+        buttonEnabled = w.按钮_开始导入->isEnabled();
+        listsEnabled = w.分组框1->isEnabled();
+        QTest::mouseClick(w.按钮_开始导入, Qt::LeftButton);
+        w.close();
+    });
+    watcher.start();
+    w.按钮_开始导入->click();
+    watcher.stop();
+    QVERIFY(seen);
+    QVERIFY(barShown && hintShown);
+    QVERIFY(!buttonEnabled && !listsEnabled);
+    QCOMPARE(w.进度条1->maximum(), 5000);
+    QCOMPARE(services_->texts(), QStringList({ImportRun::successText()}));
+    QCOMPARE(storedRows(QStringLiteral("收文登记表")).size(), 5000);
+    QVERIFY(w.isVisible()); // closing was refused while the rows were stored
 }
 
 QTEST_MAIN(ImportWindowTest)
