@@ -13,6 +13,9 @@ packages=(
   libsodium-dev                      # password hashes (Argon2id)
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print
   tzdata                             # date tests run in zones whose clocks skipped hours
+  libzip-dev                         # Tablift opens .xlsx workbooks (zip archives)
+  libfreexl-dev                      # Tablift reads .xls workbooks
+  libxlsxwriter-dev                  # bench_import writes the workbooks it imports
 )
 missing=()
 for p in "${packages[@]}"; do

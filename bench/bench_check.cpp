@@ -4,6 +4,7 @@
 //
 //   build/bench/bench_check [documents] [hand-overs per document]
 #include "platform/paths.h"
+#include "platform/register_location.h"
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     Paths::setProgramFolder(dir.path());
+    RegisterLocation::use();
     if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()))
         return 1;
     {

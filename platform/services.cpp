@@ -44,6 +44,16 @@ void Services::inform(const QString &text, const QString &title) { showBox(text,
 
 bool Services::ask(const QString &text, const QString &title) { return showBox(text, title, true) == QMessageBox::Ok; }
 
+bool Services::askYesNo(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString Services::chooseOpenFile(const QString &title, const QString &filter)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);

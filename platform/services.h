@@ -17,6 +17,8 @@ public:
     virtual void inform(const QString &text, const QString &title = defaultTitle());
     // A question with OK and Cancel; true for OK.
     virtual bool ask(const QString &text, const QString &title = defaultTitle());
+    // A question with Yes (是) and No (否); true for Yes.
+    virtual bool askYesNo(const QString &text, const QString &title);
 
     // Open and save file choosers; empty text when the user cancelled.
     virtual QString chooseOpenFile(const QString &title, const QString &filter);
@@ -32,6 +34,9 @@ public:
     // Shows a window modally and returns its result. A window that closed itself
     // while it was being created (its connection failed) is not shown.
     virtual int showModal(QDialog *dialog);
+
+    // The executable names of the running processes (see ProcessTable).
+    virtual QStringList runningProgramNames();
 
     // Ends the program with the given exit code: every window is closed and the event
     // loops are left, so the program ends through main() and its clean-up.

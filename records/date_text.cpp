@@ -60,7 +60,7 @@ QDateTime dateTime(int y, int mo, int d, int h, int mi, int s)
     return wallClock(date, time);
 }
 
-QDateTime fromText(const QString &text)
+bool parse(const QString &text, QDateTime *out)
 {
     static const QRegularExpression chinese(QStringLiteral(
         R"(^\s*(\d{1,4})年(\d{1,2})月(\d{1,2})日\s*(?:(\d{1,2})时(?:(\d{1,2})分(?:(\d{1,2})秒)?)?)?\s*$)"));
@@ -72,9 +72,18 @@ QDateTime fromText(const QString &text)
             continue;
         const QDateTime dt = dateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                                       m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        return dt.isValid() ? dt : emptyDate();
+        if (!dt.isValid())
+            return false;
+        *out = dt;
+        return true;
     }
-    return emptyDate();
+    return false;
+}
+
+QDateTime fromText(const QString &text)
+{
+    QDateTime dt;
+    return parse(text, &dt) ? dt : emptyDate();
 }
 
 QString boundText(const QDateTime &dt)

@@ -30,6 +30,9 @@ QString toDisplayText(const QDateTime &dt);
 // Reads the text form back; also takes "2024-3-7" and "2024/3/7" with an optional
 // "h:m[:s]". Empty text, or text that is no date, gives emptyDate().
 QDateTime fromText(const QString &text);
+// The same forms as fromText, but says whether the text was a date at all: false for
+// empty text and for text that is no date (then `out` is left alone).
+bool parse(const QString &text, QDateTime *out);
 
 // The date bound of a range filter: "2024-3-7" (no leading zeros, no time).
 QString boundText(const QDateTime &dt);

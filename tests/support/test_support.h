@@ -53,6 +53,7 @@ public:
         messages.append({text, title, true});
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    bool askYesNo(const QString &text, const QString &title) override { return ask(text, title); }
     QString chooseOpenFile(const QString &, const QString &) override { return openFileAnswer; }
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return saveFileAnswer; }
     QDateTime now() override { return clock; }

@@ -1,0 +1,23 @@
+// Tablift: copies the rows of a spreadsheet into a table of the register's database.
+#include "importer/import_window.h"
+#include "platform/register_location.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
+    RegisterLocation::use();
+    ImportWindow window;
+    if (!window.started())
+        return 1;
+    window.show();
+    return app.exec();
+}

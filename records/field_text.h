@@ -1,0 +1,19 @@
+#pragma once
+// Text given for a field (an imported cell, for one) turned into the value the field's
+// column stores.
+#include <QString>
+#include <QVariant>
+
+namespace FieldText {
+
+// Converts `text` for a field of ADO type `adoType`. Whole-number fields take an
+// optionally signed run of digits that fits the field; number fields a decimal number;
+// date fields the date text form or 2024-3-5 / 2024/3/5 with an optional time; yes/no
+// fields 真/假, true/false, -1/1/0. Text fields take any text. False when the text does
+// not fit the field; `out` is then left alone.
+bool toValue(int adoType, const QString &text, QVariant *out);
+
+// What a field of that type holds, in words for a message: "整数", "数字", "日期", ...
+QString kindName(int adoType);
+
+} // namespace FieldText
