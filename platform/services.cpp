@@ -79,6 +79,10 @@ int Services::showModal(QDialog *dialog)
     return dialog->exec();
 }
 
+void Services::preview(PrintJob &job) { job.showPreview(); }
+
+PrintJob::Outcome Services::printDirect(PrintJob &job) { return job.printToDefaultPrinter(); }
+
 void Services::endProgram(int code) { std::exit(code); }
 
 Services &services() { return *current(); }

@@ -64,7 +64,7 @@ const QHash<int, Command> &commands()
         {7, {true, {}, {}, openWindow<EditWindow>}},
         {8, {false, {}, {}, [](const ToolbarContext &) {}}},
         {9, {false, {}, {}, [](const ToolbarContext &) {}}},
-        {10, {false, {}, {}, [](const ToolbarContext &) {}}},
+        {10, {false, {}, {}, [](const ToolbarContext &c) { if (c.printList) c.printList(); }}},
     };
     return table;
 }

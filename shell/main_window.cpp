@@ -4,6 +4,7 @@
 #include "lists/list_queries.h"
 #include "lists/search.h"
 #include "output/circulation_sheet.h"
+#include "output/print_list_report.h"
 #include "platform/main_list.h"
 #include "circulation/circulation_history_window.h"
 #include "register/attachments.h"
@@ -355,7 +356,7 @@ void MainWindow::startImporter()
 
 void MainWindow::onToolbar(int index)
 {
-    Workflow::runToolbarCommand(index, {currentView(), tickedDocuments(), this, PrintCirculationSheet});
+    Workflow::runToolbarCommand(index, {currentView(), tickedDocuments(), this, PrintCirculationSheet, PrintListReport});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
@@ -363,6 +364,8 @@ void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
 void MainWindow::onOpenAttachment() { Attachments::openForCurrentDocument(); }
 
 void MainWindow::onShowCirculationHistory() { CirculationHistoryWindow::showForCurrentDocument(this); }
+
+void MainWindow::onPrintCirculationDetail() { PrintCirculationDetails(); }
 
 void MainWindow::showVersion()
 {
@@ -375,5 +378,4 @@ void MainWindow::showVersion()
 void MainWindow::onBackup() {}
 void MainWindow::onRestore() {}
 void MainWindow::onInitialise() {}
-void MainWindow::onPrintCirculationDetail() {}
 void MainWindow::onExport(int) {}

@@ -2,6 +2,9 @@
 // The one application-wide record of a Velmora run.
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class ReportEngine;
 
 struct Session {
     // The signed-in user, set once by the login.
@@ -23,6 +26,11 @@ struct Session {
     // The selection of the main grid.
     QString CurrentDocument;
     QStringList TickedDocuments;
+
+    // The report engines of the circulation sheets and of the list report: each print
+    // makes a fresh one here, releasing the one before.
+    std::shared_ptr<ReportEngine> CirculationSheetEngine;
+    std::shared_ptr<ReportEngine> ListReportEngine;
 };
 
 Session &session();
