@@ -12,6 +12,11 @@ packages=(
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print
+  libqt6printsupport6                # printing: preview, printers through CUPS, PDF
+  libzint-dev                        # Code 128 barcodes on the circulation sheet
+  cups-daemon cups-client            # tests: a private print scheduler and its queue (cupsd, lpadmin, lpstat)
+  poppler-utils                      # tests: printed PDFs read back (pdftotext, pdftoppm, pdfinfo)
+  zbar-tools                         # tests: the printed barcode decoded (zbarimg)
 )
 missing=()
 for p in "${packages[@]}"; do
