@@ -62,8 +62,9 @@ double Document::rowHeight(int row)
         h = qMax(h, textHeight(font, cell(row, c), c.width - 2 * kPadding, true));
     if (d.maxRowLines > 0)
         h = qMin(h, d.maxRowLines * lineHeight(font));
-    // A row never needs more than a whole page; what does not fit there ends in the cell.
-    return qMin(qMax(h + kPadding, d.rowHeight), d.bottom - d.topFollowing - d.titleHeight);
+    // A row never takes more than the room below the title row of the first page (the
+    // smallest); what does not fit there ends in "…" in its cell.
+    return qMin(qMax(h + kPadding, d.rowHeight), d.bottom - qMax(d.top, d.topFollowing) - d.titleHeight);
 }
 
 void Document::paginate(int page, qint64 budgetMs)
@@ -112,8 +113,8 @@ void Document::paintRow(QPainter &painter, double perMm, double y, double height
         const QRectF box(x, y, columns_[i].width, height);
         painter.drawRect(QRectF(box.x() * perMm, box.y() * perMm, box.width() * perMm, box.height() * perMm));
         const int align = title ? int(Qt::AlignCenter) : columns_[i].align;
-        paintText(painter, perMm, box.adjusted(kPadding, kPadding * 0.5, -kPadding, -kPadding * 0.5), font,
-                  textFlags(align, true), cells[i]);
+        const QRectF inner = box.adjusted(kPadding, kPadding * 0.5, -kPadding, -kPadding * 0.5);
+        paintText(painter, perMm, inner, font, textFlags(align, true), fittedText(font, cells[i], inner));
         x += columns_[i].width;
     }
 }

@@ -121,6 +121,11 @@ Fitted fitText(const Control &c, const QString &text)
     return {size, elided(qtFont(c.font, size), text, box, c.wrap)};
 }
 
+QString fittedText(const QFont &font, const QString &text, const QRectF &boxMm)
+{
+    return fits(font, text, boxMm, true) ? text : elided(font, text, boxMm, true);
+}
+
 void paintText(QPainter &painter, double perMm, const QRectF &boxMm, const QFont &font, int flags, const QString &text)
 {
     if (text.isEmpty())

@@ -31,6 +31,10 @@ struct Fitted {
 };
 Fitted fitText(const Control &c, const QString &text);
 
+// A text as it fits in a box `boxMm` (millimetres) with this font: whole, or cut
+// short with "…".
+QString fittedText(const QFont &font, const QString &text, const QRectF &boxMm);
+
 // Inner margin between a box's border and its text, in millimetres.
 inline constexpr double kPadding = 1.0;
 

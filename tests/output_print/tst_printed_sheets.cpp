@@ -2,6 +2,10 @@
 // filled in, what reaches the preview or the printer, and the pages as programs
 // outside ours read them.
 #include "lists/list_queries.h"
+#include "records/connection.h"
+#include "records/record_store.h"
+#include "records/recordset.h"
+#include "tests/support/register_fixture.h"
 #include "output/circulation_sheet.h"
 #include "output/print_list_report.h"
 #include "register/workflow.h"
@@ -38,6 +42,7 @@ private slots:
     void numberCode128CannotCarry();
     void detailSheetListsTheHandOvers_data();
     void detailSheetListsTheHandOvers();
+    void detailSheetLongOpinionStaysOnItsPage();
     void listReportQuery_data();
     void listReportQuery();
     void listReportPrintsTheList();
@@ -329,6 +334,40 @@ void PrintedSheetsTest::detailSheetListsTheHandOvers()
     }
     QCOMPARE(text.count(QStringLiteral("读者")), number == QStringLiteral("202600006") ? 10 : 0);
     QCOMPARE(storedData(), before);
+}
+
+void PrintedSheetsTest::detailSheetLongOpinionStaysOnItsPage()
+{
+    const QString number = QStringLiteral("202600005"); // no hand-overs in the fixture
+    QString opinion;
+    for (int i = 0; i < 300; ++i)
+        opinion += QStringLiteral("同意第%1项意见。").arg(i);
+    {
+        Connection db;
+        RecordStore::connect(db);
+        addHandOver(db, {number, QStringLiteral("1"), QStringLiteral("2026-01-21 09:00"), QStringLiteral("孙八")});
+        addHandOver(db, {number, QStringLiteral("2"), QStringLiteral("2026-01-22 09:00"), QStringLiteral("周九")});
+        Recordset rs;
+        rs.bind(&db);
+        rs.open(QStringLiteral("select * from 传阅登记表 where 登记号='202600005' and 传阅序号='1'"));
+        rs.setText("阅文意见", opinion);
+        QVERIFY(rs.update());
+    }
+    session().CurrentDocument = number;
+    PrintCirculationDetails();
+    const PrintedJob job = services_->previews.value(0);
+    QCOMPARE(job.detailRows, 2);
+    QCOMPARE(pdfPageCount(job.pdf), 2);
+    const QStringList sheets = pdfText(job.pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(sheets.size(), 2);
+    // The long opinion fills the first page down to its last line and ends in "…"; the
+    // page number below it is still readable.
+    QVERIFY(sheets[0].contains(QStringLiteral("孙八")) && sheets[0].contains(QChar(0x2026)));
+    QVERIFY(sheets[0].contains(QRegularExpression(QStringLiteral("第1页\\s*共2页"))));
+    QVERIFY(!sheets[0].contains(QStringLiteral("第299项")));
+    // The next hand-over starts the second page, under its own title row.
+    QVERIFY(sheets[1].contains(QStringLiteral("周九")) && sheets[1].contains(QStringLiteral("传阅序号")));
+    QVERIFY(sheets[1].contains(QRegularExpression(QStringLiteral("第2页\\s*共2页"))));
 }
 
 void PrintedSheetsTest::listReportQuery_data()
