@@ -82,11 +82,11 @@ void paintBarcode(QPainter &painter, double perMm, const Control &c, const QStri
 
 } // namespace
 
-QFont qtFont(const FontSpec &spec, double pointSize)
+QFont qtFont(const FontStyle &style, double pointSize)
 {
-    QFont font(spec.family.isEmpty() ? reportFontFamily() : spec.family);
-    font.setPointSizeF(pointSize > 0 ? pointSize : spec.pointSize);
-    font.setBold(spec.bold);
+    QFont font(style.family.isEmpty() ? reportFontFamily() : style.family);
+    font.setPointSizeF(pointSize > 0 ? pointSize : style.pointSize);
+    font.setBold(style.bold);
     font.setHintingPreference(QFont::PreferNoHinting); // the same line breaks at every resolution
     return font;
 }

@@ -12,7 +12,7 @@ class QPainter;
 namespace Report {
 
 // A font of the template at the given size (points).
-QFont qtFont(const FontSpec &spec, double pointSize = 0);
+QFont qtFont(const FontStyle &style, double pointSize = 0);
 
 // Height in millimetres that `text` needs in a box `width` millimetres wide.
 double textHeight(const QFont &font, const QString &text, double width, bool wrap);

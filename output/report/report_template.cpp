@@ -20,9 +20,9 @@ const QHash<QString, Kind> &kinds()
     return k;
 }
 
-FontSpec font(const QJsonValue &v, const FontSpec &fallback)
+FontStyle font(const QJsonValue &v, const FontStyle &fallback)
 {
-    FontSpec f = fallback;
+    FontStyle f = fallback;
     const QJsonObject o = v.toObject();
     f.pointSize = o.value(QLatin1String("size")).toDouble(f.pointSize);
     f.bold = o.value(QLatin1String("bold")).toBool(f.bold);
@@ -55,7 +55,7 @@ QRectF box(const QJsonObject &o)
                   o.value(QLatin1String("w")).toDouble(), o.value(QLatin1String("h")).toDouble());
 }
 
-bool control(const QJsonObject &o, const FontSpec &baseFont, Control *c, QString *error)
+bool control(const QJsonObject &o, const FontStyle &baseFont, Control *c, QString *error)
 {
     const QString kind = o.value(QLatin1String("kind")).toString();
     if (!kinds().contains(kind)) {
@@ -78,7 +78,7 @@ bool control(const QJsonObject &o, const FontSpec &baseFont, Control *c, QString
     return true;
 }
 
-Detail detail(const QJsonObject &o, const FontSpec &baseFont)
+Detail detail(const QJsonObject &o, const FontStyle &baseFont)
 {
     Detail d;
     d.present = true;
@@ -91,7 +91,7 @@ Detail detail(const QJsonObject &o, const FontSpec &baseFont)
     d.rowHeight = o.value(QLatin1String("row_height")).toDouble(d.rowHeight);
     d.maxRowLines = o.value(QLatin1String("max_row_lines")).toDouble(0);
     d.font = font(o.value(QLatin1String("font")), baseFont);
-    FontSpec bold = d.font;
+    FontStyle bold = d.font;
     bold.bold = true;
     d.titleFont = font(o.value(QLatin1String("title_font")), bold);
     d.otherColumnWidth = o.value(QLatin1String("other_column_width")).toDouble(0);
@@ -139,7 +139,7 @@ bool load(const QString &path, Template *out, QString *error)
     t.path = path;
     t.title = root.value(QLatin1String("title")).toString();
     page(root.value(QLatin1String("page")).toObject(), &t);
-    const FontSpec baseFont = font(root.value(QLatin1String("font")), FontSpec{reportFontFamily(), 10, false});
+    const FontStyle baseFont = font(root.value(QLatin1String("font")), FontStyle{reportFontFamily(), 10, false});
     for (const QJsonValue &v : root.value(QLatin1String("controls")).toArray()) {
         Control c;
         if (!control(v.toObject(), baseFont, &c, error)) {

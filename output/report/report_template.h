@@ -11,7 +11,7 @@ namespace Report {
 
 enum class Kind { Memo, Static, Shape, Barcode, Line, Frame };
 
-struct FontSpec {
+struct FontStyle {
     QString family;
     double pointSize = 10;
     bool bold = false;
@@ -22,7 +22,7 @@ struct Control {
     QString name;
     QRectF box;             // millimetres from the page's top-left corner; a line runs
                             // from the box's top-left to its bottom-right corner
-    FontSpec font;
+    FontStyle font;
     int align = 0;          // Qt::Alignment flags
     bool wrap = false;      // long text wraps inside the box (and shrinks if it must)
     bool border = false;
@@ -50,7 +50,7 @@ struct Detail {
     double titleHeight = 8;
     double rowHeight = 7;            // least height of a row; rows grow with wrapped text
     double maxRowLines = 0;          // 0: as many lines as the text needs
-    FontSpec font, titleFont;
+    FontStyle font, titleFont;
     QList<Column> columns;
     double otherColumnWidth = 0;     // fields no column names: appended this wide; 0 leaves them out
 };
