@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -61,6 +62,7 @@ struct ReportRun {
 ReportRun previewFirstPage()
 {
     ReportRun run;
+    malloc_trim(0); // what earlier runs freed goes back, so the growth is this run's own
     const double before = residentMb();
     QElapsedTimer t;
     t.start();

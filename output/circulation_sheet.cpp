@@ -52,17 +52,30 @@ void fillDetailsHeader(ReportEngine &e, const QString &number, const Printing::D
     fill(e, QStringLiteral("缓急程度"), Kind::Memo, d.urgency);
 }
 
+// A batch reports what is wrong with the template, the font or the printer once, with
+// the first sheet it gets as far as filling; the problems are the same for every sheet.
+// The batch is the ticked list, printed from its first entry on.
+bool firstFilledOfBatch(const QString &number, bool filled)
+{
+    static bool reported = false;
+    const QStringList &ticked = session().TickedDocuments;
+    if (number == ticked.value(0))
+        reported = false;
+    if (!filled || reported)
+        return false;
+    reported = true;
+    return true;
+}
+
 } // namespace
 
 void PrintCirculationSheet(const QString &number)
 {
-    const QStringList &ticked = session().TickedDocuments;
-    const bool batch = ticked.size() > 1;
-    // A batch reports what is wrong with the template, the font or the printer once,
-    // with its first sheet; the problems are the same for every sheet.
-    const bool firstOfBatch = !batch || number == ticked.first();
+    const bool batch = session().TickedDocuments.size() > 1;
     Printing::DocumentRow row;
-    if (!Printing::readDocument(number, &row))
+    const bool found = Printing::readDocument(number, &row);
+    const bool firstOfBatch = firstFilledOfBatch(number, found) || !batch;
+    if (!found)
         return;
     session().CirculationSheetEngine = Printing::engineWithTemplate(QStringLiteral("cyd.grf"));
     ReportEngine &engine = *session().CirculationSheetEngine;

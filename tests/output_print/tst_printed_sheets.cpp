@@ -36,6 +36,7 @@ private slots:
     void batchWithoutPrinterSaysSoOnce();
     void templateProblemsAreReportedOnce_data();
     void templateProblemsAreReportedOnce();
+    void batchWhoseFirstDocumentIsGone();
     void missingDocument_data();
     void missingDocument();
     void longTextsStayInTheirBoxes();
@@ -242,6 +243,21 @@ void PrintedSheetsTest::templateProblemsAreReportedOnce()
     QCOMPARE(services_->direct.size(), printed);
     if (printed)
         QCOMPARE(services_->direct[0].texts.value(QStringLiteral("报表标题")), QStringLiteral("收文处理笺"));
+}
+
+void PrintedSheetsTest::batchWhoseFirstDocumentIsGone()
+{
+    QFile::remove(folder_->templatePath(QStringLiteral("cyd.grf")));
+    const QStringList ticked{QStringLiteral("202699999"), QStringLiteral("202600001"), QStringLiteral("202600002")};
+    session().CurrentDocument = ticked[1];
+    for (int round = 0; round < 2; ++round) { // the same batch twice: reported each time
+        services_->messages.clear();
+        Workflow::runToolbarCommand(4, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+        const QStringList texts = services_->texts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY(texts[1].contains(QStringLiteral("202699999")));
+        QVERIFY(texts[2].contains(QStringLiteral("不存在或无法读取")));
+    }
 }
 
 void PrintedSheetsTest::missingDocument_data()
