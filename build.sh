@@ -16,6 +16,11 @@ packages=(
   libzip-dev                         # Tablift opens .xlsx workbooks (zip archives)
   libfreexl-dev                      # Tablift reads .xls workbooks
   libxlsxwriter-dev                  # bench_import writes the workbooks it imports
+  libqt6printsupport6                # printing: preview, printers through CUPS, PDF
+  libzint-dev                        # Code 128 barcodes on the circulation sheet
+  cups-daemon cups-client            # tests: a private print scheduler and its queue (cupsd, lpadmin, lpstat)
+  poppler-utils                      # tests: printed PDFs read back (pdftotext, pdftoppm, pdfinfo)
+  zbar-tools                         # tests: the printed barcode decoded (zbarimg)
 )
 missing=()
 for p in "${packages[@]}"; do

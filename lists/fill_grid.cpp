@@ -67,6 +67,8 @@ constexpr int kNarrowestSharedColumn = 40;
 
 } // namespace
 
+QString cellTextOf(int adoType, const QVariant &value) { return cellWriter(adoType)(value); }
+
 void setColumnWidths(Grid *grid)
 {
     const GridModel *m = grid->grid();

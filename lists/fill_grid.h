@@ -2,6 +2,9 @@
 // Fills any grid of the program from an open recordset: the title row, the row
 // numbers under "序号", one cell per field by the field's type, the optional tick
 // column "选择", and the column widths.
+#include <QString>
+#include <QVariant>
+
 class Grid;
 class Recordset;
 
@@ -10,3 +13,7 @@ void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
 // Widths by column title; the columns without a fixed width share what is left of
 // the grid's width.
 void setColumnWidths(Grid *grid);
+
+// The text a cell shows for a value of the given ADO type (also used by the printed
+// lists, so a printed list reads like the grid).
+QString cellTextOf(int adoType, const QVariant &value);

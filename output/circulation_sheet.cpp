@@ -1,5 +1,103 @@
 #include "output/circulation_sheet.h"
 
-// The report layer that fills and prints the sheet is not built yet: until it is,
-// the request is accepted and nothing is printed.
-void PrintCirculationSheet(const QString &) {}
+#include "output/print_dates.h"
+#include "output/print_support.h"
+#include "output/report/report_engine.h"
+#include "platform/services.h"
+#include "records/date_text.h"
+#include "records/record_store.h"
+#include "records/sql_text.h"
+#include "session/session.h"
+
+using Report::Kind;
+
+namespace {
+
+void fill(ReportEngine &e, const QString &name, Kind kind, const QString &text) { e.setText(e.control(name, kind), text); }
+
+void fillSheet(ReportEngine &e, const QString &number, const Printing::DocumentRow &d)
+{
+    fill(e, QStringLiteral("报表标题"), Kind::Static, Printing::sheetTitle());
+    fill(e, QStringLiteral("收文编号"), Kind::Memo, number);
+    fill(e, QStringLiteral("来文页数"), Kind::Memo, QString::number(d.pages));
+    fill(e, QStringLiteral("Barcode1"), Kind::Barcode, number);
+    fill(e, QStringLiteral("来文单位"), Kind::Memo, d.unit);
+    fill(e, QStringLiteral("来文字号"), Kind::Memo, d.reference);
+    fill(e, QStringLiteral("收文日期"), Kind::Memo, DateText::toDisplayText(d.arrived));
+    fill(e, QStringLiteral("发文日期"), Kind::Memo, DateText::toDisplayText(d.issued));
+    fill(e, QStringLiteral("机密程度"), Kind::Memo, d.secrecy);
+    fill(e, QStringLiteral("缓急程度"), Kind::Memo, d.urgency);
+    fill(e, QStringLiteral("来文标题"), Kind::Memo, d.title);
+    fill(e, QStringLiteral("来文摘要"), Kind::Memo, d.summary);
+    fill(e, QStringLiteral("拟办意见"), Kind::Memo, d.opinion);
+    fill(e, QStringLiteral("拟办落款署名"), Kind::Memo, session().SignatureText);
+    fill(e, QStringLiteral("拟办落款时间"), Kind::Memo, printingDayText(services().now().date(), session().DateForm));
+    // Plain-code telegrams carry no secrecy mark; every other level keeps the template's.
+    Report::Control *mark = e.control(QStringLiteral("密字"), Kind::Static);
+    Report::Control *circle = e.control(QStringLiteral("密圆"), Kind::Shape);
+    if (d.secrecy == QStringLiteral("明电")) {
+        e.setVisible(mark, false);
+        e.setVisible(circle, false);
+    }
+}
+
+void fillDetailsHeader(ReportEngine &e, const QString &number, const Printing::DocumentRow &d)
+{
+    fill(e, QStringLiteral("登记号"), Kind::Memo, number);
+    fill(e, QStringLiteral("来文单位"), Kind::Memo, d.unit);
+    fill(e, QStringLiteral("来文字号"), Kind::Memo, d.reference);
+    fill(e, QStringLiteral("收文日期"), Kind::Memo, DateText::toDisplayText(d.arrived));
+    fill(e, QStringLiteral("来文标题"), Kind::Memo, d.title);
+    fill(e, QStringLiteral("机密程度"), Kind::Memo, d.secrecy);
+    fill(e, QStringLiteral("缓急程度"), Kind::Memo, d.urgency);
+}
+
+// A batch reports what is wrong with the template, the font or the printer once, with
+// the first sheet it gets as far as filling; the problems are the same for every sheet.
+// The batch is the ticked list, printed from its first entry on.
+bool firstFilledOfBatch(const QString &number, bool filled)
+{
+    static bool reported = false;
+    const QStringList &ticked = session().TickedDocuments;
+    if (number == ticked.value(0))
+        reported = false;
+    if (!filled || reported)
+        return false;
+    reported = true;
+    return true;
+}
+
+} // namespace
+
+void PrintCirculationSheet(const QString &number)
+{
+    const bool batch = session().TickedDocuments.size() > 1;
+    Printing::DocumentRow row;
+    const bool found = Printing::readDocument(number, &row);
+    const bool firstOfBatch = firstFilledOfBatch(number, found) || !batch;
+    if (!found)
+        return;
+    session().CirculationSheetEngine = Printing::engineWithTemplate(QStringLiteral("cyd.grf"));
+    ReportEngine &engine = *session().CirculationSheetEngine;
+    engine.setJobName(QStringLiteral("传阅单 ") + number);
+    fillSheet(engine, number, row);
+    if (firstOfBatch)
+        Printing::reportProblems(engine);
+    Printing::deliver(engine, !batch, !firstOfBatch);
+}
+
+void PrintCirculationDetails()
+{
+    const QString number = session().CurrentDocument;
+    Printing::DocumentRow row;
+    if (!Printing::readDocument(number, &row))
+        return;
+    // The detail sheet's engine lives for this one print.
+    const auto engine = Printing::engineWithTemplate(QStringLiteral("cymx.grf"));
+    engine->setJobName(QStringLiteral("传阅明细单 ") + number);
+    fillDetailsHeader(*engine, number, row);
+    engine->setDetailConnection(RecordStore::reportConnectionText());
+    engine->setDetailQuery(QStringLiteral("select * from 传阅登记表 where 登记号=") + SqlText::quoted(number));
+    Printing::reportProblems(*engine);
+    Printing::deliver(*engine, true, false);
+}

@@ -94,6 +94,10 @@ int Services::showModal(QDialog *dialog)
     return dialog->exec();
 }
 
+void Services::preview(PrintJob &job) { job.showPreview(); }
+
+PrintJob::Outcome Services::printDirect(PrintJob &job) { return job.printToDefaultPrinter(); }
+
 // Every window is closed, so that its close handler runs (a window that writes when
 // it closes does so), and then the event loops are left: the nested modal loops and
 // the program's main loop, after which main() cleans up and returns.

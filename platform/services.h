@@ -2,6 +2,8 @@
 // Everything a window does that a test cannot click: message boxes, file choosers,
 // the clock, other programs, modal windows and the end of the program. Tests put a
 // Services of their own in place with setServices().
+#include "platform/print_job.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,11 @@ public:
     // Shows a window modally and returns its result. A window that closed itself
     // while it was being created (its connection failed) is not shown.
     virtual int showModal(QDialog *dialog);
+
+    // Printing: a modal preview of the job, or the job sent to the default printer
+    // without a dialog.
+    virtual void preview(PrintJob &job);
+    virtual PrintJob::Outcome printDirect(PrintJob &job);
 
     // The executable names of the running processes (see ProcessTable).
     virtual QStringList runningProgramNames();

@@ -82,7 +82,7 @@ const QList<Command> &commands()
         {C::Edit, true, {}, {}, openWindow<EditWindow>},
         {C::Settings, false, {}, {}, nothingYet},
         {C::Export, false, {}, {}, nothingYet},
-        {C::PrintList, false, {}, {}, nothingYet},
+        {C::PrintList, false, {}, {}, [](const ToolbarContext &c) { if (c.printList) c.printList(); }},
     };
     return table;
 }

@@ -31,6 +31,7 @@ struct ToolbarContext {
     QStringList ticked;          // 登记号 of the ticked rows, top to bottom
     QWidget *parent = nullptr;   // owner of the windows opened
     std::function<void(const QString &)> printSheet; // prints one circulation sheet
+    std::function<void()> printList;                 // prints the current list
 };
 
 // Runs a toolbar command after the tests of the current document and of the tab.

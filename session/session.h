@@ -4,6 +4,9 @@
 // of them.
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class ReportEngine;
 
 // Which filters of the search panel are in force on the main list.
 enum class ListSearch { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
@@ -31,6 +34,11 @@ struct Session {
     // The selection of the main grid.
     QString CurrentDocument;
     QStringList TickedDocuments;
+
+    // The report engines of the circulation sheets and of the list report: each print
+    // makes a fresh one here, releasing the one before.
+    std::shared_ptr<ReportEngine> CirculationSheetEngine;
+    std::shared_ptr<ReportEngine> ListReportEngine;
 };
 
 Session &session();

@@ -4,6 +4,7 @@
 #include "lists/list_queries.h"
 #include "lists/search.h"
 #include "output/circulation_sheet.h"
+#include "output/print_list_report.h"
 #include "session/main_list.h"
 #include "circulation/circulation_history_window.h"
 #include "register/attachments.h"
@@ -373,7 +374,7 @@ void MainWindow::startImporter()
 
 void MainWindow::onToolbar(Workflow::ToolbarCommand command)
 {
-    Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet});
+    Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet, PrintListReport});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
@@ -381,6 +382,8 @@ void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
 void MainWindow::onOpenAttachment() { Attachments::openForCurrentDocument(); }
 
 void MainWindow::onShowCirculationHistory() { CirculationHistoryWindow::showForCurrentDocument(this); }
+
+void MainWindow::onPrintCirculationDetail() { PrintCirculationDetails(); }
 
 void MainWindow::showVersion()
 {
@@ -393,5 +396,4 @@ void MainWindow::showVersion()
 void MainWindow::onBackup() {}
 void MainWindow::onRestore() {}
 void MainWindow::onInitialise() {}
-void MainWindow::onPrintCirculationDetail() {}
 void MainWindow::onExport(int) {}

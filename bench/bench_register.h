@@ -1,0 +1,6 @@
+#pragma once
+// A large register for the benchmarks, written straight through the engine.
+class Connection;
+
+// Adds `documents` documents in every state and `perDocument` hand-overs to each.
+bool generate(Connection &db, int documents, int perDocument);

@@ -1,0 +1,63 @@
+// The three ways a user starts printing in the main window: 打印传阅单 and
+// 打印当前表单 on the toolbar, 打印传阅明细单 in the grid's menu.
+#include "platform/grid.h"
+#include "shell/main_window.h"
+#include "session/session.h"
+#include "tests/output_print/print_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+QAction *actionNamed(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+} // namespace
+
+class PrintEntryPointsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void mainWindowPrints();
+};
+
+void PrintEntryPointsTest::mainWindowPrints()
+{
+    QTemporaryDir pdfs;
+    PrintFolder folder;
+    PrintingServices services(pdfs.path());
+    services.onModal = signInAsAdmin;
+    resetSession();
+    MainWindow w;
+    QVERIFY(w.startUp());
+    w.高级选择夹1->setCurrentIndex(3); // 传阅中文件
+    w.高级表格1->setCurrentIndex(w.高级表格1->model()->index(0, 2));
+    const QString current = session().CurrentDocument;
+    QVERIFY(!current.isEmpty());
+
+    actionNamed(w.工具条1->actions(), QStringLiteral("打印传阅单"))->trigger();
+    actionNamed(w.右键操作功能->actions(), QStringLiteral("打印传阅明细单"))->trigger();
+    const QString listQuery = session().CurrentListQuery;
+    actionNamed(w.工具条1->actions(), QStringLiteral("打印当前表单"))->trigger();
+
+    QCOMPARE(services.texts(), QStringList());
+    QCOMPARE(services.previews.size(), 3);
+    QCOMPARE(services.previews[0].texts.value(QStringLiteral("收文编号")), current);
+    QCOMPARE(services.previews[1].texts.value(QStringLiteral("登记号")), current);
+    QVERIFY(services.previews[1].detailRows > 0);
+    // In 传阅中文件 the list query starts with "select A.登记号": the report runs it as it is.
+    QCOMPARE(services.previews[2].query, listQuery);
+    QCOMPARE(session().CurrentListQuery, listQuery);
+    QCOMPARE(services.previews[2].detailRows, w.高级表格1->model()->rowCount());
+    QVERIFY(services.direct.isEmpty());
+}
+
+QTEST_MAIN(PrintEntryPointsTest)
+#include "tst_print_entry_points.moc"
