@@ -3,6 +3,7 @@
 // column). Prints one line per view and search mode with both times and their ratio.
 //
 //   build/bench/bench_lists [documents] [hand-overs per document]
+#include "bench/generated_register.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "platform/grid.h"
@@ -27,26 +28,6 @@
 namespace {
 
 constexpr int kRuns = 3;
-
-bool generate(Connection &db, int documents, int perDocument)
-{
-    records::Engine *e = db.engine();
-    const QString docs = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-        "INSERT INTO 收文登记表 (登记号,登记人,来文时间,发文时间,来文单位,来文字号,来源途径,来文份数,来文页数,秘级,缓急程度,"
-        "来文标题,来文摘要,处理状态,存档时间,存档编号,存档位置,存档人) "
-        "SELECT printf('%09d', 200000000+i), 'admin', printf('20%02d-%02d-%02d 00:00:00', 16+i%10, 1+i%12, 1+i%28), "
-        "printf('20%02d-%02d-%02d 00:00:00', 16+i%10, 1+i%12, 1+i%28), '来文单位'||(i%500), '字'||i||'号', '机要送达', "
-        "1+i%3, 1+i%20, '明电', '平急', CASE WHEN i%3=0 THEN '关于第'||i||'号工作的通知' ELSE '来文标题'||i END, '摘要'||i, "
-        "CASE i%5 WHEN 0 THEN '新登记' WHEN 1 THEN '已签拟办' WHEN 2 THEN '传阅中' WHEN 3 THEN '传阅结束' ELSE '已存档' END, "
-        "'2026-06-01 00:00:00', '档'||i, '一号柜', 'admin' FROM n").arg(documents);
-    const QString handOvers = QStringLiteral(
-        "WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j+1 FROM k WHERE j<%1) "
-        "INSERT INTO 传阅登记表 (登记号,传阅序号,传阅时间,阅文人员,返回时间) "
-        "SELECT d.登记号, j, printf('2026-03-%02d 09:%02d:00', 1+j%28, j%60), '读者'||j, '0100-01-01 00:00:00' "
-        "FROM 收文登记表 AS d, k").arg(perDocument);
-    return db.begin() && e->run(docs) && e->run(handOvers) && db.commit();
-}
 
 // The engine alone: prepare, step every row, read every column.
 double engineSeconds(Connection &db, const QString &accessSql, int *rows)
@@ -86,7 +67,7 @@ int main(int argc, char **argv)
     Connection db;
     QElapsedTimer made;
     made.start();
-    if (!RecordStore::connect(db) || !generate(db, documents, perDocument)) {
+    if (!RecordStore::connect(db) || !GeneratedRegister::generate(db, documents, perDocument)) {
         std::fprintf(stderr, "could not generate the register\n");
         return 1;
     }

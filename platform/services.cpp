@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdlib>
@@ -71,6 +72,8 @@ bool Services::runAndWait(const QString &program)
 }
 
 bool Services::openWithAssociated(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+QString Services::documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 int Services::showModal(QDialog *dialog)
 {

@@ -50,7 +50,7 @@ struct Command {
     std::function<void(const ToolbarContext &)> run;
 };
 
-// The toolbar, by button index. Settings, export and the list report come with the
+// The toolbar, by button index. Settings and the list report come with the
 // administration and output windows.
 const QHash<int, Command> &commands()
 {
@@ -63,7 +63,7 @@ const QHash<int, Command> &commands()
         {5, {true, {4}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"), openWindow<ArchiveWindow>}},
         {7, {true, {}, {}, openWindow<EditWindow>}},
         {8, {false, {}, {}, [](const ToolbarContext &) {}}},
-        {9, {false, {}, {}, [](const ToolbarContext &) {}}},
+        {9, {false, {}, {}, [](const ToolbarContext &c) { if (c.exportList) c.exportList(); }}},
         {10, {false, {}, {}, [](const ToolbarContext &) {}}},
     };
     return table;

@@ -14,6 +14,7 @@ struct ToolbarContext {
     QStringList ticked;          // 登记号 of the ticked rows, top to bottom
     QWidget *parent = nullptr;   // owner of the windows opened
     std::function<void(const QString &)> printSheet; // prints one circulation sheet
+    std::function<void()> exportList;                // exports the list shown to a workbook
 };
 
 // Runs toolbar command `index` (0 to 10, 6 being the separator) after the tests of

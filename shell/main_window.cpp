@@ -4,6 +4,7 @@
 #include "lists/list_queries.h"
 #include "lists/search.h"
 #include "output/circulation_sheet.h"
+#include "output/export_commands.h"
 #include "platform/main_list.h"
 #include "circulation/circulation_history_window.h"
 #include "register/attachments.h"
@@ -15,6 +16,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "records/record_store.h"
+#include "shell/export_progress_window.h"
 #include "shell/login_window.h"
 #include "shell/pictures.h"
 #include "shell/session.h"
@@ -355,7 +357,7 @@ void MainWindow::startImporter()
 
 void MainWindow::onToolbar(int index)
 {
-    Workflow::runToolbarCommand(index, {currentView(), tickedDocuments(), this, PrintCirculationSheet});
+    Workflow::runToolbarCommand(index, {currentView(), tickedDocuments(), this, PrintCirculationSheet, [this] { onExport(2); }});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
@@ -376,4 +378,12 @@ void MainWindow::onBackup() {}
 void MainWindow::onRestore() {}
 void MainWindow::onInitialise() {}
 void MainWindow::onPrintCirculationDetail() {}
-void MainWindow::onExport(int) {}
+
+// `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
+void MainWindow::onExport(int what)
+{
+    const ExportSources sources{this, 高级表格1->grid(), 高级选择夹1->tabText(currentView()), &数据库连接1,
+                                [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
+    void (*const commands[])(const ExportSources &) = {ExportAllDocuments, ExportAllHandOvers, ExportCurrentList};
+    commands[what](sources);
+}
