@@ -4,7 +4,7 @@
 // the database) and a current list of every document (a grid export of the list as
 // loaded).
 //
-//   build/bench/bench_export [documents]
+//   build/bench/bench_export [documents] [program folder to keep the register in]
 #include "bench/generated_register.h"
 #include "lists/list_loader.h"
 #include "output/export.h"
@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -170,10 +171,68 @@ std::vector<PlainRow> gridCells(const GridModel &m)
     return rows;
 }
 
-void report(const char *what, const Measure &ours, double alone, qint64 bytes)
+void report(const char *what, const Measure &m, const QString &file)
 {
-    std::printf("%-28s export %7.2f s   libxlsxwriter alone %7.2f s   ratio %5.2f   memory growth %6.1f MB   file %.1f MB\n",
-                what, ours.seconds, alone, ours.seconds / alone, ours.growthMb, bytes / 1048576.0);
+    const qint64 bytes = file.isEmpty() ? 0 : QFileInfo(file).size();
+    std::printf("%-34s %7.2f s   memory growth %6.1f MB   file %5.1f MB\n", what, m.seconds, m.growthMb,
+                bytes / 1048576.0);
+}
+
+// Each measure runs in a process of its own, so memory one measure has taken and
+// kept does not hide what the next one takes.
+int runPhase(const QString &phase, Connection &db, const QString &out)
+{
+    if (phase == QStringLiteral("read")) {
+        report("sorted document rows, read alone", measure([&] {
+                   RowStream rs(&db);
+                   rs.open(kDocumentsQuery);
+                   for (; !rs.atEnd(); rs.moveNext()) {
+                   }
+               }),
+               QString());
+    } else if (phase == QStringLiteral("table")) {
+        report("all documents: export", measure([&] {
+                   RowStream counted(&db);
+                   counted.open(QStringLiteral("select count(*) from 收文登记表"));
+                   const int n = counted.value(0).toInt();
+                   counted.moveNext();
+                   RowStream rs(&db);
+                   rs.open(kDocumentsQuery);
+                   XlsxSheet sheet;
+                   ExportProgress progress;
+                   sheet.open(out);
+                   ExportRecordset(rs, n, sheet, progress);
+                   sheet.close();
+               }),
+               out);
+    } else if (phase == QStringLiteral("table-alone")) {
+        const std::vector<PlainRow> cells = tableCells(db);
+        report("all documents: libxlsxwriter alone", measure([&] { writeAlone(cells, out, 0); }), out);
+    } else {
+        Recordset records;
+        records.bind(&db);
+        Grid grid;
+        grid.resize(1064, 376);
+        QLabel status;
+        session().SortDirection = QStringLiteral("ASC");
+        ListLoader::load(0, {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"), {}, {}},
+                         records, &grid, &status);
+        records.close();
+        if (phase == QStringLiteral("list")) {
+            report(qPrintable(QStringLiteral("list of %1 rows: export").arg(grid.grid()->rowCount())), measure([&] {
+                       XlsxSheet sheet;
+                       ExportProgress progress;
+                       sheet.open(out);
+                       ExportGrid(*grid.grid(), sheet, progress);
+                       sheet.close();
+                   }),
+                   out);
+        } else {
+            const std::vector<PlainRow> cells = gridCells(*grid.grid());
+            report("list: libxlsxwriter alone", measure([&] { writeAlone(cells, out, 1); }), out);
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -182,63 +241,36 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--phase") {
+        Paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
+        Connection db;
+        if (!RecordStore::connect(db))
+            return 1;
+        return runPhase(QString::fromLatin1(argv[2]), db, QString::fromLocal8Bit(argv[3]) + QStringLiteral("/out.xlsx"));
+    }
     const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    Paths::setProgramFolder(dir.path());
-    Connection db;
-    if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()) || !RecordStore::connect(db) ||
-        !GeneratedRegister::generate(db, documents, 3)) {
-        std::fprintf(stderr, "could not generate the register\n");
-        return 1;
+    // Given a folder, the register is written there and kept (to try the export by hand).
+    const QString programFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path();
+    QDir(programFolder).mkpath(QStringLiteral("data"));
+    Paths::setProgramFolder(programFolder);
+    {
+        Connection db;
+        if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()) || !RecordStore::connect(db) ||
+            !GeneratedRegister::generate(db, documents, 3)) {
+            std::fprintf(stderr, "could not generate the register\n");
+            return 1;
+        }
     }
     std::printf("register: %d documents\n", documents);
-    const QString out = dir.path() + QStringLiteral("/out.xlsx");
-
-    // Every document, straight from the database.
-    const Measure table = measure([&] {
-        RowStream rs(&db);
-        rs.open(kDocumentsQuery);
-        const int n = rs.count();
-        XlsxSheet sheet;
-        ExportProgress progress;
-        sheet.open(out);
-        ExportRecordset(rs, n, sheet, progress);
-        sheet.close();
-    });
-    const qint64 tableBytes = QFileInfo(out).size();
-    double alone = 0;
-    {
-        const std::vector<PlainRow> cells = tableCells(db);
-        alone = writeAlone(cells, dir.path() + QStringLiteral("/alone.xlsx"), 0);
+    std::fflush(stdout);
+    for (const char *phase : {"read", "table", "table-alone", "list", "list-alone"}) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--phase"), QString::fromLatin1(phase), programFolder});
+        p.waitForFinished(-1);
     }
-    report("all documents (table)", table, alone, tableBytes);
-
-    // The current list showing every document: loaded first, then exported.
-    Recordset records;
-    records.bind(&db);
-    Grid grid;
-    grid.resize(1064, 376);
-    QLabel status;
-    session().SortDirection = QStringLiteral("ASC");
-    session().SearchMode = 0;
-    ListLoader::load(0, {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"), {}, {}}, records,
-                     &grid, &status);
-    records.close();
-    std::printf("current list: %d rows, %d columns\n", grid.grid()->rowCount(), grid.grid()->columnCount());
-    const Measure list = measure([&] {
-        XlsxSheet sheet;
-        ExportProgress progress;
-        sheet.open(out);
-        ExportGrid(*grid.grid(), sheet, progress);
-        sheet.close();
-    });
-    const qint64 listBytes = QFileInfo(out).size();
-    {
-        const std::vector<PlainRow> cells = gridCells(*grid.grid());
-        alone = writeAlone(cells, dir.path() + QStringLiteral("/alone2.xlsx"), 1);
-    }
-    report("current list (grid)", list, alone, listBytes);
-    std::printf("targets: ratio within 2, memory growth under 50 MB\n");
+    QFile::remove(programFolder + QStringLiteral("/out.xlsx"));
+    std::printf("targets: export within 2 x libxlsxwriter alone, memory growth under 50 MB\n");
     return 0;
 }

@@ -98,9 +98,14 @@ void exportTable(const ExportSources &sources, const QString &table)
 {
     if (!connected(sources.connection))
         return;
+    // Counted apart, and first: counting the ordered statement itself would sort the
+    // whole table a second time, in memory, while the rows are being read.
+    RowStream counted(sources.connection);
+    counted.open(QStringLiteral("select count(*) from ") + table);
+    const int count = counted.value(0).toInt();
+    counted.moveNext();
     RowStream records(sources.connection);
     records.open(QStringLiteral("select * from ") + table + QStringLiteral(" order by 登记号"));
-    const int count = records.count();
     run(sources, table, [&](XlsxSheet &sheet, ExportProgress &progress) {
         ExportRecordset(records, count, sheet, progress);
     });

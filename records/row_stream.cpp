@@ -11,7 +11,6 @@ RowStream::~RowStream() = default;
 bool RowStream::open(const QString &accessSql)
 {
     statement_.reset();
-    translated_.clear();
     names_.clear();
     types_.clear();
     row_.clear();
@@ -19,12 +18,9 @@ bool RowStream::open(const QString &accessSql)
     if (!connection_ || !connection_->isConnected())
         return false;
     records::Engine *engine = connection_->engine();
-    translated_ = engine->translate(accessSql);
-    statement_ = engine->prepare(translated_);
-    if (!statement_) {
-        translated_.clear();
+    statement_ = engine->prepare(engine->translate(accessSql));
+    if (!statement_)
         return false;
-    }
     const int n = statement_->columnCount();
     QStringList declared;
     for (int i = 0; i < n; ++i) {
@@ -36,15 +32,6 @@ bool RowStream::open(const QString &accessSql)
     for (int i = 0; i < n; ++i)
         types_ << AdoType::fromDeclaredType(declared[i], row_.value(i));
     return true;
-}
-
-int RowStream::count()
-{
-    if (translated_.isEmpty() || !connection_ || !connection_->isConnected())
-        return 0;
-    auto counted = connection_->engine()->prepare(QStringLiteral("SELECT count(*) FROM (") + translated_ +
-                                                  QStringLiteral(") AS counted"));
-    return counted && counted->step() ? counted->value(0).toInt() : 0;
 }
 
 void RowStream::moveNext()

@@ -24,9 +24,6 @@ public:
     // Runs an Access-dialect SELECT; the first row, if any, becomes current. False when
     // the connection is closed or the engine rejects the statement.
     bool open(const QString &accessSql);
-    // The number of rows the statement opened last gives (counted by the engine, the
-    // rows themselves are not read); 0 when nothing is open.
-    int count();
 
     int fieldCount() const { return names_.size(); }
     QString fieldName(int i) const { return names_.value(i); }
@@ -42,7 +39,6 @@ private:
 
     Connection *connection_;
     std::unique_ptr<records::Statement> statement_;
-    QString translated_;
     QStringList names_;
     QVector<int> types_;
     QVector<QVariant> row_;

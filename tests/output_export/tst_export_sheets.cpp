@@ -37,6 +37,11 @@ int writeGrid(const GridModel &m, const QString &path)
 
 int writeTable(Connection &db, const QString &query, const QString &path)
 {
+    Recordset counted; // the row bar's size only
+    counted.bind(&db);
+    counted.open(query);
+    const int count = counted.recordCount();
+    counted.close();
     RowStream rows(&db);
     if (!rows.open(query))
         return -1;
@@ -44,7 +49,7 @@ int writeTable(Connection &db, const QString &query, const QString &path)
     ExportProgress progress;
     if (!sheet.open(path))
         return -1;
-    ExportRecordset(rows, rows.count(), sheet, progress);
+    ExportRecordset(rows, count, sheet, progress);
     return sheet.close() ? sheet.cutCells() : -1;
 }
 
