@@ -15,6 +15,27 @@ bool carried(char16_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// Spreadsheet programs read "_xHHHH_" in a text as the character HHHH; where a text
+// holds those characters themselves, its "_" is written as "_x005F_" so they show as
+// typed.
+QString protectEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'_' && i + 6 < n && (text[i + 1] == u'x' || text[i + 1] == u'X') && isHex(text[i + 2]) &&
+            isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_')
+            out += QLatin1String("_x005F_");
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 XlsxSheet::~XlsxSheet()
@@ -109,9 +130,19 @@ void XlsxSheet::text(int row, int column, const QString &value, Format format)
     if (!sheet_)
         return;
     bool cut = false;
-    const QByteArray utf8 = cellText(value, &cut).toUtf8();
+    QString kept = cellText(value, &cut);
+    QString stored = protectEscapes(kept);
+    // The written form must fit the limit too; what it shows is then shorter.
+    while (stored.size() > kMaxCellText) {
+        cut = true;
+        kept.chop(stored.size() - kMaxCellText);
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+        stored = protectEscapes(kept);
+    }
     if (cut)
         ++cutCells_;
+    const QByteArray utf8 = stored.toUtf8();
     if (utf8.isEmpty()) {
         blank(row, column, format);
         return;

@@ -347,17 +347,22 @@ void ExportSheetsTest::overlongAndControlCharacters()
     GridModel m;
     fill(m, {QStringLiteral("序号"), QStringLiteral("来文摘要"), QStringLiteral("来文标题")},
          {{"1", QString(40000, u'档'), QStringLiteral("甲") + QChar(1) + QStringLiteral("乙\n丙") + QChar(0x1B)},
-          {"2", QString(32767, u'录'), QString(33000, u'x')}},
+          {"2", QString(32767, u'录'), QString(33000, u'x')},
+          // Fits as shown, but not once its escape-like part is written protected.
+          {"3", "_x0041_" + QString(32760, u'b'), QStringLiteral("码_x4E2D_")}},
          false);
-    QCOMPARE(writeGrid(m, path("long.xlsx")), 2);
+    QCOMPARE(writeGrid(m, path("long.xlsx")), 3);
     const QList<QStringList> rows = Readback::csvRows(path("long.xlsx"));
-    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.size(), 5);
     QCOMPARE(rows[2][2], QStringLiteral("甲乙\n丙"));
     // xlsx2csv keeps only the end of a very long text; the cells are read directly.
     const QHash<QString, Cell> c = Readback::cells(path("long.xlsx"));
     QCOMPARE(c.value("B3").value, QString(32767, u'档'));
     QCOMPARE(c.value("B4").value, QString(32767, u'录'));
     QCOMPARE(c.value("C4").value, QString(32767, u'x'));
+    QCOMPARE(c.value("C5").value, QStringLiteral("码_x005F_x4E2D_")); // as written in the file
+    QVERIFY(c.value("B5").value.startsWith("_x005F_x0041_bbb"));
+    QCOMPARE(c.value("B5").value.size(), 32767);
 }
 
 void ExportSheetsTest::libreOfficeReadsTheSameCells()
@@ -367,15 +372,18 @@ void ExportSheetsTest::libreOfficeReadsTheSameCells()
     GridModel m;
     fill(m, {QStringLiteral("序号"), QStringLiteral("登记号"), QStringLiteral("来文标题")},
          {{"1", "202600001", QStringLiteral("甲") + QChar(1) + QStringLiteral("乙") + QChar(0xFFFE)},
-          {"2", "0012", QString(33000, u'档')}},
+          {"2", "0012", QString(33000, u'档')},
+          {"3", "_x0041_", QStringLiteral("码_x4E2D_与_X00e9_")}},
          true);
     QCOMPARE(writeGrid(m, path("office.xlsx")), 1);
     const QList<QStringList> office = Readback::libreOfficeRows(path("office.xlsx"));
-    QVERIFY2(office.size() >= 4, "LibreOffice could not read the workbook");
+    QVERIFY2(office.size() >= 5, "LibreOffice could not read the workbook");
     QCOMPARE(office[1].mid(0, 3), (QStringList{QStringLiteral("序号"), QStringLiteral("登记号"), QStringLiteral("来文标题")}));
     QCOMPARE(office[2].mid(0, 3), (QStringList{"1", "202600001", QStringLiteral("甲乙")}));
     QCOMPARE(office[3][1], QStringLiteral("12")); // a number, as if typed
     QCOMPARE(office[3][2], QString(32767, u'档'));
+    // Texts that look like the file format's character escapes show as typed.
+    QCOMPARE(office[4].mid(1, 2), (QStringList{"_x0041_", QStringLiteral("码_x4E2D_与_X00e9_")}));
 }
 
 void ExportSheetsTest::progressBarsFollowColumnsAndRows()
