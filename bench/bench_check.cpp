@@ -3,6 +3,7 @@
 // backup's check). Prints the size of the file and each time in milliseconds.
 //
 //   build/bench/bench_check [documents] [hand-overs per document]
+#include "bench/bench_register.h"
 #include "platform/paths.h"
 #include "platform/register_location.h"
 #include "platform/settings.h"
@@ -21,25 +22,6 @@
 #include <functional>
 
 namespace {
-
-bool generate(Connection &db, int documents, int perDocument)
-{
-    records::Engine *e = db.engine();
-    const QString docs = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-        "INSERT INTO 收文登记表 (登记号,登记人,来文时间,发文时间,来文单位,来文字号,来源途径,来文份数,来文页数,秘级,缓急程度,"
-        "来文标题,来文摘要,处理状态,存放路径) "
-        "SELECT printf('%09d', 200000000+i), 'admin', printf('20%02d-%02d-%02d 00:00:00', 16+i%10, 1+i%12, 1+i%28), "
-        "printf('20%02d-%02d-%02d 00:00:00', 16+i%10, 1+i%12, 1+i%28), '来文单位'||(i%500), '字'||i||'号', '机要送达', "
-        "1+i%3, 1+i%20, '明电', '平急', '关于第'||i||'号工作的通知', '摘要'||i, '传阅结束', "
-        "'\\file\\'||printf('%09d', 200000000+i)||'-字'||i||'号.pdf' FROM n").arg(documents);
-    const QString handOvers = QStringLiteral(
-        "WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j+1 FROM k WHERE j<%1) "
-        "INSERT INTO 传阅登记表 (登记号,传阅序号,传阅时间,阅文人员,返回时间) "
-        "SELECT d.登记号, j, printf('2026-03-%02d 09:%02d:00', 1+j%28, j%60), '读者'||j, '0100-01-01 00:00:00' "
-        "FROM 收文登记表 AS d, k").arg(perDocument);
-    return db.begin() && e->run(docs) && e->run(handOvers) && db.commit();
-}
 
 double milliseconds(const std::function<void()> &work)
 {

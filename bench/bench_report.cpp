@@ -12,6 +12,7 @@
 #include "output/report/report_preview.h"
 #include "platform/grid.h"
 #include "platform/paths.h"
+#include "platform/register_location.h"
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/record_store.h"
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
     QDir(dir.path()).mkpath(QStringLiteral("report"));
     QFile::copy(QStringLiteral(TEMPLATE_DIR "/wjxx.grf"), dir.path() + QStringLiteral("/report/wjxx.grf"));
     Paths::setProgramFolder(dir.path());
+    RegisterLocation::use();
     Connection db;
     if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()) || !RecordStore::connect(db) ||
         !generate(db, documents, perDocument)) {

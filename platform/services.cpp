@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -86,6 +87,8 @@ bool Services::runAndWait(const QString &program)
 }
 
 bool Services::openWithAssociated(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+QString Services::documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 int Services::showModal(QDialog *dialog)
 {

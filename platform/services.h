@@ -32,6 +32,9 @@ public:
     virtual bool runAndWait(const QString &program);
     // Opens a file with the desktop's associated program.
     virtual bool openWithAssociated(const QString &path);
+    // The user's documents folder (where exports are written); empty when the desktop
+    // names none.
+    virtual QString documentsFolder();
 
     // Shows a window modally and returns its result. A window that closed itself
     // while it was being created (its connection failed) is not shown.

@@ -63,8 +63,7 @@ struct Command {
 
 void nothingYet(const ToolbarContext &) {}
 
-// The toolbar. Settings, export and the list report come with the administration and
-// output windows.
+// The toolbar. Settings come with the administration windows.
 const QList<Command> &commands()
 {
     using C = ToolbarCommand;
@@ -81,7 +80,7 @@ const QList<Command> &commands()
          openWindow<ArchiveWindow>},
         {C::Edit, true, {}, {}, openWindow<EditWindow>},
         {C::Settings, false, {}, {}, nothingYet},
-        {C::Export, false, {}, {}, nothingYet},
+        {C::Export, false, {}, {}, [](const ToolbarContext &c) { if (c.exportList) c.exportList(); }},
         {C::PrintList, false, {}, {}, [](const ToolbarContext &c) { if (c.printList) c.printList(); }},
     };
     return table;

@@ -32,6 +32,7 @@ struct ToolbarContext {
     QWidget *parent = nullptr;   // owner of the windows opened
     std::function<void(const QString &)> printSheet; // prints one circulation sheet
     std::function<void()> printList;                 // prints the current list
+    std::function<void()> exportList;                // exports the list shown to a workbook
 };
 
 // Runs a toolbar command after the tests of the current document and of the tab.

@@ -4,6 +4,7 @@
 #include "lists/list_queries.h"
 #include "lists/search.h"
 #include "output/circulation_sheet.h"
+#include "output/export_commands.h"
 #include "output/print_list_report.h"
 #include "session/main_list.h"
 #include "circulation/circulation_history_window.h"
@@ -17,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/window_parts.h"
 #include "records/record_store.h"
+#include "shell/export_progress_window.h"
 #include "shell/login_window.h"
 #include "shell/pictures.h"
 #include "session/session.h"
@@ -374,7 +376,8 @@ void MainWindow::startImporter()
 
 void MainWindow::onToolbar(Workflow::ToolbarCommand command)
 {
-    Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet, PrintListReport,
+                                          [this] { onExport(2); }});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
@@ -396,4 +399,11 @@ void MainWindow::showVersion()
 void MainWindow::onBackup() {}
 void MainWindow::onRestore() {}
 void MainWindow::onInitialise() {}
-void MainWindow::onExport(int) {}
+// `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
+void MainWindow::onExport(int what)
+{
+    const ExportSources sources{this, 高级表格1->grid(), 高级选择夹1->tabText(currentView()), &数据库连接1,
+                                [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
+    void (*const commands[])(const ExportSources &) = {ExportAllDocuments, ExportAllHandOvers, ExportCurrentList};
+    commands[what](sources);
+}

@@ -184,7 +184,7 @@ void PrintedSheetsTest::previewOrBatch()
     QFETCH(QStringList, printed);
     session().CurrentDocument = QStringLiteral("202600001");
     Workflow::ToolbarContext context{0, ticked, nullptr, PrintCirculationSheet, PrintListReport};
-    Workflow::runToolbarCommand(4, context);
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context);
     QStringList seen, sent;
     for (const PrintedJob &j : services_->previews)
         seen << j.texts.value(QStringLiteral("收文编号"));
@@ -201,7 +201,7 @@ void PrintedSheetsTest::batchWithoutPrinterSaysSoOnce()
     services_->directOutcome = PrintJob::Outcome::NoPrinter;
     session().CurrentDocument = QStringLiteral("202600001");
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
-    Workflow::runToolbarCommand(4, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
     QCOMPARE(services_->direct.size(), 3);
     const QStringList said = services_->texts();
     QCOMPARE(said.size(), 2); // the batch question, then the one message
@@ -236,7 +236,7 @@ void PrintedSheetsTest::templateProblemsAreReportedOnce()
     }
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
     session().CurrentDocument = ticked[0];
-    Workflow::runToolbarCommand(4, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
     const QStringList texts = services_->texts();
     QCOMPARE(texts.size(), 2); // the batch question and one report
     QVERIFY2(texts[1].contains(said), qPrintable(texts[1]));
@@ -252,7 +252,7 @@ void PrintedSheetsTest::batchWhoseFirstDocumentIsGone()
     session().CurrentDocument = ticked[1];
     for (int round = 0; round < 2; ++round) { // the same batch twice: reported each time
         services_->messages.clear();
-        Workflow::runToolbarCommand(4, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+        Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
         const QStringList texts = services_->texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY(texts[1].contains(QStringLiteral("202699999")));
@@ -423,7 +423,7 @@ void PrintedSheetsTest::listReportPrintsTheList()
     in.direction = QStringLiteral("ASC");
     session().CurrentListQuery = ListQueries::text(in);
     const QString listQuery = session().CurrentListQuery;
-    Workflow::runToolbarCommand(10, {0, {}, nullptr, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintList, {0, {}, nullptr, PrintCirculationSheet, PrintListReport});
     PrintListReport();
     QCOMPARE(services_->previews.size(), 2);
     QCOMPARE(services_->previews[0].query, ::listReportQuery(listQuery));

@@ -1,0 +1,33 @@
+#pragma once
+// The three export commands of the main window: the current list as shown, all
+// documents, all hand-overs. Each writes a workbook into the user's documents folder
+// and opens it with the desktop's program for spreadsheets.
+#include <QString>
+#include <functional>
+
+class Connection;
+class GridModel;
+class QWidget;
+
+struct ExportSources {
+    QWidget *owner = nullptr;         // takes no input while an export runs
+    const GridModel *list = nullptr;  // the main list as shown
+    QString listName;                 // names the workbook of the list (the tab's text)
+    Connection *connection = nullptr; // the main connection
+    // Makes the export progress window, with the bars 进度条1 and 进度条2.
+    std::function<QWidget *(QWidget *owner)> progressWindow;
+};
+
+void ExportCurrentList(const ExportSources &sources);
+void ExportAllDocuments(const ExportSources &sources);
+void ExportAllHandOvers(const ExportSources &sources);
+
+namespace ExportMessages {
+inline const QString kNothingToExport = QStringLiteral("当前表单没有数据可导出！");
+inline const QString kCannotCreate = QStringLiteral("Excel 程序创建失败！可能没有安装Excel");
+inline const QString kNoConnection = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
+// %1 the full path of the workbook.
+inline const QString kNoProgram = QStringLiteral("数据已导出到文件：\n%1\n没有找到可以打开此文件的程序，请用电子表格程序打开它。");
+// %1 the number of cells.
+inline const QString kCellsCut = QStringLiteral("有 %1 个单元格的文字超过 32767 个字符，导出时已截到这个长度。");
+} // namespace ExportMessages
