@@ -1,5 +1,6 @@
 #include "register/workflow.h"
 
+#include "admin/settings_window.h"
 #include "circulation/circulation_window.h"
 #include "platform/main_list.h"
 #include "platform/services.h"
@@ -62,7 +63,7 @@ const QHash<int, Command> &commands()
         {4, {true, {}, {}, printSheets}},
         {5, {true, {4}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"), openWindow<ArchiveWindow>}},
         {7, {true, {}, {}, openWindow<EditWindow>}},
-        {8, {false, {}, {}, [](const ToolbarContext &) {}}},
+        {8, {false, {}, {}, openWindow<SettingsWindow>}},
         {9, {false, {}, {}, [](const ToolbarContext &) {}}},
         {10, {false, {}, {}, [](const ToolbarContext &) {}}},
     };
