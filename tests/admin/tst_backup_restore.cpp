@@ -220,7 +220,8 @@ void BackupRestoreTest::restoreRefusals_data()
     QTest::newRow("a text file") << "text" << "源数据库无法打开：它不是本软件的数据库，或其数据库密码与本软件不同。未导入任何数据。";
     QTest::newRow("an empty file") << "empty" << "源数据库无法打开：它不是本软件的数据库，或其数据库密码与本软件不同。未导入任何数据。";
     QTest::newRow("a table missing") << "table" << "源数据库中缺少数据表【传阅登记表】，数据库结构与本软件不一致。未导入任何数据。";
-    QTest::newRow("a truncated copy") << "truncated" << "源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。";
+    QTest::newRow("a copy cut in half") << "truncated" << "源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。";
+    QTest::newRow("a copy short of its last pages") << "short" << "源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。";
     QTest::newRow("the program's own file") << "own" << "不能从程序自身正在使用的数据库导入，请选择备份的数据库文件！未导入任何数据。";
     QTest::newRow("the own file by a link") << "link" << "不能从程序自身正在使用的数据库导入，请选择备份的数据库文件！未导入任何数据。";
     QTest::newRow("a typed path that does not exist") << "missing" << "源数据库文件不存在，请重新选择！未导入任何数据。";
@@ -242,14 +243,15 @@ void BackupRestoreTest::restoreRefusals()
         QVERIFY(t.open(QIODevice::WriteOnly));
         if (kind == QStringLiteral("text"))
             t.write(QByteArray("登记号,来文标题\n202600001,hello\n").repeated(200));
-    } else if (kind == QStringLiteral("table") || kind == QStringLiteral("truncated")) {
+    } else if (kind == QStringLiteral("table") || kind == QStringLiteral("truncated") || kind == QStringLiteral("short")) {
         backUp(f, source);
         if (kind == QStringLiteral("table")) {
             Connection c;
             QVERIFY(c.connect(source, Settings::databasePassword()));
             QVERIFY(run(c, QStringLiteral("DROP TABLE 传阅登记表")));
         } else {
-            QVERIFY(QFile::resize(source, QFileInfo(source).size() / 2));
+            const qint64 size = QFileInfo(source).size();
+            QVERIFY(QFile::resize(source, kind == QStringLiteral("short") ? size - 4 * 1024 : size / 2));
         }
     } else if (kind == QStringLiteral("own")) {
         source = f.folder.databasePath();
