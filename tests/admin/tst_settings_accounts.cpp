@@ -261,8 +261,8 @@ void SettingsAccountsTest::signatureFollowsTheSavedAccount_data()
     QTest::newRow("user name") << QStringLiteral("用户名称") << QStringLiteral("admin");
 }
 
-// The Part's rule: a saved account's unit and department become the session's, and
-// the signature is chosen again from them.
+// Saving any account makes its unit and department the session's, and the signature is
+// chosen again from them.
 void SettingsAccountsTest::signatureFollowsTheSavedAccount()
 {
     QFETCH(QString, choice);

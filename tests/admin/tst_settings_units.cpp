@@ -2,6 +2,7 @@
 // renamed and then offered by the registration form's picker in code page 936 order,
 // the sheet title (also into a table without a row), the signature choice, the date
 // form surviving a restart, the tabs showing their own group boxes, accessible names.
+#include "admin/restore_window.h"
 #include "admin/settings_window.h"
 #include "platform/grid.h"
 #include "platform/refill_combo_box.h"
@@ -71,6 +72,7 @@ private slots:
     void dateFormShown();
     void tabsShowTheirOwnGroups();
     void accessibleNames();
+    void noDatabase();
 };
 
 void SettingsUnitsTest::unitsAddedAndRenamedReachThePicker()
@@ -267,6 +269,19 @@ void SettingsUnitsTest::accessibleNames()
     QCOMPARE(w.组合框_落款->accessibleName(), QStringLiteral("选择落款名称类型"));
     QCOMPARE(w.按钮_保存用户->accessibleName(), QStringLiteral("保存"));
     QCOMPARE(w.单选框_阿拉伯->accessibleName(), QStringLiteral("阿拉伯数字日期"));
+}
+
+// Without the database both administration windows say so and are never shown.
+void SettingsUnitsTest::noDatabase()
+{
+    FakeServices fake;
+    ProgramFolder folder(ProgramFolder::NoDatabase);
+    SettingsWindow settings;
+    RestoreWindow restore;
+    QVERIFY(closedAtCreation(&settings) && closedAtCreation(&restore));
+    const QString failed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
+    QCOMPARE(fake.texts(), (QStringList{failed, failed}));
+    QCOMPARE(fake.showModal(&settings), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(SettingsUnitsTest)
