@@ -26,6 +26,16 @@ const QString kNothingToDelete = QStringLiteral("没有选择可删除的用户�
 const QString kAdminKept = QStringLiteral("admin用户不能删除！");
 const QString kDeleteQuestion = QStringLiteral("确定要删除当前选中的用户么？");
 
+// The fixture's hashes repeat from case to case; each pair is checked once.
+bool matches(const QString &hash, const QString &password)
+{
+    static QHash<QPair<QString, QString>, bool> known;
+    const auto key = qMakePair(hash, password);
+    if (!known.contains(key))
+        known.insert(key, PasswordHash::matches(hash, password));
+    return known.value(key);
+}
+
 // name/unit/department/password of every account, in the order of their numbers. A
 // hash is checked only against the password `expected` names for that account (hashes
 // are slow to check on purpose); "?" when it does not match.
@@ -37,8 +47,8 @@ QStringList accounts(Connection &db, const QStringList &expected)
     QStringList out;
     for (const QVariantList &row : rowsOf(db, QStringLiteral("用户信息表"))) {
         const QString name = row[1].toString();
-        const QString password = PasswordHash::matches(row[2].toString(), passwords.value(name)) ? passwords.value(name)
-                                                                                                 : QStringLiteral("?");
+        const QString password = matches(row[2].toString(), passwords.value(name)) ? passwords.value(name)
+                                                                                   : QStringLiteral("?");
         out << QStringList{name, row[3].toString(), row[4].toString(), password}.join(QLatin1Char('/'));
     }
     return out;
