@@ -93,6 +93,7 @@ private slots:
     void restoreRefusals_data();
     void restoreRefusals();
     void restoreCancelled();
+    void failedTableRollsEverythingBack();
     void columnsMatchedByNameAndType();
     void plainPasswordsHashed();
     void restoreTwiceInOneRun();
@@ -276,6 +277,27 @@ void BackupRestoreTest::restoreCancelled()
     const Snapshot before = snapshot(f.db);
     f.fake.answers = {false};
     QCOMPARE(restoreThroughWindow(f, copy), QStringList{kQuestion});
+    QCOMPARE(snapshot(f.db), before);
+}
+
+// The source holds a 登记号 twice, which the program's unique index refuses: by then
+// three tables were already replaced, and all of it is undone.
+void BackupRestoreTest::failedTableRollsEverythingBack()
+{
+    AdminFolder f;
+    const QString source = f.folder.path() + QStringLiteral("/source.mdb");
+    backUp(f, source);
+    {
+        Connection c;
+        QVERIFY(c.connect(source, Settings::databasePassword()));
+        QVERIFY(run(c, QStringLiteral("DROP INDEX 收文登记表_登记号")));
+        QVERIFY(run(c, QStringLiteral("INSERT INTO 收文登记表 (登记号) VALUES ('202600001')")));
+        QVERIFY(run(c, QStringLiteral("UPDATE 报表信息 SET 处理笺标题='来自源'")));
+    }
+    scribble(f.db);
+    const Snapshot before = snapshot(f.db);
+    QCOMPARE(restoreThroughWindow(f, source),
+             (QStringList{kQuestion, QStringLiteral("数据表【收文登记表】导入失败，已撤销本次导入，原有数据保持不变。")}));
     QCOMPARE(snapshot(f.db), before);
 }
 
