@@ -25,7 +25,7 @@ int fromDeclaredType(const QString &declaredType, const QVariant &sample)
     static const Rule rules[] = {
         {"LONGTEXT", LongVarWChar}, {"MEMO", LongVarWChar},  {"DATETIME", Date},     {"DATE", Date},
         {"TIMESTAMP", Timestamp},   {"CURRENCY", Currency}, {"DOUBLE", Double},     {"REAL", Double},
-        {"FLOAT", Double},          {"SINGLE", Single},     {"BIGINT", BigInt},     {"NUMERIC", Numeric},
+        {"FLOAT", Double},          {"SINGLE", Single},     {"BIGINT", BigInt},       {"SMALLINT", SmallInt}, {"TINYINT", UnsignedTinyInt}, {"BYTE", UnsignedTinyInt},     {"NUMERIC", Numeric},
         {"DECIMAL", Numeric},       {"INTEGER", Integer},   {"LONG", Integer},      {"INT", Integer},
         {"BIT", Boolean},           {"BOOLEAN", Boolean},   {"BLOB", Binary},       {"VARCHAR", VarWChar},
         {"TEXT", VarWChar},         {"CHAR", VarWChar},

@@ -7,12 +7,14 @@ namespace AdoType {
 
 enum Code : int {
     Empty = 0,
+    SmallInt = 2,
     Single = 4,
     Integer = 3,
     Double = 5,
     Currency = 6,
     Date = 7,
     Boolean = 11,
+    UnsignedTinyInt = 17,
     BigInt = 20,
     Binary = 128,
     Numeric = 131,

@@ -34,3 +34,7 @@ bool matches(const QString &stored, const QString &password)
 }
 
 } // namespace PasswordHash
+
+namespace PasswordHash {
+bool isHash(const QString &stored) { return stored.startsWith(QLatin1String("$argon2")); }
+} // namespace PasswordHash

@@ -10,3 +10,8 @@ QString make(const QString &password);
 bool matches(const QString &stored, const QString &password);
 
 } // namespace PasswordHash
+
+namespace PasswordHash {
+// True when `stored` is a hash made by make() (and not a password kept in the clear).
+bool isHash(const QString &stored);
+} // namespace PasswordHash

@@ -1,5 +1,6 @@
 #include "register/workflow.h"
 
+#include "admin/settings_window.h"
 #include "circulation/circulation_window.h"
 #include "lists/list_queries.h"
 #include "session/main_list.h"
@@ -61,8 +62,6 @@ struct Command {
     std::function<void(const ToolbarContext &)> run;
 };
 
-void nothingYet(const ToolbarContext &) {}
-
 // The toolbar. Settings come with the administration windows.
 const QList<Command> &commands()
 {
@@ -79,7 +78,7 @@ const QList<Command> &commands()
         {C::Archive, true, {View::CirculationEnded}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"),
          openWindow<ArchiveWindow>},
         {C::Edit, true, {}, {}, openWindow<EditWindow>},
-        {C::Settings, false, {}, {}, nothingYet},
+        {C::Settings, false, {}, {}, openWindow<SettingsWindow>},
         {C::Export, false, {}, {}, [](const ToolbarContext &c) { if (c.exportList) c.exportList(); }},
         {C::PrintList, false, {}, {}, [](const ToolbarContext &c) { if (c.printList) c.printList(); }},
     };

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "admin/database_commands.h"
+#include "admin/restore_window.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "lists/search.h"
@@ -19,6 +21,7 @@
 #include "platform/window_parts.h"
 #include "records/record_store.h"
 #include "shell/export_progress_window.h"
+#include "shell/init_progress_window.h"
 #include "shell/login_window.h"
 #include "shell/pictures.h"
 #include "session/session.h"
@@ -30,11 +33,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <memory>
 
 namespace {
 
@@ -396,9 +402,6 @@ void MainWindow::showVersion()
 
 // Commands whose windows and steps come with the document workflow, output and
 // administration; each has its one place here.
-void MainWindow::onBackup() {}
-void MainWindow::onRestore() {}
-void MainWindow::onInitialise() {}
 // `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
 void MainWindow::onExport(int what)
 {
@@ -406,4 +409,32 @@ void MainWindow::onExport(int what)
                                 [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
     void (*const commands[])(const ExportSources &) = {ExportAllDocuments, ExportAllHandOvers, ExportCurrentList};
     commands[what](sources);
+}
+void MainWindow::onBackup() { DatabaseCommands::backup(); }
+
+void MainWindow::onRestore()
+{
+    RestoreWindow restore(this);
+    services().showModal(&restore);
+}
+
+// After the initialisation (or its Cancel) the list is loaded as at program start.
+void MainWindow::onInitialise()
+{
+    std::unique_ptr<InitProgressWindow> progress;
+    const DatabaseCommands::InitProgress hooks{
+        [&] {
+            progress = std::make_unique<InitProgressWindow>(this);
+            progress->进度条1->setRange(0, 2);
+            progress->show();
+            progress->repaint();
+        },
+        [&](int k) { progress->进度条1->setValue(k); },
+        [&] { progress.reset(); }};
+    if (!DatabaseCommands::initialise(数据库连接1, hooks))
+        return;
+    setSortDirectionFromBox();
+    const QSignalBlocker quiet(高级选择夹1);
+    高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    loadView(ListQueries::NewlyRegistered);
 }

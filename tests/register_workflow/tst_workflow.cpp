@@ -131,7 +131,9 @@ void WorkflowTest::dispatch_data()
         QTest::addRow("end of circulation, tab %d", tab) << 3 << tab << doc << kInCirculationTab << QString();
     for (int tab : {0, 5})
         QTest::addRow("edit, tab %d", tab) << 7 << tab << doc << QString() << QStringLiteral("信息修改");
-    for (int b : {8, 9, 10})
+    for (int tab : {0, 4})
+        QTest::addRow("settings, tab %d, no document", tab) << 8 << tab << QString() << QString() << QStringLiteral("系统设置");
+    for (int b : {9, 10})
         QTest::addRow("button %d needs no document", b) << b << 0 << QString() << QString() << QString();
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// A copy of the database file taken while the program has it open.
+#include <QString>
+
+namespace Backup {
+
+enum class Result {
+    Done,
+    SourceUnreadable, // the database file cannot be opened with the password
+    TargetUnwritable, // nothing can be written in the target's folder
+    CopyFailed,       // the copy itself failed; no file was left at the target
+};
+
+// Copies the database at `source` (opened with `password`) to `target`, encrypted with
+// the same password. The rows are read inside one read transaction, so the copy is
+// consistent even while other connections write; the copy is written beside the target
+// and renamed into place only when complete, so a failed copy leaves no half file and
+// an existing target stays as it was.
+Result copyDatabase(const QString &source, const QString &password, const QString &target);
+
+} // namespace Backup

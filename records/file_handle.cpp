@@ -1,0 +1,128 @@
+#include "records/file_handle.h"
+
+#include "records/sqlcipher_engine.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace records {
+
+namespace {
+
+sqlite3_stmt *compile(sqlite3 *db, const QString &sql, const QVariantList &values)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (!db || sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        if (v.isNull())
+            sqlite3_bind_null(st, i + 1);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        else {
+            const QByteArray s = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, s.constData(), s.size(), SQLITE_TRANSIENT);
+        }
+    }
+    return st;
+}
+
+} // namespace
+
+FileHandle::~FileHandle()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+FileHandle::Opened FileHandle::open(const QString &path, const QString &password)
+{
+    if (!QFileInfo(path).isFile())
+        return Opened::NoFile;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return Opened::NotReadable;
+    sqlite3_busy_timeout(db_, 5000);
+    if (!applyKey(db_, path, password)) {
+        // The key did not open page 1: another password, or no database at all.
+        const int rc = sqlite3_extended_errcode(db_);
+        return (rc & 0xff) == SQLITE_NOTADB || rc == SQLITE_OK ? Opened::NotReadable : Opened::Damaged;
+    }
+    installTextRules(db_);
+    return Opened::Ok;
+}
+
+bool FileHandle::exec(const QString &sql, const QVariantList &values)
+{
+    sqlite3_stmt *st = compile(db_, sql, values);
+    if (!st)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+QVariant FileHandle::scalar(const QString &sql, const QVariantList &values)
+{
+    sqlite3_stmt *st = compile(db_, sql, values);
+    if (!st)
+        return {};
+    QVariant v;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        switch (sqlite3_column_type(st, 0)) {
+        case SQLITE_INTEGER:
+            v = QVariant::fromValue<qint64>(sqlite3_column_int64(st, 0));
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        }
+    }
+    sqlite3_finalize(st);
+    return v;
+}
+
+QString FileHandle::quotedName(const QString &name)
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QStringList FileHandle::tables(const QString &schema)
+{
+    QStringList names;
+    sqlite3_stmt *st = compile(db_, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(quotedName(schema)), {});
+    if (!st)
+        return names;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+QList<QPair<QString, QString>> FileHandle::columns(const QString &schema, const QString &table)
+{
+    QList<QPair<QString, QString>> cols;
+    sqlite3_stmt *st =
+        compile(db_, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quotedName(schema), quotedName(table)), {});
+    if (!st)
+        return cols;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+        cols.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))),
+                     type ? QString::fromUtf8(type) : QString()});
+    }
+    sqlite3_finalize(st);
+    return cols;
+}
+
+} // namespace records

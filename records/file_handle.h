@@ -1,0 +1,40 @@
+#pragma once
+// A direct handle on an encrypted database file, for the whole-file work of backup
+// and restore, which the window connections do not offer. Only records/ uses it.
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace records {
+
+class FileHandle {
+public:
+    enum class Opened { Ok, NoFile, NotReadable, Damaged };
+
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+
+    // Opens an existing file with the database password and reads its schema: NoFile
+    // when there is no such file, NotReadable when the password does not open it (or it
+    // is no database at all), Damaged when it opens but cannot be read.
+    Opened open(const QString &path, const QString &password);
+    sqlite3 *db() const { return db_; }
+
+    // Runs one statement with bound values, stepping it to the end.
+    bool exec(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row, null when there is none or on an error.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    QStringList tables(const QString &schema = QStringLiteral("main"));
+    // Name and declared type of each column, in the table's order.
+    QList<QPair<QString, QString>> columns(const QString &schema, const QString &table);
+
+    static QString quotedName(const QString &name);
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace records

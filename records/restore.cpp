@@ -1,0 +1,208 @@
+#include "records/restore.h"
+
+#include "records/ado_types.h"
+#include "records/file_handle.h"
+#include "records/password.h"
+#include "records/schema.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+
+#include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+
+namespace Restore {
+
+namespace {
+
+const QString kSource = QStringLiteral("velmora_source");
+const QString kPasswordColumn = QStringLiteral("用户密码");
+constexpr qint64 kProgressEvery = 1000;
+
+// What the row counter of the copy reports to.
+struct RowCounter {
+    const Progress *progress = nullptr;
+    int table = 0;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// velmora_row(): true for every row, counting the rows the copy reads.
+void countRow(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    auto *c = static_cast<RowCounter *>(sqlite3_user_data(ctx));
+    if (++c->done % kProgressEvery == 0 && c->progress && *c->progress)
+        (*c->progress)(c->table, c->done, c->total);
+    sqlite3_result_int(ctx, 1);
+}
+
+// velmora_password(x): a stored hash unchanged; any other text (a null as the empty
+// text) replaced by its hash, so the account signs in with that text.
+void passwordValue(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *raw = sqlite3_value_text(argv[0]);
+    const QString text = raw ? QString::fromUtf8(reinterpret_cast<const char *>(raw), sqlite3_value_bytes(argv[0])) : QString();
+    const QByteArray out = (PasswordHash::isHash(text) ? text : PasswordHash::make(text)).toUtf8();
+    if (out.isEmpty()) {
+        sqlite3_result_error(ctx, "password hash failed", -1);
+        return;
+    }
+    sqlite3_result_text(ctx, out.constData(), out.size(), SQLITE_TRANSIENT);
+}
+
+// The value written for source column `col` by the type of that column; empty when
+// the type is one the restore does not copy.
+QString copiedValue(const QString &col, int type)
+{
+    switch (type) {
+    case 202: case 8: case 130: case 200: case 201: case 203: // texts
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(col);
+    case AdoType::Numeric: case AdoType::Double: case AdoType::Currency:
+        return QStringLiteral("CAST(%1 AS REAL)").arg(col);
+    case AdoType::Date: // kept in its stored form
+        return col;
+    case AdoType::Integer:
+        return QStringLiteral("CAST(%1 AS INTEGER)").arg(col);
+    case 205: case AdoType::Binary: // long binary; the engine reports its blobs as binary
+        return QStringLiteral("COALESCE(CAST(%1 AS BLOB), X'')").arg(col);
+    case AdoType::Boolean:
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN -1 ELSE 0 END").arg(col);
+    default:
+        return {};
+    }
+}
+
+// INSERT INTO main.T (matched columns) SELECT (their values) FROM the source's T;
+// empty when no column can be copied.
+QString copyStatement(records::FileHandle &db, const QString &table)
+{
+    const auto target = db.columns(QStringLiteral("main"), table);
+    const auto source = db.columns(kSource, table);
+    QStringList names, values;
+    for (const auto &[name, declared] : target) {
+        (void)declared;
+        for (const auto &[sourceName, sourceType] : source) {
+            if (sourceName != name)
+                continue;
+            QString value = copiedValue(records::FileHandle::quotedName(sourceName),
+                                        AdoType::fromDeclaredType(sourceType, QVariant()));
+            if (value.isEmpty())
+                continue;
+            if (table == Schema::kUsers && name == kPasswordColumn)
+                value = QStringLiteral("velmora_password(%1)").arg(value);
+            names << records::FileHandle::quotedName(name);
+            values << value;
+        }
+    }
+    if (names.isEmpty())
+        return {};
+    const QString from = kSource + QLatin1Char('.') + records::FileHandle::quotedName(table);
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 WHERE velmora_row()")
+        .arg(records::FileHandle::quotedName(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), from);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+Outcome fail(Status s, const QString &table = {}) { return {s, table}; }
+
+// Fills every table from the attached source inside the open transaction.
+Outcome copyAll(records::FileHandle &db, const Progress &progress)
+{
+    for (const QString &table : tableOrder())
+        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(records::FileHandle::quotedName(table))))
+            return fail(Status::CopyFailed, table);
+    RowCounter counter;
+    counter.progress = &progress;
+    sqlite3_create_function(db.db(), "velmora_row", 0, SQLITE_UTF8, &counter, countRow, nullptr, nullptr);
+    for (int i = 0; i < tableOrder().size(); ++i) {
+        const QString &table = tableOrder()[i];
+        const QString from = kSource + QLatin1Char('.') + records::FileHandle::quotedName(table);
+        counter = {&progress, i, 0, db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(from)).toLongLong()};
+        if (progress)
+            progress(i, 0, counter.total);
+        QString sql = copyStatement(db, table);
+        bool ok = true;
+        if (sql.isEmpty()) { // no column in common: each source row still gives a row of defaults
+            sql = QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(records::FileHandle::quotedName(table));
+            for (qint64 r = 0; ok && r < counter.total; ++r)
+                ok = db.exec(sql);
+        } else {
+            ok = db.exec(sql);
+        }
+        if (!ok)
+            return fail(Status::CopyFailed, table);
+        if (progress)
+            progress(i, counter.total, counter.total);
+    }
+    return {};
+}
+
+} // namespace
+
+const QStringList &tableOrder()
+{
+    static const QStringList order = {Schema::kReportInfo, Schema::kCirculation, Schema::kSenderUnits,
+                                      Schema::kDocuments, Schema::kUsers};
+    return order;
+}
+
+Outcome checkSource(const QString &source, const QString &target, const QString &password)
+{
+    if (source.trimmed().isEmpty() || !QFileInfo(source).isFile())
+        return fail(Status::SourceMissing);
+    if (sameFile(source, target))
+        return fail(Status::SourceIsTarget);
+    records::FileHandle src;
+    switch (src.open(source, password)) {
+    case records::FileHandle::Opened::Ok:
+        break;
+    case records::FileHandle::Opened::NoFile:
+        return fail(Status::SourceMissing);
+    case records::FileHandle::Opened::NotReadable:
+        return fail(Status::SourceUnreadable);
+    case records::FileHandle::Opened::Damaged:
+        return fail(Status::SourceDamaged);
+    }
+    const QStringList present = src.tables();
+    for (const QString &table : tableOrder())
+        if (!present.contains(table))
+            return fail(Status::TableMissing, table);
+    // Reads every page: a copy cut off short fails here, before anything is emptied.
+    if (src.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QStringLiteral("ok"))
+        return fail(Status::SourceDamaged);
+    return {};
+}
+
+Outcome run(const QString &source, const QString &target, const QString &password, const Progress &progress)
+{
+    const Outcome checked = checkSource(source, target, password);
+    if (checked.status != Status::Done)
+        return checked;
+    records::FileHandle db;
+    if (db.open(target, password) != records::FileHandle::Opened::Ok)
+        return fail(Status::TargetUnavailable);
+    sqlite3_create_function(db.db(), "velmora_password", 1, SQLITE_UTF8, nullptr, passwordValue, nullptr, nullptr);
+    if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kSource), {source, password}))
+        return fail(Status::SourceUnreadable);
+    Outcome outcome;
+    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        outcome = fail(Status::TargetUnavailable);
+    else {
+        outcome = copyAll(db, progress);
+        if (outcome.status == Status::Done && !db.exec(QStringLiteral("COMMIT")))
+            outcome = fail(Status::CopyFailed, tableOrder().constLast());
+        if (outcome.status != Status::Done)
+            db.exec(QStringLiteral("ROLLBACK"));
+    }
+    db.exec(QStringLiteral("DETACH DATABASE %1").arg(kSource));
+    return outcome;
+}
+
+} // namespace Restore

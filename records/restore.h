@@ -1,0 +1,45 @@
+#pragma once
+// Replaces the rows of the register's five tables with those of another copy of the
+// database, all or nothing.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Restore {
+
+// The five tables, in the order they are emptied and filled.
+const QStringList &tableOrder();
+
+enum class Status {
+    Done,
+    SourceMissing,  // no file at the source path
+    SourceIsTarget, // the source is the program's own database file
+    SourceUnreadable, // not a database, or one with another password
+    SourceDamaged,  // opens, but its pages cannot all be read (a cut-off copy)
+    TableMissing,   // the source lacks one of the five tables (see Outcome::table)
+    TargetUnavailable, // the program's own database cannot be opened or locked
+    CopyFailed,     // a table could not be copied; everything was rolled back
+};
+
+struct Outcome {
+    Status status = Status::Done;
+    QString table; // the table concerned, for TableMissing and CopyFailed
+};
+
+// Called while the copy runs: the table being copied (0-based index into tableOrder),
+// the rows of it copied so far and its number of rows.
+using Progress = std::function<void(int table, qint64 rowsDone, qint64 rowsTotal)>;
+
+// Checks the source without changing anything: it exists, is not `target`, opens with
+// the password, holds the five tables, and every page of it can be read.
+Outcome checkSource(const QString &source, const QString &target, const QString &password);
+
+// Checks the source as above and then, in one transaction on `target`, empties the five
+// tables and fills them from the source. Columns are matched by name; each value is
+// copied by the type of its source column (text, double, date, 32-bit integer, bytes,
+// boolean; other types are left to the column's default); key values are kept; a
+// 用户密码 that is not a hash is stored as the hash of its text. Nothing is changed
+// unless the whole copy succeeds.
+Outcome run(const QString &source, const QString &target, const QString &password, const Progress &progress = {});
+
+} // namespace Restore

@@ -1,0 +1,110 @@
+#include "tables/accounts.h"
+
+#include "records/password.h"
+#include "records/recordset.h"
+#include "records/schema.h"
+#include "records/sql_text.h"
+
+namespace Accounts {
+
+namespace {
+
+// A 用户编号 enters SQL only as a whole number.
+bool isNumber(const QString &id)
+{
+    bool ok = false;
+    id.toLongLong(&ok);
+    return ok && !id.trimmed().isEmpty();
+}
+
+QString byId(const QString &id) { return QStringLiteral("select * from 用户信息表 where 用户编号=") + QString::number(id.toLongLong()); }
+
+QString byName(const QString &name) { return QStringLiteral("select * from 用户信息表 where 用户名称=") + SqlText::quoted(name); }
+
+// True when an account other than `exceptId` has `name`.
+bool nameTaken(Recordset &rs, const QString &name, const QString &exceptId)
+{
+    rs.open(byName(name));
+    const int count = rs.recordCount();
+    bool taken = false;
+    rs.moveFirst();
+    for (int i = 0; i < count && !taken; ++i, rs.moveNext())
+        taken = exceptId.isEmpty() || rs.text("用户编号") != QString::number(exceptId.toLongLong());
+    rs.close();
+    return taken;
+}
+
+void writeFields(Recordset &rs, const Account &a, bool keepName)
+{
+    if (!keepName)
+        rs.setText("用户名称", a.name);
+    rs.setText("所在单位", a.unit);
+    rs.setText("所在部门", a.department);
+}
+
+} // namespace
+
+// The password column is never listed.
+QString listQuery() { return QStringLiteral("select 用户编号,用户名称,所在单位,所在部门 from 用户信息表"); }
+
+bool load(Recordset &rs, const QString &id, Account &out)
+{
+    if (!isNumber(id))
+        return false;
+    rs.open(byId(id));
+    const bool found = rs.recordCount() > 0;
+    if (found)
+        out = {rs.text("用户名称"), QString(), rs.text("所在单位"), rs.text("所在部门")};
+    rs.close();
+    return found;
+}
+
+Saved add(Recordset &rs, const Account &a)
+{
+    if (nameTaken(rs, a.name, {}))
+        return Saved::NameTaken;
+    const QString hash = PasswordHash::make(a.password);
+    if (hash.isEmpty())
+        return Saved::Failed;
+    rs.open(QStringLiteral("select * from 用户信息表"));
+    rs.addNew();
+    writeFields(rs, a, false);
+    rs.setText("用户密码", hash);
+    const bool ok = rs.update();
+    rs.close();
+    return ok ? Saved::Stored : Saved::Failed;
+}
+
+Saved change(Recordset &rs, const QString &id, const Account &a)
+{
+    if (!isNumber(id))
+        return Saved::NoSuchAccount;
+    if (nameTaken(rs, a.name, id))
+        return Saved::NameTaken;
+    const QString hash = a.password.isEmpty() ? QString() : PasswordHash::make(a.password);
+    if (!a.password.isEmpty() && hash.isEmpty())
+        return Saved::Failed;
+    rs.open(byId(id));
+    if (rs.recordCount() == 0) {
+        rs.close();
+        return Saved::NoSuchAccount;
+    }
+    writeFields(rs, a, rs.text("用户名称") == Schema::kAdministrator);
+    if (!hash.isEmpty())
+        rs.setText("用户密码", hash);
+    const bool ok = rs.update();
+    rs.close();
+    return ok ? Saved::Stored : Saved::Failed;
+}
+
+bool remove(Recordset &rs, const QString &id)
+{
+    if (!isNumber(id))
+        return false;
+    rs.open(byId(id));
+    bool ok = rs.recordCount() > 0 && rs.text("用户名称") != Schema::kAdministrator && rs.remove(Recordset::CurrentRow);
+    rs.close();
+    return ok;
+}
+
+} // namespace Accounts

@@ -1,0 +1,32 @@
+#include "tables/report_info.h"
+
+#include "records/recordset.h"
+
+namespace ReportInfo {
+
+namespace {
+const QString kQuery = QStringLiteral("select * from 报表信息");
+}
+
+QString sheetTitle(Recordset &rs)
+{
+    rs.open(kQuery);
+    const QString title = rs.recordCount() > 0 ? rs.text("处理笺标题") : QString();
+    rs.close();
+    return title;
+}
+
+bool setSheetTitle(Recordset &rs, const QString &title)
+{
+    rs.open(kQuery);
+    if (rs.recordCount() == 0)
+        rs.addNew();
+    else
+        rs.moveFirst();
+    rs.setText("处理笺标题", title);
+    const bool ok = rs.update();
+    rs.close();
+    return ok;
+}
+
+} // namespace ReportInfo

@@ -1,0 +1,61 @@
+#include "tables/sender_units.h"
+
+#include "records/recordset.h"
+
+namespace SenderUnits {
+
+namespace {
+
+bool isNumber(const QString &id)
+{
+    bool ok = false;
+    id.toLongLong(&ok);
+    return ok && !id.trimmed().isEmpty();
+}
+
+QString byId(const QString &id)
+{
+    return QStringLiteral("select * from 来文单位信息表 where 单位编号=") + QString::number(id.toLongLong());
+}
+
+} // namespace
+
+QString listQuery() { return QStringLiteral("select * from 来文单位信息表"); }
+
+bool load(Recordset &rs, const QString &id, QString &name)
+{
+    if (!isNumber(id))
+        return false;
+    rs.open(byId(id));
+    const bool found = rs.recordCount() > 0;
+    if (found)
+        name = rs.text("单位名称");
+    rs.close();
+    return found;
+}
+
+bool add(Recordset &rs, const QString &name)
+{
+    rs.open(listQuery());
+    rs.addNew();
+    rs.setText("单位名称", name);
+    const bool ok = rs.update();
+    rs.close();
+    return ok;
+}
+
+bool rename(Recordset &rs, const QString &id, const QString &name)
+{
+    if (!isNumber(id))
+        return false;
+    rs.open(byId(id));
+    bool ok = rs.recordCount() > 0;
+    if (ok) {
+        rs.setText("单位名称", name);
+        ok = rs.update();
+    }
+    rs.close();
+    return ok;
+}
+
+} // namespace SenderUnits
