@@ -13,7 +13,8 @@ struct Parts {
     QString password; // the database password
 };
 
-// Keys are matched without regard to letter case; a value runs to the next ";".
+// Keys are matched without regard to letter case; a value runs to the next ";", but
+// the database password, which comes last, runs to the end of the text.
 // False when the text names no data source.
 bool parse(const QString &text, Parts *parts);
 

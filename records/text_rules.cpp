@@ -59,17 +59,17 @@ std::vector<Step> stepsOf(std::u32string_view pat)
         const char32_t pc = pat[p];
         if (pc == U'%') {
             if (steps.empty() || steps.back().kind != Step::AnyRun)
-                steps.push_back({Step::AnyRun});
+                steps.push_back({Step::AnyRun, 0, {}});
             ++p;
         } else if (pc == U'_') {
-            steps.push_back({Step::AnyOne});
+            steps.push_back({Step::AnyOne, 0, {}});
             ++p;
         } else if (pc == U'[' && setEnd(pat, p) != std::u32string_view::npos) {
             const size_t end = setEnd(pat, p);
             steps.push_back({Step::OneOf, 0, pat.substr(p + 1, end - p - 1)});
             p = end + 1;
         } else { // an unclosed "[" is itself
-            steps.push_back({Step::Exact, pc});
+            steps.push_back({Step::Exact, pc, {}});
             ++p;
         }
     }

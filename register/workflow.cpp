@@ -32,9 +32,11 @@ void openWindow(const ToolbarContext &c)
     services().showModal(&window);
 }
 
-void openRegisterWindow(const ToolbarContext &c)
+// A window that works on no document in particular.
+template <class Window>
+void openPlainWindow(const ToolbarContext &c)
 {
-    RegisterWindow window(c.parent);
+    Window window(c.parent);
     services().showModal(&window);
 }
 
@@ -67,7 +69,7 @@ const QList<Command> &commands()
 {
     using C = ToolbarCommand;
     static const QList<Command> table = {
-        {C::Register, false, {}, {}, openRegisterWindow},
+        {C::Register, false, {}, {}, openPlainWindow<RegisterWindow>},
         {C::Opinion, true, {View::NewlyRegistered, View::OpinionSigned},
          QStringLiteral("只有【新登记文件】和【已签拟办文件】才能进行此操作！"), openWindow<OpinionWindow>},
         {C::Circulation, true, {View::OpinionSigned, View::InCirculation},
@@ -78,7 +80,7 @@ const QList<Command> &commands()
         {C::Archive, true, {View::CirculationEnded}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"),
          openWindow<ArchiveWindow>},
         {C::Edit, true, {}, {}, openWindow<EditWindow>},
-        {C::Settings, false, {}, {}, openWindow<SettingsWindow>},
+        {C::Settings, false, {}, {}, openPlainWindow<SettingsWindow>},
         {C::Export, false, {}, {}, [](const ToolbarContext &c) { if (c.exportList) c.exportList(); }},
         {C::PrintList, false, {}, {}, [](const ToolbarContext &c) { if (c.printList) c.printList(); }},
     };

@@ -2,6 +2,7 @@
 // connection, the recordset and the database the program folder ships with, all
 // driven through the real encrypted engine.
 #include "records/connection.h"
+#include "records/connection_text.h"
 #include "records/date_text.h"
 #include "records/jet_dialect.h"
 #include "records/password.h"
@@ -1407,6 +1408,15 @@ void RecordsTest::connectionRoutine()
         db.close();
         folder.writeSettings("[database]\npassword=11111111\n");
         QVERIFY(!RecordStore::connect(db));
+
+        // The report's connection text carries a password with ";", "=" and quotes whole.
+        const QString odd = QStringLiteral("a;b=c\"d'e;");
+        ConnectionText::Parts parts;
+        QVERIFY(ConnectionText::parse(QStringLiteral("Provider=x;Data Source=") + folder.path() +
+                                          QStringLiteral("\\data\\sw.mdb;Jet OLEDB:Database Password=") + odd,
+                                      &parts));
+        QCOMPARE(parts.password, odd);
+        QCOMPARE(parts.file, folder.path() + QStringLiteral("/data/sw.MDB"));
     }
     {
         ProgramFolder folder(ProgramFolder::NoDatabase);
