@@ -33,6 +33,8 @@ QString backupFailedText(Backup::Result r)
     switch (r) {
     case Backup::Result::SourceUnreadable:
         return QStringLiteral("数据备份失败：无法读取程序数据库！");
+    case Backup::Result::SourceDamaged:
+        return QStringLiteral("数据备份失败：程序数据库文件已损坏，请从以前的备份中恢复数据库文件！");
     case Backup::Result::TargetUnwritable:
         return QStringLiteral("数据备份失败：所选位置无法写入文件，请另选位置！");
     default:

@@ -26,12 +26,18 @@ void syncFolder(const QString &folder)
     }
 }
 
-bool exportInto(records::FileHandle &db, const QString &partial, const QString &password)
+Result exportInto(records::FileHandle &db, const QString &partial, const QString &password)
 {
     if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kCopy), {partial, password}))
-        return false;
-    // One read transaction over the whole export: every table is read from one state.
+        return Result::CopyFailed;
+    // One read transaction over the whole export: every table is read from one state,
+    // the one the check has just read in full.
     bool ok = db.exec(QStringLiteral("BEGIN")) && db.scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master")).isValid();
+    if (ok && db.scalar(QStringLiteral("PRAGMA main.quick_check")).toString() != QLatin1String("ok")) {
+        db.exec(QStringLiteral("ROLLBACK"));
+        db.exec(QStringLiteral("DETACH DATABASE %1").arg(kCopy));
+        return Result::SourceDamaged;
+    }
     const QVariant version = db.scalar(QStringLiteral("PRAGMA main.user_version"));
     ok = ok && db.exec(QStringLiteral("SELECT sqlcipher_export('%1')").arg(kCopy)) &&
          db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(kCopy).arg(version.toLongLong()));
@@ -39,7 +45,7 @@ bool exportInto(records::FileHandle &db, const QString &partial, const QString &
     if (!ok)
         db.exec(QStringLiteral("ROLLBACK"));
     db.exec(QStringLiteral("DETACH DATABASE %1").arg(kCopy));
-    return ok;
+    return ok ? Result::Done : Result::CopyFailed;
 }
 
 } // namespace
@@ -57,8 +63,9 @@ Result copyDatabase(const QString &source, const QString &password, const QStrin
         return Result::TargetUnwritable;
     partial.close(); // an empty file: the engine writes the copy into it
 
-    if (!exportInto(db, partial.fileName(), password))
-        return Result::CopyFailed;
+    const Result exported = exportInto(db, partial.fileName(), password);
+    if (exported != Result::Done)
+        return exported;
     if (std::rename(QFile::encodeName(partial.fileName()).constData(),
                     QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0)
         return Result::CopyFailed;

@@ -7,6 +7,7 @@ namespace Backup {
 enum class Result {
     Done,
     SourceUnreadable, // the database file cannot be opened with the password
+    SourceDamaged,    // the database file fails the check of its whole structure
     TargetUnwritable, // nothing can be written in the target's folder
     CopyFailed,       // the copy itself failed; no file was left at the target
 };
@@ -15,7 +16,8 @@ enum class Result {
 // the same password. The rows are read inside one read transaction, so the copy is
 // consistent even while other connections write; the copy is written beside the target
 // and renamed into place only when complete, so a failed copy leaves no half file and
-// an existing target stays as it was.
+// an existing target stays as it was. The whole source is checked first: a damaged file
+// is not copied, so a backup never looks sound when it is not.
 Result copyDatabase(const QString &source, const QString &password, const QString &target);
 
 } // namespace Backup

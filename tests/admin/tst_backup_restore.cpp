@@ -90,6 +90,7 @@ private slots:
     void backupRefusals_data();
     void backupRefusals();
     void backupReplacesAnExistingFileWhole();
+    void backupOfDamagedFileRefused();
     void restoreRefusals_data();
     void restoreRefusals();
     void restoreCancelled();
@@ -211,6 +212,30 @@ void BackupRestoreTest::backupReplacesAnExistingFileWhole()
     QCOMPARE(rowsOf(copy, QStringLiteral("用户信息表")).size(), 3);
     QCOMPARE(QDir(f.folder.path() + QStringLiteral("/file")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("old.mdb")});
+}
+
+// A file with 8 bytes flipped in its middle opens (its first page is sound), but the
+// backup's check of the whole file finds the damage: no copy is made and the user is
+// told why.
+void BackupRestoreTest::backupOfDamagedFileRefused()
+{
+    AdminFolder f;
+    addDocuments(f.db, 3000);
+    f.db.close();
+    const QString damaged = f.folder.path() + QStringLiteral("/damaged.mdb");
+    QVERIFY(QFile::copy(f.folder.databasePath(), damaged));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (int i = 0; i < 8; ++i)
+        bytes[bytes.size() / 2 + i] = static_cast<char>(bytes[bytes.size() / 2 + i] ^ 0x5A);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const QString copy = f.folder.path() + QStringLiteral("/copy.mdb");
+    QCOMPARE(Backup::copyDatabase(damaged, Settings::databasePassword(), copy), Backup::Result::SourceDamaged);
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(Backup::copyDatabase(f.folder.databasePath(), Settings::databasePassword(), copy), Backup::Result::Done);
 }
 
 void BackupRestoreTest::restoreRefusals_data()
