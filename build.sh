@@ -11,13 +11,12 @@ packages=(
   qt6-translations-l10n              # Chinese texts of Qt's standard dialogs
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
-  libxlsxwriter-dev                  # spreadsheet export (.xlsx written row by row)
+  libxlsxwriter-dev                  # spreadsheet export (.xlsx written row by row); bench_import writes its workbooks
   xlsx2csv python3                   # tests read exported workbooks back with a reader we did not write
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print
   tzdata                             # date tests run in zones whose clocks skipped hours
   libzip-dev                         # Tablift opens .xlsx workbooks (zip archives)
   libfreexl-dev                      # Tablift reads .xls workbooks
-  libxlsxwriter-dev                  # bench_import writes the workbooks it imports
   libqt6printsupport6                # printing: preview, printers through CUPS, PDF
   libzint-dev                        # Code 128 barcodes on the circulation sheet
   cups-daemon cups-client            # tests: a private print scheduler and its queue (cupsd, lpadmin, lpstat)
