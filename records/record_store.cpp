@@ -19,6 +19,8 @@ void setLocation(std::function<Location()> where) { source() = std::move(where);
 bool connect(Connection &connection)
 {
     const Location at = current();
+    if (at.server.isSet())
+        return connection.connectServer(at.server);
     if (at.databaseFile.isEmpty()) {
         connection.close();
         return false;
