@@ -2,6 +2,8 @@
 
 #include "records/connection.h"
 
+#include <QDir>
+
 namespace RecordStore {
 
 namespace {
@@ -26,6 +28,15 @@ bool connect(Connection &connection)
         return false;
     }
     return connection.connect(at.databaseFile, at.password);
+}
+
+bool connectFile(Connection &connection, const QString &file, const QString &password)
+{
+    const Location at = current();
+    if (at.server.isSet() && !at.databaseFile.isEmpty() &&
+        QDir::cleanPath(file).compare(QDir::cleanPath(at.databaseFile), Qt::CaseInsensitive) == 0)
+        return connection.connectServer(at.server);
+    return connection.connect(file, password);
 }
 
 QString reportConnectionText()

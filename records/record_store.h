@@ -35,6 +35,10 @@ void setLocation(std::function<Location()> where);
 // nothing; the caller decides what the user sees (Connection::lastError() says why).
 bool connect(Connection &connection);
 
+// Connects to `file` with `password`; when the register is on a server and `file` is
+// the register's own file (the report connection text names it), to the server.
+bool connectFile(Connection &connection, const QString &file, const QString &password);
+
 // The connection text the report layer receives (the password is part of it, so it
 // is never shown or logged).
 QString reportConnectionText();

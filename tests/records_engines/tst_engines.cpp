@@ -4,6 +4,8 @@
 // kinds, and refuse the same statements.
 #include "records/ado_types.h"
 #include "records/connection.h"
+#include "records/connection_text.h"
+#include "records/record_store.h"
 #include "records/date_text.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
@@ -362,6 +364,25 @@ private slots:
         rs.bind(&db);
         QVERIFY(!rs.open(QStringLiteral("select * from 收文登记表")));
         QCOMPARE(rs.recordCount(), 0);
+    }
+
+    // With the register on the server, the connection routine and the report layer's
+    // connection text (which names the program folder's file) both reach the server.
+    void locationOnServer()
+    {
+        QVERIFY(server_.createRegister(QStringLiteral("located")));
+        const QString folder = files_.path();
+        const ServerSettings server = server_.settings(QStringLiteral("located"));
+        RecordStore::setLocation([&] {
+            return RecordStore::Location{folder, folder + QStringLiteral("/data/sw.MDB"), QStringLiteral("pw"), server};
+        });
+        Connection db, report;
+        QVERIFY(RecordStore::connect(db));
+        addTitled(db, QStringLiteral("L1"), QStringLiteral("在服务器上"));
+        QVERIFY(ConnectionText::connect(report, RecordStore::reportConnectionText()));
+        QCOMPARE(firstColumn(report, QStringLiteral("select 来文标题 from 收文登记表")),
+                 QStringList{QStringLiteral("在服务器上")});
+        RecordStore::setLocation({});
     }
 
     // The schema maker lays out an empty database only: a second run changes nothing.
