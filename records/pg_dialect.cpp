@@ -1,5 +1,6 @@
 #include "records/pg_dialect.h"
 
+#include "records/jet_dialect.h"
 #include "records/sql_tokens.h"
 #include "records/text_rules.h"
 
@@ -54,13 +55,18 @@ void noteExpression(OrderList &o, int i)
     o.lastWord = i;
 }
 
+bool endsOrderList(const Token &t)
+{
+    return isWord(t, "limit") || isWord(t, "offset") || t.text == QLatin1String(";");
+}
+
 // Reads one token of an ORDER BY list at its own depth.
 void readOrderToken(QVector<Token> &toks, int i, OrderList &o)
 {
     const Token &t = toks[i];
     if (t.text == QLatin1String(",")) {
         finishTerm(toks, o);
-    } else if (isWord(t, "limit") || isWord(t, "offset") || t.text == QLatin1String(";")) {
+    } else if (endsOrderList(t)) {
         finishTerm(toks, o);
         o.active = false;
     } else if (isBlank(t)) {
@@ -99,9 +105,19 @@ void translateLike(QVector<Token> &toks, int i, int previousSolid)
 }
 
 // One pass over the tokens, with one ORDER BY state per depth of parentheses.
-void translateTokens(QVector<Token> &toks)
+// `tieBreak`, when not empty, is added as the last term of the statement's own ORDER BY.
+void translateTokens(QVector<Token> &toks, const QString &tieBreak)
 {
     QVector<OrderList> lists(1);
+    auto finishOuter = [&](OrderList &o) {
+        if (o.active && o.termEnd >= 0 && !tieBreak.isEmpty()) {
+            const int last = o.lastWord;
+            finishTerm(toks, o);
+            toks[last].text += tieBreak;
+        } else {
+            finishTerm(toks, o);
+        }
+    };
     int previousSolid = -1;
     for (int i = 0; i < toks.size(); ++i) {
         Token &t = toks[i];
@@ -118,6 +134,9 @@ void translateTokens(QVector<Token> &toks)
             lists.removeLast();
             if (lists.last().active && !lists.last().afterNulls)
                 noteExpression(lists.last(), i);
+        } else if (lists.size() == 1 && lists.last().active && endsOrderList(t)) {
+            finishOuter(lists.last());
+            lists.last().active = false;
         } else if (lists.last().active) {
             readOrderToken(toks, i, lists.last());
         } else if (isWord(t, "delete")) {
@@ -133,7 +152,10 @@ void translateTokens(QVector<Token> &toks)
         if (!isBlank(toks[i]))
             previousSolid = i;
     }
-    finishTerm(toks, lists.last());
+    if (lists.size() == 1)
+        finishOuter(lists.last());
+    else
+        finishTerm(toks, lists.last());
 }
 
 } // namespace
@@ -141,7 +163,10 @@ void translateTokens(QVector<Token> &toks)
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks);
+    // Rows alike in every term come in the order they were added, as from the
+    // embedded engine's sort, when the statement reads one table.
+    const JetDialect::SingleTable single = JetDialect::singleTableOf(accessSql);
+    translateTokens(toks, single.isValid() ? QStringLiteral(", %1.rowid").arg(single.alias) : QString());
     return join(toks);
 }
 

@@ -158,6 +158,24 @@ private slots:
         }
     }
 
+    // Rows alike in the sort column come in the order they were added, ascending and
+    // descending, from a table read alone.
+    void tiesInTheOrderRowsWereAdded()
+    {
+        const QList<QPair<QString, QString>> rows = {{"Z5", "乙"}, {"Z1", "甲"}, {"Z3", "乙"}, {"Z2", "甲"}, {"Z4", "乙"}};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (const auto &r : rows)
+                addTitled(db, r.first, r.second);
+            QVERIFY(db.execute(QStringLiteral("update 收文登记表 set 来文标题='乙' where 登记号='Z5'")));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 ORDER BY 来文标题 ASC")),
+                     (QStringList{"Z1", "Z2", "Z5", "Z3", "Z4"}));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 as A ORDER BY A.来文标题 DESC")),
+                     (QStringList{"Z5", "Z3", "Z4", "Z1", "Z2"}));
+        }
+    }
+
     // Every character of the basic plane sorts on the server exactly as the embedded
     // engine's collation sorts it (the server's GBK table against the code page 936
     // table the embedded engine uses).
