@@ -20,10 +20,13 @@ const char *const kTypes[] = {
 // The code page 936 byte order of text (what the embedded file's collation gives):
 // the GBK form, then, for texts alike there, the UTF-8 form. A character GBK lacks
 // sorts after every character it has, by code point. Other kinds of value sort as
-// themselves.
+// themselves. The text functions catch the conversion's error, which takes a
+// subtransaction, which no process of a parallel query may start: a statement that
+// uses them is planned without parallel workers (PARALLEL UNSAFE), or a large list
+// would be refused.
 const char *const kOrderFunctions[] = {
     R"(CREATE FUNCTION velmora_order(v anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE PARALLEL SAFE AS 'SELECT v')",
-    R"(CREATE FUNCTION velmora_order_by_character(t text) RETURNS bytea LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    R"(CREATE FUNCTION velmora_order_by_character(t text) RETURNS bytea LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL UNSAFE AS $$
 DECLARE
   k bytea := ''::bytea;
   c text;
@@ -39,7 +42,7 @@ BEGIN
   END LOOP;
   RETURN k;
 END $$)",
-    R"(CREATE FUNCTION velmora_order(t text) RETURNS bytea LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    R"(CREATE FUNCTION velmora_order(t text) RETURNS bytea LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL UNSAFE AS $$
 BEGIN
   RETURN convert_to(t, 'GBK') || '\x00'::bytea || convert_to(t, 'UTF8');
 EXCEPTION WHEN untranslatable_character THEN

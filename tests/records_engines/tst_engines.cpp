@@ -150,6 +150,13 @@ private slots:
             QCOMPARE(firstColumn(db, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题 ASC")), ascending);
             QCOMPARE(firstColumn(db, QStringLiteral("select A.来文标题 from 收文登记表 as A ORDER BY A.来文标题 DESC")),
                      descending);
+            if (engine == QLatin1String("server")) {
+                // A large register gets parallel plans; the order must hold there too.
+                QVERIFY(db.engine()->run(QStringLiteral("SET force_parallel_mode = on")));
+                QCOMPARE(firstColumn(db, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题 ASC")),
+                         ascending);
+                QVERIFY(db.engine()->run(QStringLiteral("SET force_parallel_mode = off")));
+            }
             // Whole numbers keep their number order; a term by column number stays.
             QCOMPARE(firstColumn(db, QStringLiteral("select 来文份数 from 收文登记表 where 登记号 in ('T1','T2') "
                                                      "ORDER BY 来文份数 DESC, 登记号")).size(), 2);
