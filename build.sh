@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n              # Chinese texts of Qt's standard dialogs
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
+  libpq-dev                          # the shared register on a PostgreSQL server (client library)
+  postgresql-15                      # tests: a private PostgreSQL server (initdb, pg_ctl) for the server engine
   libxlsxwriter-dev                  # spreadsheet export (.xlsx written row by row); bench_import writes its workbooks
   xlsx2csv python3                   # tests read exported workbooks back with a reader we did not write
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print

@@ -9,7 +9,8 @@ namespace RegisterLocation {
 void use()
 {
     RecordStore::setLocation([] {
-        return RecordStore::Location{Paths::programFolder(), Paths::databaseFile(), Settings::databasePassword()};
+        return RecordStore::Location{Paths::programFolder(), Paths::databaseFile(), Settings::databasePassword(),
+                                     Settings::server()};
     });
 }
 

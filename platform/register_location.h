@@ -1,6 +1,7 @@
 #pragma once
 // Tells the records layer where the register lives: data/sw.mdb of the program
-// folder, opened with the database password setting. Every program that connects
+// folder, opened with the database password setting, or the server that the settings'
+// section [postgresql] names. Every program that connects
 // (Velmora, Tablift, the tests, the benchmarks) calls use() once before connecting.
 namespace RegisterLocation {
 

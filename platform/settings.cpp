@@ -29,6 +29,20 @@ QString databasePassword()
     return read(QStringLiteral("database"), QStringLiteral("password"), QStringLiteral("35827146"));
 }
 
+ServerSettings server()
+{
+    const QString section = QStringLiteral("postgresql");
+    auto key = [&](const char *name) { return read(section, QString::fromLatin1(name), QString()).trimmed(); };
+    ServerSettings s;
+    s.host = key("host");
+    s.port = key("port");
+    s.database = key("database");
+    s.user = key("user");
+    s.sslmode = key("sslmode");
+    s.password = read(section, QStringLiteral("password"), QString());
+    return s;
+}
+
 QString loginPreset() { return read(QStringLiteral("login"), QStringLiteral("preset"), QStringLiteral("kelup")); }
 
 } // namespace Settings

@@ -1,10 +1,29 @@
 #include "records/connection.h"
 
+#include "records/pg_engine.h"
+
 Connection::Connection() : engine_(records::makeDefaultEngine()) {}
 
 Connection::~Connection() { close(); }
 
-bool Connection::connect(const QString &path, const QString &password) { return engine_->open(path, password); }
+bool Connection::connect(const QString &path, const QString &password)
+{
+    if (dynamic_cast<records::PgEngine *>(engine_.get()))
+        engine_ = records::makeDefaultEngine();
+    return engine_->open(path, password);
+}
+
+bool Connection::connectServer(const ServerSettings &server)
+{
+    auto *pg = dynamic_cast<records::PgEngine *>(engine_.get());
+    if (!pg) {
+        engine_->close();
+        auto made = std::make_unique<records::PgEngine>();
+        pg = made.get();
+        engine_ = std::move(made);
+    }
+    return pg->openServer(server);
+}
 
 bool Connection::isConnected() const { return engine_->isOpen(); }
 

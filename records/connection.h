@@ -1,6 +1,7 @@
 #pragma once
 // A window's database connection.
 #include "records/engine.h"
+#include "records/server_settings.h"
 
 #include <QString>
 #include <memory>
@@ -13,6 +14,8 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     bool connect(const QString &path, const QString &password);
+    // Connects to the register kept on a server instead of a file.
+    bool connectServer(const ServerSettings &server);
     bool isConnected() const;
     // Runs an Access-dialect statement that returns no rows (whole-table deletions).
     bool execute(const QString &accessSql);

@@ -1,6 +1,7 @@
 #include "records/connection_text.h"
 
 #include "records/connection.h"
+#include "records/record_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ bool parse(const QString &text, Parts *parts)
 bool connect(Connection &connection, const QString &text)
 {
     Parts parts;
-    return parse(text, &parts) && connection.connect(parts.file, parts.password);
+    return parse(text, &parts) && RecordStore::connectFile(connection, parts.file, parts.password);
 }
 
 } // namespace ConnectionText

@@ -18,7 +18,8 @@ struct Parts {
 // False when the text names no data source.
 bool parse(const QString &text, Parts *parts);
 
-// Connects `connection` to the file the text names with its password.
+// Connects `connection` to the file the text names with its password (to the server
+// when the register is kept on one and the text names the register's own file).
 bool connect(Connection &connection, const QString &text);
 
 } // namespace ConnectionText

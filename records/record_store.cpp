@@ -2,6 +2,8 @@
 
 #include "records/connection.h"
 
+#include <QDir>
+
 namespace RecordStore {
 
 namespace {
@@ -19,11 +21,22 @@ void setLocation(std::function<Location()> where) { source() = std::move(where);
 bool connect(Connection &connection)
 {
     const Location at = current();
+    if (at.server.isSet())
+        return connection.connectServer(at.server);
     if (at.databaseFile.isEmpty()) {
         connection.close();
         return false;
     }
     return connection.connect(at.databaseFile, at.password);
+}
+
+bool connectFile(Connection &connection, const QString &file, const QString &password)
+{
+    const Location at = current();
+    if (at.server.isSet() && !at.databaseFile.isEmpty() &&
+        QDir::cleanPath(file).compare(QDir::cleanPath(at.databaseFile), Qt::CaseInsensitive) == 0)
+        return connection.connectServer(at.server);
+    return connection.connect(file, password);
 }
 
 QString reportConnectionText()

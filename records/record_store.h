@@ -11,6 +11,8 @@
 // reads the program folder and the database password setting. The function is asked
 // at every connect(), so a new program folder or password setting holds from the
 // next connection on. Until a location is set, connect() fails.
+#include "records/server_settings.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,13 +25,19 @@ struct Location {
     QString programFolder; // the folder the connection text of reports names
     QString databaseFile;  // the file that is opened (data/sw.mdb of that folder)
     QString password;      // the database password; never shown or logged
+    ServerSettings server; // when set, the register is on this server, not in the file
 };
 
 void setLocation(std::function<Location()> where);
 
-// Connects `connection` to the database file with the database password. Shows
+// Connects `connection` to the database file with the database password, or to the
+// server when the location names one. Shows
 // nothing; the caller decides what the user sees (Connection::lastError() says why).
 bool connect(Connection &connection);
+
+// Connects to `file` with `password`; when the register is on a server and `file` is
+// the register's own file (the report connection text names it), to the server.
+bool connectFile(Connection &connection, const QString &file, const QString &password);
 
 // The connection text the report layer receives (the password is part of it, so it
 // is never shown or logged).

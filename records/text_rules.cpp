@@ -1,6 +1,8 @@
 #include "records/text_rules.h"
 
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -181,7 +183,88 @@ uint32_t orderKey(char32_t c)
     return 0x10000u + c; // after every character the code page has
 }
 
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A character written as an escape the expression cannot read as anything else.
+std::string codePoint(char32_t c)
+{
+    char buf[16];
+    if (c < 0x10000)
+        std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+    else
+        std::snprintf(buf, sizeof buf, "\\U%08X", static_cast<unsigned>(c));
+    return buf;
+}
+
+// One set of the pattern as a bracket expression, read as inSet() reads it. A range
+// written backwards holds nothing, as in inSet().
+std::string setAsRegex(std::u32string_view set)
+{
+    bool negate = false;
+    if (set.size() > 1 && set[0] == U'!') {
+        negate = true;
+        set.remove_prefix(1);
+    }
+    std::string items;
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (i + 2 < set.size() && set[i + 1] == U'-') {
+            if (set[i] <= set[i + 2])
+                items += codePoint(set[i]) + "-" + codePoint(set[i + 2]);
+            i += 2;
+        } else {
+            items += codePoint(set[i]);
+        }
+    }
+    if (items.empty()) // no member: a negated set takes any character, a plain one none
+        return negate ? "." : "[^\\u0001-\\U0010FFFF]";
+    return (negate ? "[^" : "[") + items + "]";
+}
+
 } // namespace
+
+std::string likeAsRegex(std::u32string_view pattern)
+{
+    std::string out = "^";
+    for (const Step &s : stepsOf(pattern)) {
+        switch (s.kind) {
+        case Step::AnyRun:
+            out += ".*";
+            break;
+        case Step::AnyOne:
+            out += ".";
+            break;
+        case Step::OneOf:
+            out += setAsRegex(s.set);
+            break;
+        case Step::Exact:
+            if (s.c < 0x20 || s.c == 0x7F)
+                out += codePoint(s.c);
+            else if (s.c < 0x80 && !std::isalnum(static_cast<int>(s.c)))
+                (out += '\\') += static_cast<char>(s.c);
+            else
+                appendUtf8(out, s.c);
+            break;
+        }
+    }
+    return out + "$";
+}
 
 bool likeMatches(std::u32string_view pattern, std::u32string_view text)
 {

@@ -1,6 +1,9 @@
 // The settings file: values come back exactly as they were written, by the program
 // or by hand, and writing one key keeps the rest of the file.
 #include "platform/settings.h"
+#include "records/connection.h"
+#include "records/connection_text.h"
+#include "records/record_store.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
@@ -24,6 +27,7 @@ private slots:
     void valuesReadAsWritten();
     void writingKeepsTheRestOfTheFile();
     void defaults();
+    void serverSectionChoosesTheEngine();
 };
 
 void SettingsTest::valuesReadAsWritten_data()
@@ -84,6 +88,38 @@ void SettingsTest::defaults()
     QCOMPARE(Settings::databasePassword(), QStringLiteral("35827146"));
     folder.writeSettings("[database]\npassword=\n");
     QCOMPARE(Settings::databasePassword(), QString());
+}
+
+// Without a database named in [postgresql] the register is the program folder's file;
+// with one, connections go to that server (here one that is not there) and never to
+// the file. The password is read exactly as written.
+void SettingsTest::serverSectionChoosesTheEngine()
+{
+    ProgramFolder folder;
+    QVERIFY(!Settings::server().isSet());
+    Connection db;
+    QVERIFY(RecordStore::connect(db));
+    folder.writeSettings("[postgresql]\nhost=" + folder.path().toUtf8() +
+                         "/no-server\nport=5433\ndatabase=register\nuser=clerk\nsslmode=disable\npassword=p;w=1\n");
+    const ServerSettings s = Settings::server();
+    QVERIFY(s.isSet());
+    QCOMPARE(s.host, folder.path() + QStringLiteral("/no-server"));
+    QCOMPARE(s.port, QStringLiteral("5433"));
+    QCOMPARE(s.database, QStringLiteral("register"));
+    QCOMPARE(s.user, QStringLiteral("clerk"));
+    QCOMPARE(s.sslmode, QStringLiteral("disable"));
+    QCOMPARE(s.password, QStringLiteral("p;w=1"));
+    QVERIFY(!RecordStore::connect(db));
+    QVERIFY(!db.isConnected());
+    QVERIFY(!db.lastError().isEmpty());
+    QVERIFY(!db.lastError().contains(QStringLiteral("p;w=1")));
+    // The report layer's connection text names the register's file: it goes to the
+    // server as well.
+    Connection report;
+    QVERIFY(!ConnectionText::connect(report, RecordStore::reportConnectionText()));
+    folder.writeSettings("[postgresql]\ndatabase=\n");
+    QVERIFY(RecordStore::connect(db));
+    QVERIFY(ConnectionText::connect(report, RecordStore::reportConnectionText()));
 }
 
 QTEST_MAIN(SettingsTest)

@@ -1,0 +1,25 @@
+#pragma once
+// The Access-dialect SQL texts the windows send, translated in one place for the
+// PostgreSQL server. The database the schema maker lays out provides the function
+// velmora_order() used here.
+#include <QString>
+
+namespace PgDialect {
+
+// Rewrites the texts so the server gives the rows the embedded engine gives:
+//   #2024-3-7# date literals  -> '2024-03-07 00:00:00' (dates are kept as that text)
+//   delete * from T           -> delete from T
+//   x LIKE 'pattern'          -> x::text ~ '^regex$', the Access wildcards and sets
+//                                matched exactly as the embedded engine matches them
+//   ORDER BY term [ASC|DESC]  -> ORDER BY velmora_order(term) ... NULLS FIRST|LAST:
+//                                text in code page 936 byte order, and nulls first
+//                                ascending and last descending, as on the embedded
+//                                engine
+// A LIKE whose pattern is not a quoted text stays as written.
+QString translate(const QString &accessSql);
+
+// Access-dialect placeholders ("?") of the records layer's own statements numbered
+// the server's way ($1, $2, ...), outside quoted text.
+QString numberedPlaceholders(const QString &sql);
+
+} // namespace PgDialect

@@ -1,0 +1,428 @@
+// The two engines behind the records layer, the embedded file and the PostgreSQL
+// server (a private one started for these tests), given the same Access-dialect
+// texts: they must return the same rows in the same order, report the same column
+// kinds, and refuse the same statements.
+#include "records/ado_types.h"
+#include "records/connection.h"
+#include "records/connection_text.h"
+#include "records/record_store.h"
+#include "records/date_text.h"
+#include "records/recordset.h"
+#include "records/sql_text.h"
+#include "records/text_rules.h"
+#include "tests/support/private_server.h"
+#include "tests/support/register_fixture.h"
+#include "tools/server_database.h"
+#include "tools/shipped_database.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const QStringList kEngines = {QStringLiteral("embedded"), QStringLiteral("server")};
+
+QStringList firstColumn(Connection &db, const QString &sql)
+{
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(sql);
+    QStringList out;
+    for (int i = rs.recordCount(); i > 0; --i, rs.moveNext())
+        out << (rs.value(0).isNull() ? QStringLiteral("<null>") : rs.text(0));
+    return out;
+}
+
+void addTitled(Connection &db, const QString &number, const QString &title)
+{
+    FixtureDocument d;
+    d.number = number;
+    d.title = title;
+    d.arrived = QStringLiteral("2024-03-07");
+    addDocument(db, d);
+}
+
+bool bytesOrder(const QString &a, const QString &b)
+{
+    return TextRules::compareCp936(a.toStdString(), b.toStdString()) < 0;
+}
+
+} // namespace
+
+class EnginesTest : public QObject {
+    Q_OBJECT
+
+    PrivateServer server_;
+    QTemporaryDir files_;
+    int made_ = 0;
+
+    // A new register of the shipped layout on `engine`, `db` connected to it.
+    bool fresh(const QString &engine, Connection &db)
+    {
+        const QString name = QStringLiteral("register%1").arg(++made_);
+        if (engine == QLatin1String("server"))
+            return server_.createRegister(name) && db.connectServer(server_.settings(name));
+        const QString file = files_.filePath(name + QStringLiteral(".mdb"));
+        return ShippedDatabase::create(file, QStringLiteral("pw")) && db.connect(file, QStringLiteral("pw"));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(server_.start(), qPrintable(server_.error())); }
+
+    // Access LIKE on both engines against the one rule of the records layer: % _ and
+    // bracket sets are wildcards, everything else (* ? # . \ ^ $ quotes, letter case)
+    // matches itself only.
+    void likePatterns()
+    {
+        const QStringList texts = {
+            QStringLiteral("50%的文件"), QStringLiteral("a_b"),      QStringLiteral("axb"),   QStringLiteral("[密]通知"),
+            QStringLiteral("x^y"),       QStringLiteral("星*号"),    QStringLiteral("问?号"), QStringLiteral("#3号"),
+            QStringLiteral("a.c"),       QStringLiteral("abc"),      QStringLiteral("ABC"),   QStringLiteral("back\\slash"),
+            QStringLiteral("it's"),      QStringLiteral("财政局通知"), QStringLiteral(""),     QStringLiteral("$100"),
+            QStringLiteral("b]"),        QStringLiteral("(x)"),      QStringLiteral("!a"),    QStringLiteral("-"),
+            QStringLiteral("行\n二"),     QStringLiteral("😀表情")};
+        const QStringList patterns = {
+            QStringLiteral("%"),          QStringLiteral("%[%]%"),   QStringLiteral("%[_]%"),   QStringLiteral("%[[]%"),
+            QStringLiteral("%[^]%"),      QStringLiteral("%*%"),     QStringLiteral("%?%"),     QStringLiteral("#%"),
+            QStringLiteral("a_c"),        QStringLiteral("a.c"),     QStringLiteral("[a-b]%"),  QStringLiteral("[!a]%"),
+            QStringLiteral("[c-a]%"),     QStringLiteral("A%"),      QStringLiteral("%\\%"),    QStringLiteral("%'%"),
+            QStringLiteral("%通知"),       QStringLiteral("___"),     QStringLiteral("$%"),      QStringLiteral("%]"),
+            QStringLiteral("[]]%"),       QStringLiteral("(%)"),     QStringLiteral("[!]%"),    QStringLiteral("[-]"),
+            QStringLiteral("行_二"),       QStringLiteral("_表情"),    QStringLiteral("[a-]%"),   QStringLiteral("%[密"),
+            QStringLiteral("%^%"),        QStringLiteral("%$"),      QStringLiteral("[a-c][_]b")};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (int i = 0; i < texts.size(); ++i)
+                addTitled(db, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), texts[i]);
+            for (const QString &pattern : patterns) {
+                QStringList expected;
+                for (int i = 0; i < texts.size(); ++i)
+                    if (TextRules::likeMatches(pattern.toStdU32String(), texts[i].toStdU32String()))
+                        expected << QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0'));
+                const QStringList got = firstColumn(
+                    db, QStringLiteral("select 登记号 from 收文登记表 where 来文标题 like ") + SqlText::quoted(pattern) +
+                            QStringLiteral(" ORDER BY 登记号 ASC"));
+                QVERIFY2(got == expected, qPrintable(engine + QStringLiteral(" ") + pattern + QStringLiteral(": ") +
+                                                     got.join(QLatin1Char(',')) + QStringLiteral(" / ") +
+                                                     expected.join(QLatin1Char(','))));
+            }
+            // The keyword search's own escaping finds the typed text literally.
+            const QStringList found = firstColumn(
+                db, QStringLiteral("select 登记号 from 收文登记表 where 来文标题 like '%") +
+                        SqlText::escapeKeyword(QStringLiteral("%的")) + QStringLiteral("%' ORDER BY 登记号"));
+            QCOMPARE(found, QStringList{QStringLiteral("N00")});
+            const QStringList notFound = firstColumn(
+                db, QStringLiteral("select 登记号 from 收文登记表 where 来文标题 not like '%[_]%' and 登记号 like 'N0_'"));
+            QCOMPARE(notFound.size(), 9);
+        }
+    }
+
+    // ORDER BY gives code page 936 byte order (common Chinese characters in pinyin
+    // order, characters the code page lacks after all it has), nulls first ascending
+    // and last descending, on either engine.
+    void orderByCodePage936()
+    {
+        const QStringList titles = {QStringLiteral("中国"), QStringLiteral("阿里"),     QStringLiteral("八路"),
+                                    QStringLiteral("Zeta"), QStringLiteral("alpha"),    QStringLiteral("1号"),
+                                    QStringLiteral("😀"),   QStringLiteral("𠀀字"),     QStringLiteral("中"),
+                                    QStringLiteral("€"),    QStringLiteral("張三"),     QStringLiteral("张三"),
+                                    QStringLiteral("丂"),   QStringLiteral("ｱ"),        QStringLiteral("")};
+        QStringList ascending = titles;
+        std::sort(ascending.begin(), ascending.end(), bytesOrder);
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        ascending.prepend(QStringLiteral("<null>"));
+        descending.append(QStringLiteral("<null>"));
+        QVERIFY(ascending.indexOf(QStringLiteral("阿里")) < ascending.indexOf(QStringLiteral("八路")));
+        QVERIFY(ascending.indexOf(QStringLiteral("八路")) < ascending.indexOf(QStringLiteral("中")));
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (int i = 0; i < titles.size(); ++i)
+                addTitled(db, QStringLiteral("T%1").arg(i), titles[i]);
+            FixtureDocument untitled;
+            untitled.number = QStringLiteral("T-null");
+            addDocument(db, untitled);
+            QVERIFY(db.execute(QStringLiteral("update 收文登记表 set 来文标题=null where 登记号='T-null'")));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题 ASC")), ascending);
+            QCOMPARE(firstColumn(db, QStringLiteral("select A.来文标题 from 收文登记表 as A ORDER BY A.来文标题 DESC")),
+                     descending);
+            if (engine == QLatin1String("server")) {
+                // A large register gets parallel plans; the order must hold there too.
+                QVERIFY(db.engine()->run(QStringLiteral("SET force_parallel_mode = on")));
+                QCOMPARE(firstColumn(db, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题 ASC")),
+                         ascending);
+                QVERIFY(db.engine()->run(QStringLiteral("SET force_parallel_mode = off")));
+            }
+            // Whole numbers keep their number order; a term by column number stays.
+            QCOMPARE(firstColumn(db, QStringLiteral("select 来文份数 from 收文登记表 where 登记号 in ('T1','T2') "
+                                                     "ORDER BY 来文份数 DESC, 登记号")).size(), 2);
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 where 登记号 in ('T1','T2') ORDER BY 1 DESC")),
+                     (QStringList{QStringLiteral("T2"), QStringLiteral("T1")}));
+        }
+    }
+
+    // Rows alike in the sort column come in the order they were added, ascending and
+    // descending, from a table read alone.
+    void tiesInTheOrderRowsWereAdded()
+    {
+        const QList<QPair<QString, QString>> rows = {{"Z5", "乙"}, {"Z1", "甲"}, {"Z3", "乙"}, {"Z2", "甲"}, {"Z4", "乙"}};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (const auto &r : rows)
+                addTitled(db, r.first, r.second);
+            QVERIFY(db.execute(QStringLiteral("update 收文登记表 set 来文标题='乙' where 登记号='Z5'")));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 ORDER BY 来文标题 ASC")),
+                     (QStringList{"Z1", "Z2", "Z5", "Z3", "Z4"}));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 as A ORDER BY A.来文标题 DESC")),
+                     (QStringList{"Z5", "Z3", "Z4", "Z1", "Z2"}));
+        }
+    }
+
+    // Every character of the basic plane sorts on the server exactly as the embedded
+    // engine's collation sorts it (the server's GBK table against the code page 936
+    // table the embedded engine uses).
+    void serverOrderOfEveryCharacter()
+    {
+        Connection db;
+        QVERIFY2(fresh(QStringLiteral("server"), db), qPrintable(server_.error()));
+        const QStringList got = firstColumn(
+            db, QStringLiteral("select g from generate_series(128, 65535) as g where g < 55296 or g > 57343 "
+                               "ORDER BY chr(g)"));
+        QList<int> expected;
+        for (int g = 128; g <= 65535; ++g)
+            if (g < 0xD800 || g > 0xDFFF)
+                expected << g;
+        std::sort(expected.begin(), expected.end(),
+                  [](int a, int b) { return bytesOrder(QString(QChar(a)), QString(QChar(b))); });
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(got[i].toInt() == expected[i],
+                     qPrintable(QStringLiteral("at %1: U+%2, expected U+%3")
+                                    .arg(i)
+                                    .arg(got[i].toInt(), 4, 16, QLatin1Char('0'))
+                                    .arg(expected[i], 4, 16, QLatin1Char('0'))));
+    }
+
+    // Date bounds written as #y-m-d# give the same rows; the empty date stays out of
+    // ranges and reads back as the empty date; a date never written reads as a day
+    // before 1900.
+    void datesAndTheEmptyDate()
+    {
+        const QStringList days = {QStringLiteral("2024-03-06"), QStringLiteral("2024-03-07"), QStringLiteral("2024-03-08"),
+                                  QStringLiteral("2024-03-09"), QStringLiteral("1999-12-31"), QString()};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (int i = 0; i < days.size(); ++i) {
+                FixtureDocument d;
+                d.number = QStringLiteral("D%1").arg(i);
+                d.arrived = days[i];
+                addDocument(db, d);
+            }
+            addHandOver(db, {QStringLiteral("D1"), QStringLiteral("1"), QStringLiteral("2024-03-08 09:30"), {}});
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 where 来文时间>=#2024-3-7# AND "
+                                                     "来文时间<=#2024-3-8# ORDER BY 登记号")),
+                     (QStringList{QStringLiteral("D1"), QStringLiteral("D2")}));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 where 来文时间<#2000-1-1# ORDER BY 登记号")),
+                     (QStringList{QStringLiteral("D4"), QStringLiteral("D5")}));
+            // A time of day lies after the day's own bound and before the next day's.
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 传阅登记表 where 传阅时间>#2024-3-8# and "
+                                                     "传阅时间<=#2024-3-9#")),
+                     QStringList{QStringLiteral("D1")});
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(QStringLiteral("select * from 收文登记表 where 登记号='D5'"));
+            QCOMPARE(rs.date("来文时间"), DateText::emptyDate());
+            QCOMPARE(rs.text("来文时间"), QStringLiteral("100年1月1日"));
+            QVERIFY(rs.date("存档时间") < DateText::wallClock(QDate(1900, 1, 1)));
+            QCOMPARE(rs.text("存档时间"), QString());
+            rs.open(QStringLiteral("select * from 传阅登记表"));
+            QCOMPARE(rs.date("传阅时间"), DateText::wallClock(QDate(2024, 3, 8), QTime(9, 30)));
+        }
+    }
+
+    // The kinds of the columns as the ADO codes number them, for table columns, aliases
+    // and computed columns.
+    void typeCodes()
+    {
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            addTitled(db, QStringLiteral("C1"), QStringLiteral("标题"));
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(QStringLiteral("select 登记号,来文时间,来文份数 as 份数,来文摘要,(select count(*) from 传阅登记表 "
+                                   "where 登记号=A.登记号) as 传阅人数 from 收文登记表 as A"));
+            QCOMPARE(rs.fieldCount(), 5);
+            const QList<int> expected = {AdoType::VarWChar, AdoType::Date, AdoType::Integer, AdoType::LongVarWChar,
+                                         AdoType::Integer};
+            for (int i = 0; i < expected.size(); ++i)
+                QVERIFY2(rs.fieldType(i) == expected[i],
+                         qPrintable(engine + QStringLiteral(" field %1: %2").arg(i).arg(rs.fieldType(i))));
+            QCOMPARE(rs.fieldName(2), QStringLiteral("份数"));
+            QCOMPARE(rs.integer("份数"), 1);
+            QCOMPARE(rs.integer("传阅人数"), 0);
+            // select * shows the table's own columns only, in the table's order.
+            rs.open(QStringLiteral("select * from 传阅登记表"));
+            QCOMPARE(rs.fieldCount(), 8);
+            QCOMPARE(rs.fieldName(0), QStringLiteral("登记号"));
+            QCOMPARE(rs.fieldName(7), QStringLiteral("记录顺序"));
+            QCOMPARE(db.columnsOf(QStringLiteral("来文单位信息表")),
+                     (QStringList{QStringLiteral("单位编号"), QStringLiteral("单位名称")}));
+            QCOMPARE(db.tables().size(), 5);
+        }
+    }
+
+    // A statement the engine refuses leaves an empty result and says why; the
+    // connection goes on working.
+    void refusedStatements()
+    {
+        const QStringList refused = {QStringLiteral("select * from 收文登记表 where 来文标题 like '%it's%'"),
+                                     QStringLiteral("select 登记号 from 收文登记表 ORDER BY 传阅时间 ASC"),
+                                     QStringLiteral("select * from 没有的表"),
+                                     QStringLiteral("select * from 收文登记表 where 来文时间>=#2024-2-30#")};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            addTitled(db, QStringLiteral("R1"), QStringLiteral("x"));
+            for (const QString &sql : refused) {
+                Recordset rs;
+                rs.bind(&db);
+                QVERIFY2(!rs.open(sql), qPrintable(engine + QLatin1Char(' ') + sql));
+                QCOMPARE(rs.fieldCount(), 0);
+                QCOMPARE(rs.recordCount(), 0);
+                QVERIFY(rs.text(0).isEmpty());
+                QVERIFY(!db.lastError().isEmpty());
+            }
+            QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表")), QStringList{QStringLiteral("R1")});
+        }
+    }
+
+    // Rows are written back through the recordset by their hidden identity: a row
+    // changed twice, one deleted, all of a result deleted, and whole tables emptied
+    // with "delete * from".
+    void writingRows()
+    {
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (int i = 1; i <= 3; ++i)
+                addHandOver(db, {QStringLiteral("W1"), QString::number(i), QStringLiteral("2024-03-08 09:30"),
+                                 QStringLiteral("读者%1").arg(i)});
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(QStringLiteral("select * from 传阅登记表 where 传阅序号='2'"));
+            rs.setText("阅文意见", QStringLiteral("同意"));
+            QVERIFY(rs.update());
+            rs.setText("备注", QStringLiteral("再改"));
+            QVERIFY(rs.update());
+            QCOMPARE(firstColumn(db, QStringLiteral("select 阅文意见 from 传阅登记表 where 备注='再改'")),
+                     QStringList{QStringLiteral("同意")});
+            // The auto number of a new row is there to read right after update.
+            rs.open(QStringLiteral("select * from 传阅登记表"));
+            rs.addNew();
+            rs.setText("登记号", QStringLiteral("W2"));
+            QVERIFY(rs.update());
+            QCOMPARE(rs.integer("记录顺序"), 4);
+            rs.open(QStringLiteral("select * from 传阅登记表 where 登记号='W1' and 传阅序号<>'2'"));
+            QVERIFY(rs.remove(Recordset::AllRows));
+            QCOMPARE(firstColumn(db, QStringLiteral("select 传阅序号 from 传阅登记表 where 登记号='W1'")),
+                     QStringList{QStringLiteral("2")});
+            QVERIFY(db.execute(QStringLiteral("delete * from 传阅登记表")));
+            QCOMPARE(firstColumn(db, QStringLiteral("select count(*) from 传阅登记表")), QStringList{QStringLiteral("0")});
+        }
+    }
+
+    // The unique index on 登记号 refuses a second document with the same number.
+    void uniqueNumber()
+    {
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            addTitled(db, QStringLiteral("U1"), QStringLiteral("a"));
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(QStringLiteral("select * from 收文登记表 where 登记号='U1'"));
+            rs.addNew();
+            rs.setText("登记号", QStringLiteral("U1"));
+            QVERIFY(!rs.update());
+            QVERIFY(!db.lastError().isEmpty());
+            QCOMPARE(firstColumn(db, QStringLiteral("select count(*) from 收文登记表")), QStringList{QStringLiteral("1")});
+        }
+    }
+
+    // On the server a transaction that met an error is rolled back at its commit, and
+    // the commit says so instead of reporting success.
+    void serverCommitAfterFailure()
+    {
+        Connection db;
+        QVERIFY2(fresh(QStringLiteral("server"), db), qPrintable(server_.error()));
+        QVERIFY(db.begin());
+        addTitled(db, QStringLiteral("F1"), QStringLiteral("a"));
+        QVERIFY(!db.execute(QStringLiteral("delete * from 没有的表")));
+        QVERIFY(!db.commit());
+        QVERIFY(!db.lastError().isEmpty());
+        QCOMPARE(firstColumn(db, QStringLiteral("select count(*) from 收文登记表")), QStringList{QStringLiteral("0")});
+    }
+
+    // A server that cannot be reached, a database that is not there: no connection,
+    // a reason, and never the password in it.
+    void serverConnectionFailures()
+    {
+        ServerSettings wrong = server_.settings(QStringLiteral("no_such_register"));
+        wrong.password = QStringLiteral("s3cret-pass");
+        Connection db;
+        QVERIFY(!db.connectServer(wrong));
+        QVERIFY(!db.isConnected());
+        QVERIFY(!db.lastError().isEmpty());
+        QVERIFY(!db.lastError().contains(QStringLiteral("s3cret-pass")));
+        ServerSettings down = wrong;
+        down.host = files_.filePath(QStringLiteral("nowhere"));
+        QVERIFY(!db.connectServer(down));
+        QVERIFY(!db.lastError().contains(QStringLiteral("s3cret-pass")));
+        Recordset rs;
+        rs.bind(&db);
+        QVERIFY(!rs.open(QStringLiteral("select * from 收文登记表")));
+        QCOMPARE(rs.recordCount(), 0);
+    }
+
+    // With the register on the server, the connection routine and the report layer's
+    // connection text (which names the program folder's file) both reach the server.
+    void locationOnServer()
+    {
+        QVERIFY(server_.createRegister(QStringLiteral("located")));
+        const QString folder = files_.path();
+        const ServerSettings server = server_.settings(QStringLiteral("located"));
+        RecordStore::setLocation([&] {
+            return RecordStore::Location{folder, folder + QStringLiteral("/data/sw.MDB"), QStringLiteral("pw"), server};
+        });
+        Connection db, report;
+        QVERIFY(RecordStore::connect(db));
+        addTitled(db, QStringLiteral("L1"), QStringLiteral("在服务器上"));
+        QVERIFY(ConnectionText::connect(report, RecordStore::reportConnectionText()));
+        QCOMPARE(firstColumn(report, QStringLiteral("select 来文标题 from 收文登记表")),
+                 QStringList{QStringLiteral("在服务器上")});
+        RecordStore::setLocation({});
+    }
+
+    // The schema maker lays out an empty database only: a second run changes nothing.
+    void schemaMakerOnlyOnEmptyDatabase()
+    {
+        QVERIFY(server_.createRegister(QStringLiteral("laid_out")));
+        QString error;
+        QVERIFY(!ServerDatabase::create(server_.settings(QStringLiteral("laid_out")), &error));
+        QVERIFY(error.contains(QStringLiteral("already")));
+        Connection db;
+        QVERIFY(db.connectServer(server_.settings(QStringLiteral("laid_out"))));
+        QCOMPARE(firstColumn(db, QStringLiteral("select 用户名称 from 用户信息表")), QStringList{QStringLiteral("admin")});
+        QCOMPARE(firstColumn(db, QStringLiteral("select 处理笺标题 from 报表信息")), QStringList{QStringLiteral("收文处理笺")});
+    }
+};
+
+QTEST_GUILESS_MAIN(EnginesTest)
+#include "tst_engines.moc"

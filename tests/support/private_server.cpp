@@ -1,0 +1,101 @@
+#include "tests/support/private_server.h"
+
+#include "records/connection.h"
+#include "tools/server_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+const QString kSuperuser = QStringLiteral("velmora");
+} // namespace
+
+PrivateServer::PrivateServer() : dir_(QDir::tempPath() + QStringLiteral("/velmora-pg-XXXXXX")) {}
+
+PrivateServer::~PrivateServer()
+{
+    if (running_)
+        runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")),
+                                           QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+                                           QStringLiteral("stop")});
+}
+
+bool PrivateServer::runTool(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir_.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (geteuid() == 0)
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                                      kBin + tool} + args);
+    else
+        p.start(kBin + tool, args);
+    const bool finished = p.waitForFinished(120000);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error_ = tool + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateServer::start()
+{
+    if (!dir_.isValid()) {
+        error_ = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (!QFile::exists(kBin + QStringLiteral("initdb"))) {
+        error_ = QStringLiteral("PostgreSQL 15 is not installed (postgresql-15)");
+        return false;
+    }
+    if (geteuid() == 0 && ::chown(QFile::encodeName(dir_.path()).constData(), 65534, 65534) != 0) {
+        error_ = QStringLiteral("cannot give the temporary folder to nobody");
+        return false;
+    }
+    const QString data = dir_.filePath(QStringLiteral("data"));
+    if (!runTool(QStringLiteral("initdb"), {QStringLiteral("-D"), data, QStringLiteral("-U"), kSuperuser,
+                                            QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                                            QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}))
+        return false;
+    // No TCP port at all: only the socket in the temporary folder.
+    const QString options = QStringLiteral("-c listen_addresses='' -k ") + dir_.path() +
+                            QStringLiteral(" -c fsync=off -c full_page_writes=off");
+    running_ = runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-o"), options,
+                                                  QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
+                                                  QStringLiteral("-w"), QStringLiteral("start")});
+    return running_;
+}
+
+ServerSettings PrivateServer::settings(const QString &name) const
+{
+    ServerSettings s;
+    s.host = dir_.path();
+    s.database = name;
+    s.user = kSuperuser;
+    return s;
+}
+
+bool PrivateServer::createDatabase(const QString &name)
+{
+    Connection db;
+    if (!db.connectServer(settings(QStringLiteral("postgres")))) {
+        error_ = db.lastError();
+        return false;
+    }
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    if (!db.engine()->run(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(quoted))) {
+        error_ = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateServer::createRegister(const QString &name)
+{
+    return createDatabase(name) && ServerDatabase::create(settings(name), &error_);
+}
