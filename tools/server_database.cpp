@@ -1,9 +1,8 @@
 #include "tools/server_database.h"
 
 #include "records/connection.h"
-#include "records/password.h"
 #include "records/recordset.h"
-#include "records/schema.h"
+#include "tools/shipped_database.h"
 
 namespace ServerDatabase {
 
@@ -72,24 +71,6 @@ const char *const kTables[] = {
     R"(CREATE INDEX 传阅登记表_登记号 ON 传阅登记表 (登记号, 记录顺序))",
 };
 
-bool firstRows(Connection &db)
-{
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(QStringLiteral("select * from 用户信息表"));
-    rs.addNew();
-    rs.setText("用户名称", Schema::kAdministrator);
-    rs.setText("用户密码", PasswordHash::make(QStringLiteral("kelup")));
-    rs.setText("所在单位", QString());
-    rs.setText("所在部门", QString());
-    if (!rs.update())
-        return false;
-    rs.open(QStringLiteral("select * from 报表信息"));
-    rs.addNew();
-    rs.setText("处理笺标题", QStringLiteral("收文处理笺"));
-    return rs.update();
-}
-
 bool isUtf8(Connection &db)
 {
     Recordset rs;
@@ -133,7 +114,7 @@ bool create(const ServerSettings &server, QString *error)
     bool ok = db.begin();
     for (const QString &sql : schemaStatements())
         ok = ok && db.engine()->run(sql);
-    ok = ok && firstRows(db);
+    ok = ok && ShippedDatabase::writeFirstRows(db);
     if (!ok) {
         *error = db.lastError();
         db.rollback();

@@ -42,6 +42,13 @@ bool fill(Connection &db)
     for (const QString &sql : schemaStatements())
         if (!db.engine()->run(sql))
             return false;
+    return writeFirstRows(db);
+}
+
+} // namespace
+
+bool writeFirstRows(Connection &db)
+{
     Recordset rs;
     rs.bind(&db);
     rs.open(QStringLiteral("select * from 用户信息表"));
@@ -57,8 +64,6 @@ bool fill(Connection &db)
     rs.setText("处理笺标题", QStringLiteral("收文处理笺"));
     return rs.update();
 }
-
-} // namespace
 
 bool create(const QString &path, const QString &password)
 {
