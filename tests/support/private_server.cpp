@@ -79,16 +79,18 @@ ServerSettings PrivateServer::settings(const QString &name) const
     return s;
 }
 
-bool PrivateServer::createDatabase(const QString &name)
+namespace {
+QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+} // namespace
+
+bool PrivateServer::createDatabase(const QString &name, const QString &from)
 {
     Connection db;
     if (!db.connectServer(settings(QStringLiteral("postgres")))) {
         error_ = db.lastError();
         return false;
     }
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    if (!db.engine()->run(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(quoted))) {
+    if (!db.engine()->run(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(quotedName(name), quotedName(from)))) {
         error_ = db.lastError();
         return false;
     }

@@ -20,8 +20,9 @@ public:
 
     // Settings for database `name` on this server.
     ServerSettings settings(const QString &name) const;
-    // A new, empty UTF-8 database; false when the server refused it.
-    bool createDatabase(const QString &name);
+    // A new, empty UTF-8 database (or a copy of database `from`); false when the
+    // server refused it.
+    bool createDatabase(const QString &name, const QString &from = QStringLiteral("template0"));
     // A new database laid out by the schema maker, with its first rows.
     bool createRegister(const QString &name);
 
