@@ -1,7 +1,9 @@
 #include "records/pg_engine.h"
 
 #include "records/pg_dialect.h"
+#include "records/schema.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QVector>
 
@@ -40,6 +42,7 @@ public:
     // running it: a recordset opened only to add a row reads no rows.
     bool describe()
     {
+        engine_->aboutToSend();
         PGresult *r = PQprepare(conn_, "", sql_.constData(), 0, nullptr);
         const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
         if (!prepared)
@@ -74,6 +77,7 @@ public:
     {
         if (!ran_) {
             ran_ = true;
+            engine_->aboutToSend();
             result_ = PQexecParams(conn_, sql_.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
             if (PQresultStatus(result_) != PGRES_TUPLES_OK) {
                 engine_->noteError(result_);
@@ -181,6 +185,20 @@ QString firstWords(const QString &sql, int n)
     return sql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, n - 1).toUpper();
 }
 
+struct LostListener {
+    QMutex lock;
+    std::function<void()> listener;
+};
+
+LostListener &lostListener()
+{
+    static LostListener l;
+    return l;
+}
+
+const QString kLostTransaction =
+    QStringLiteral("the connection to the server was lost; the open transaction was rolled back");
+
 } // namespace
 
 PgEngine::~PgEngine() { close(); }
@@ -192,7 +210,7 @@ bool PgEngine::open(const QString &, const QString &)
     return false;
 }
 
-bool PgEngine::openServer(const ServerSettings &server)
+bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
 {
     close();
     QList<QByteArray> keys, values;
@@ -208,6 +226,7 @@ bool PgEngine::openServer(const ServerSettings &server)
     add("user", server.user);
     add("sslmode", server.sslmode);
     add("password", server.password);
+    password_ = server.password;
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", QStringLiteral("Velmora"));
     add("connect_timeout", QStringLiteral("10"));
@@ -221,11 +240,120 @@ bool PgEngine::openServer(const ServerSettings &server)
     v << nullptr;
     conn_ = PQconnectdbParams(k.constData(), v.constData(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        noteError(nullptr);
+        lastError_ = withoutPassword(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        close();
+        return false;
+    }
+    // A database the schema maker has not laid out is not a register: the programs
+    // never create tables, and every window would fail on it later.
+    if (requireRegister && !hasRegisterTables()) {
         close();
         return false;
     }
     return true;
+}
+
+bool PgEngine::hasRegisterTables()
+{
+    const QStringList present = tables();
+    QStringList missing;
+    for (const QString &t : {Schema::kDocuments, Schema::kCirculation, Schema::kUsers, Schema::kSenderUnits,
+                             Schema::kReportInfo})
+        if (!present.contains(t))
+            missing << t;
+    if (missing.isEmpty())
+        return true;
+    lastError_ = QStringLiteral("the database \"%1\" holds no register: the table(s) %2 are missing")
+                         .arg(QString::fromUtf8(PQdb(conn_)), missing.join(QStringLiteral(", ")));
+    return false;
+}
+
+QString PgEngine::withoutPassword(const QString &text) const
+{
+    if (password_.isEmpty())
+        return text;
+    QString t = text;
+    return t.replace(password_, QStringLiteral("********"));
+}
+
+void PgEngine::aboutToSend()
+{
+    wasInTransaction_ = conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+void PgEngine::checkLost()
+{
+    if (!conn_ || lost_ || PQstatus(conn_) == CONNECTION_OK)
+        return;
+    lost_ = true;
+    lostTransaction_ = lostTransaction_ || wasInTransaction_;
+    std::function<void()> tell;
+    {
+        QMutexLocker locked(&lostListener().lock);
+        tell = lostListener().listener;
+    }
+    if (tell)
+        tell();
+}
+
+bool PgEngine::reconnect()
+{
+    if (!conn_) {
+        lastError_ = QStringLiteral("not connected to the server");
+        return false;
+    }
+    if (PQstatus(conn_) == CONNECTION_OK)
+        return true;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lastError_ = withoutPassword(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return false;
+    }
+    // A savepoint that opened its own transaction stays noted: its release is the end
+    // of the transaction the loss took.
+    lost_ = false;
+    declared_.clear();
+    return true;
+}
+
+bool PgEngine::ready(const QString &sql)
+{
+    if (!reconnect())
+        return false;
+    if (!lostTransaction_)
+        return true;
+    // The server rolled the transaction back when the connection went: only its end
+    // is taken, and a commit says it failed, so nothing is counted as stored that was
+    // not, and no later statement runs outside the transaction its caller opened.
+    const QString head = firstWords(sql, 2);
+    const QString word = head.section(QLatin1Char(' '), 0, 0);
+    const bool rollback = (word == QLatin1String("ROLLBACK") && head != QLatin1String("ROLLBACK TO")) ||
+                          word == QLatin1String("ABORT");
+    if (rollback || word == QLatin1String("COMMIT") || word == QLatin1String("END"))
+        lostTransaction_ = false;
+    if (!rollback)
+        lastError_ = kLostTransaction;
+    return rollback;
+}
+
+bool PgEngine::beginLocked(const QString &key)
+{
+    if (!run(QStringLiteral("BEGIN")))
+        return false;
+    // The key's 64-bit hash names the lock; two keys that share one only wait for
+    // each other.
+    if (run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), {key}))
+        return true;
+    const QString why = lastError_;
+    run(QStringLiteral("ROLLBACK"));
+    lastError_ = why;
+    return false;
+}
+
+void setConnectionLostListener(std::function<void()> listener)
+{
+    QMutexLocker locked(&lostListener().lock);
+    lostListener().listener = std::move(listener);
 }
 
 void PgEngine::close()
@@ -235,9 +363,12 @@ void PgEngine::close()
     conn_ = nullptr;
     implicitSavepoint_.clear();
     declared_.clear();
+    password_.clear();
+    lost_ = lostTransaction_ = wasInTransaction_ = false;
 }
 
-bool PgEngine::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+// A connection found gone stays open: its next statement tries the server again.
+bool PgEngine::isOpen() const { return conn_ != nullptr; }
 
 QString PgEngine::translate(const QString &accessSql) const { return PgDialect::translate(accessSql); }
 
@@ -246,12 +377,13 @@ void PgEngine::noteError(const PGresult *result)
     const char *message = result ? PQresultErrorMessage(result) : nullptr;
     if (!message || !*message)
         message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-    lastError_ = QString::fromUtf8(message).trimmed();
+    lastError_ = withoutPassword(QString::fromUtf8(message).trimmed());
+    checkLost();
 }
 
 std::unique_ptr<Statement> PgEngine::prepare(const QString &sql)
 {
-    if (!isOpen())
+    if (!ready(sql))
         return nullptr;
     auto st = std::make_unique<PgStatement>(this, conn_, PgDialect::numberedPlaceholders(sql).toUtf8());
     if (!st->describe())
@@ -269,10 +401,9 @@ PGresult *PgEngine::exec(const QString &sql, const QVariantList &values)
 
 bool PgEngine::runOne(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen()) {
-        lastError_ = QStringLiteral("not connected to the server");
+    if (!ready(sql))
         return false;
-    }
+    aboutToSend();
     // A new row reports its identity, as the embedded engine's last row id does.
     const bool insert = firstWords(sql, 1) == QLatin1String("INSERT") &&
                         !sql.contains(QRegularExpression(QStringLiteral("\\b(select|returning)\\b"),
@@ -297,6 +428,8 @@ bool PgEngine::run(const QString &sql, const QVariantList &values)
     // The embedded engine's savepoint outside a transaction opens one, which its
     // release commits; the server wants the transaction opened first.
     const QString head = firstWords(sql, 2);
+    if (!reconnect())
+        return false;
     if (head.startsWith(QLatin1String("SAVEPOINT ")) && isOpen() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         if (!runOne(QStringLiteral("BEGIN"), {}))
             return false;
