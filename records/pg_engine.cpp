@@ -196,6 +196,18 @@ LostListener &lostListener()
     return l;
 }
 
+// The failure says the server is out of reach: the client library's own failures
+// (a closed socket has no SQLSTATE), a connection exception (class 08), or the
+// server shutting down or starting up (57P01-57P03). The client library does not
+// always mark the connection bad at once.
+bool connectionGone(PGconn *conn, const PGresult *result)
+{
+    if (PQstatus(conn) != CONNECTION_OK || !result)
+        return true;
+    const QByteArray state(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    return state.isEmpty() || state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
 const QString kLostTransaction =
     QStringLiteral("the connection to the server was lost; the open transaction was rolled back");
 
@@ -244,6 +256,8 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
         close();
         return false;
     }
+    // The server's notices (a warning as it shuts down, say) are not the program's output.
+    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
     // A database the schema maker has not laid out is not a register: the programs
     // never create tables, and every window would fail on it later.
     if (requireRegister && !hasRegisterTables()) {
@@ -281,9 +295,9 @@ void PgEngine::aboutToSend()
     wasInTransaction_ = conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
-void PgEngine::checkLost()
+void PgEngine::checkLost(const PGresult *result)
 {
-    if (!conn_ || lost_ || PQstatus(conn_) == CONNECTION_OK)
+    if (!conn_ || lost_ || !connectionGone(conn_, result))
         return;
     lost_ = true;
     lostTransaction_ = lostTransaction_ || wasInTransaction_;
@@ -302,7 +316,7 @@ bool PgEngine::reconnect()
         lastError_ = QStringLiteral("not connected to the server");
         return false;
     }
-    if (PQstatus(conn_) == CONNECTION_OK)
+    if (PQstatus(conn_) == CONNECTION_OK && !lost_)
         return true;
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
@@ -378,7 +392,7 @@ void PgEngine::noteError(const PGresult *result)
     if (!message || !*message)
         message = conn_ ? PQerrorMessage(conn_) : "out of memory";
     lastError_ = withoutPassword(QString::fromUtf8(message).trimmed());
-    checkLost();
+    checkLost(result);
 }
 
 std::unique_ptr<Statement> PgEngine::prepare(const QString &sql)

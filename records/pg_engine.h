@@ -55,7 +55,7 @@ private:
     // Tries a connection found gone again; false while the server cannot be reached.
     bool reconnect();
     // After a failure: when the connection is gone, tells the listener (once per loss).
-    void checkLost();
+    void checkLost(const PGresult *result);
     bool hasRegisterTables();
     QString withoutPassword(const QString &text) const;
 
