@@ -116,9 +116,10 @@ WriteResult storeUnderLock(Connection &db, QString &number, int year, const Numb
         return written;
     const QString why = written ? db.lastError() : written.error;
     // On the server a refused statement spoils the whole transaction: what follows
-    // runs after the rollback.
+    // runs after the rollback. A commit that failed is not tried again: when only its
+    // answer was lost, the document is stored and a retry would store it twice.
     db.rollback();
-    refusedTaken = exists(db, tried);
+    refusedTaken = !written && exists(db, tried);
     return WriteResult::refused(why);
 }
 
