@@ -1,6 +1,7 @@
 // Tablift: copies the rows of a spreadsheet into a table of the register's database.
 #include "importer/import_window.h"
 #include "platform/register_location.h"
+#include "platform/window_parts.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
     RegisterLocation::use();
+    // A register on a server can go away while the window is open: told once.
+    WindowParts::watchForLostConnection();
     ImportWindow window;
     if (!window.started())
         return 1;
