@@ -1,0 +1,228 @@
+// Restore into the register kept on a server: the source file is read row by row and
+// its rows are sent in batches, one column array per column and statement, so a large
+// register takes a few hundred round trips, not one per row.
+#include "records/restore.h"
+
+#include "records/ado_types.h"
+#include "records/connection.h"
+#include "records/date_text.h"
+#include "records/file_handle.h"
+#include "records/restore_rules.h"
+#include "records/sql_text.h"
+#include "records/table_layout.h"
+
+namespace Restore {
+
+namespace {
+
+constexpr int kBatchRows = 2000;
+const QString kRowId = QStringLiteral("rowid");
+
+Outcome fail(Status s, const QString &table = {}) { return {s, table}; }
+
+QString quotedName(const QString &name) { return records::FileHandle::quotedName(name); }
+
+// The server's columns of `table` (the row identity left out), each with the type it
+// is declared with, as the catalog writes it.
+QList<QPair<QString, QString>> serverColumns(records::Engine *e, const QString &table)
+{
+    QList<QPair<QString, QString>> cols;
+    auto st = e->prepare(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                        "WHERE attrelid = to_regclass(%1) AND attnum > 0 AND NOT attisdropped "
+                                        "AND attname <> 'rowid' ORDER BY attnum")
+                             .arg(SqlText::quoted(quotedName(table))));
+    while (st && st->step())
+        cols.append({st->value(0).toString(), st->value(1).toString()});
+    return cols;
+}
+
+// One element of a server array literal: NULL, or the value's text in double quotes
+// with its quotes and backslashes escaped.
+void appendElement(QByteArray &out, const QVariant &v)
+{
+    if (v.typeId() == QMetaType::UnknownType) {
+        out += "NULL";
+        return;
+    }
+    QByteArray text;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        text = QByteArray::number(v.toLongLong());
+    else if (v.typeId() == QMetaType::Double)
+        text = QByteArray::number(v.toDouble(), 'g', 17);
+    else if (v.typeId() == QMetaType::QByteArray)
+        text = "\\x" + v.toByteArray().toHex();
+    else
+        text = v.toString().toUtf8();
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// The rows of one table on their way to the server: one growing array per column.
+class Batch {
+public:
+    Batch(records::Engine *server, const QString &table, const QStringList &names, const QStringList &types)
+        : server_(server), arrays_(names.size())
+    {
+        QStringList quoted, unnested;
+        for (int i = 0; i < names.size(); ++i) {
+            quoted << quotedName(names[i]);
+            unnested << QStringLiteral("?::%1[]").arg(types[i]);
+        }
+        // INSERT ... SELECT: the server sends nothing back for the rows it took.
+        sql_ = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                   .arg(quotedName(table), quoted.join(QLatin1Char(',')), unnested.join(QLatin1Char(',')));
+    }
+
+    void add(const QVariantList &row)
+    {
+        for (int i = 0; i < arrays_.size(); ++i)
+            appendElement(arrays_[i] += (rows_ ? "," : "{"), row.value(i));
+        ++rows_;
+    }
+    int rows() const { return rows_; }
+
+    bool send()
+    {
+        if (rows_ == 0)
+            return true;
+        QVariantList values;
+        for (QByteArray &a : arrays_)
+            values << QString::fromUtf8(a + '}');
+        const bool ok = server_->run(sql_, values);
+        for (QByteArray &a : arrays_)
+            a.clear();
+        rows_ = 0;
+        return ok;
+    }
+
+private:
+    records::Engine *server_;
+    QString sql_;
+    QVector<QByteArray> arrays_;
+    int rows_ = 0;
+};
+
+// Fills one emptied server table from the source, reporting progress per batch.
+bool fillTable(records::FileHandle &src, records::Engine *server, int index, const Progress &progress)
+{
+    const QString table = tableOrder()[index];
+    const auto target = serverColumns(server, table);
+    QStringList targetNames;
+    for (const auto &c : target)
+        targetNames << c.first;
+    QStringList names{kRowId}, types{QStringLiteral("bigint")}, values{QStringLiteral("rowid")};
+    QVector<bool> isDate{false};
+    for (const Rules::CopiedColumn &c : Rules::matchedColumns(src, QStringLiteral("main"), table, targetNames)) {
+        names << c.name;
+        types << target[targetNames.indexOf(c.name)].second;
+        values << c.value;
+        isDate << (c.type == AdoType::Date);
+    }
+    const qint64 total = src.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quotedName(table))).toLongLong();
+    if (progress)
+        progress(index, 0, total);
+    Batch batch(server, table, names, types);
+    qint64 done = 0;
+    bool sent = true;
+    const bool read = src.forEachRow(
+        QStringLiteral("SELECT %1 FROM main.%2 ORDER BY rowid").arg(values.join(QLatin1Char(',')), quotedName(table)),
+        [&](const QVariantList &row) {
+            QVariantList out = row;
+            for (int i = 0; i < out.size(); ++i)
+                if (isDate[i] && out[i].typeId() == QMetaType::QString)
+                    out[i] = DateText::normalizedStorage(out[i].toString());
+            batch.add(out);
+            if (batch.rows() < kBatchRows)
+                return true;
+            done += batch.rows();
+            sent = batch.send();
+            if (sent && progress)
+                progress(index, done, total);
+            return sent;
+        });
+    done += batch.rows();
+    sent = read && sent && batch.send();
+    if (sent && progress)
+        progress(index, done, total);
+    return sent;
+}
+
+// New rows of a restored table are numbered past the greatest number stored.
+bool renumber(records::Engine *server, const QString &table)
+{
+    const auto present = serverColumns(server, table);
+    QStringList columns{kRowId};
+    for (const QString &c : TableLayout::numberedColumns(table))
+        for (const auto &p : present)
+            if (p.first == c)
+                columns << c;
+    for (const QString &c : columns)
+        if (!server->run(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), COALESCE(max(%3), 0) + 1, false) "
+                                        "FROM %4")
+                             .arg(SqlText::quoted(quotedName(table)), SqlText::quoted(c), quotedName(c), quotedName(table))))
+            return false;
+    return true;
+}
+
+// No other workstation writes meanwhile (they wait); reading goes on.
+bool lockAndEmpty(records::Engine *server, QString *failedTable)
+{
+    QStringList all;
+    for (const QString &table : tableOrder())
+        all << quotedName(table);
+    if (!server->run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(all.join(QLatin1Char(','))))) {
+        *failedTable = tableOrder().constFirst();
+        return false;
+    }
+    for (const QString &table : tableOrder())
+        if (!server->run(QStringLiteral("DELETE FROM %1").arg(quotedName(table)))) {
+            *failedTable = table;
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+Outcome copyIntoServer(const QString &source, const QString &password, Connection &server, const Progress &progress)
+{
+    records::FileHandle src;
+    if (src.open(source, password) != records::FileHandle::Opened::Ok)
+        return fail(Status::SourceUnreadable);
+    Rules::installPasswordRule(src);
+    // One read of the source: every table from the same state of the file.
+    if (!src.exec(QStringLiteral("BEGIN")))
+        return fail(Status::SourceUnreadable);
+    records::Engine *e = server.engine();
+    QString failed;
+    if (!lockAndEmpty(e, &failed))
+        return fail(Status::CopyFailed, failed);
+    for (int i = 0; i < tableOrder().size(); ++i)
+        if (!fillTable(src, e, i, progress) || !renumber(e, tableOrder()[i]))
+            return fail(Status::CopyFailed, tableOrder()[i]);
+    src.exec(QStringLiteral("COMMIT"));
+    return {};
+}
+
+Outcome runOnServer(const QString &source, Connection &server, const QString &password, const Progress &progress)
+{
+    const Outcome checked = checkSource(source, QString(), password);
+    if (checked.status != Status::Done)
+        return checked;
+    if (!server.isConnected() || !server.begin())
+        return fail(Status::TargetUnavailable);
+    Outcome outcome = copyIntoServer(source, password, server, progress);
+    if (outcome.status == Status::Done && !server.commit())
+        outcome = fail(Status::CopyFailed, tableOrder().constLast());
+    if (outcome.status != Status::Done)
+        server.rollback();
+    return outcome;
+}
+
+} // namespace Restore
