@@ -11,7 +11,6 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,7 +82,7 @@ bool copyTable(records::Engine *server, records::FileHandle &out, const QString 
     const QString insert = names.isEmpty() ? QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(into)
                                            : QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                                                  .arg(into, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    const QString page = QStringLiteral("SELECT rowid AS velmora_rowid%1 FROM %2 WHERE rowid > %3 ORDER BY rowid LIMIT %4")
+    const QString page = QStringLiteral("SELECT rowid AS velmora_rowid%1 FROM %2 %3 ORDER BY rowid LIMIT %4")
                              .arg(quoted.isEmpty() ? QString() : QLatin1Char(',') + quoted.join(QLatin1Char(',')), into);
     // A page cut short by a failure must not pass for the end of the table: the rows
     // copied are counted against the snapshot's own count.
@@ -92,7 +91,7 @@ bool copyTable(records::Engine *server, records::FileHandle &out, const QString 
         return false;
     const qint64 expected = counted->value(0).toLongLong();
     qint64 copied = 0;
-    QString after = QString::number(std::numeric_limits<qint64>::min());
+    QString after; // the condition that starts the next page
     for (;;) {
         auto st = server->prepare(page.arg(after).arg(kPageRows));
         if (!st)
@@ -102,7 +101,7 @@ bool copyTable(records::Engine *server, records::FileHandle &out, const QString 
             if (!st->step())
                 return false;
             ++rows;
-            after = QString::number(st->value(0).toLongLong());
+            after = QStringLiteral("WHERE rowid > ") + QString::number(st->value(0).toLongLong());
             for (int i = 1; i < st->columnCount(); ++i)
                 *row << st->value(i);
             return true;

@@ -170,22 +170,20 @@ bool renumber(records::Engine *server, const QString &table)
     return true;
 }
 
-// No other workstation writes meanwhile (they wait); reading goes on.
-bool lockAndEmpty(records::Engine *server, QString *failedTable)
+// No other workstation writes meanwhile (their writes wait; reading goes on). One that
+// holds its transaction open too long makes the restore give up, as a file in use does.
+Outcome lockAndEmpty(records::Engine *server)
 {
     QStringList all;
     for (const QString &table : tableOrder())
         all << quotedName(table);
-    if (!server->run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(all.join(QLatin1Char(','))))) {
-        *failedTable = tableOrder().constFirst();
-        return false;
-    }
+    if (!server->run(QStringLiteral("SET LOCAL lock_timeout = '10s'")) ||
+        !server->run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(all.join(QLatin1Char(',')))))
+        return fail(Status::TargetUnavailable);
     for (const QString &table : tableOrder())
-        if (!server->run(QStringLiteral("DELETE FROM %1").arg(quotedName(table)))) {
-            *failedTable = table;
-            return false;
-        }
-    return true;
+        if (!server->run(QStringLiteral("DELETE FROM %1").arg(quotedName(table))))
+            return fail(Status::CopyFailed, table);
+    return {};
 }
 
 } // namespace
@@ -200,9 +198,9 @@ Outcome copyIntoServer(const QString &source, const QString &password, Connectio
     if (!src.exec(QStringLiteral("BEGIN")))
         return fail(Status::SourceUnreadable);
     records::Engine *e = server.engine();
-    QString failed;
-    if (!lockAndEmpty(e, &failed))
-        return fail(Status::CopyFailed, failed);
+    const Outcome emptied = lockAndEmpty(e);
+    if (emptied.status != Status::Done)
+        return emptied;
     for (int i = 0; i < tableOrder().size(); ++i)
         if (!fillTable(src, e, i, progress) || !renumber(e, tableOrder()[i]))
             return fail(Status::CopyFailed, tableOrder()[i]);

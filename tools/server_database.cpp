@@ -109,7 +109,8 @@ bool createFromFile(const ServerSettings &server, const QString &file, const QSt
         const Restore::Outcome copied = Restore::copyIntoServer(file, password, db);
         if (copied.status == Restore::Status::Done)
             return true;
-        *error = copyFailure(copied, file) + QStringLiteral(": ") + db.lastError();
+        // The server's own words, cut short: they may quote a whole batch of rows.
+        *error = copyFailure(copied, file) + QStringLiteral(": ") + db.lastError().left(300);
         return false;
     }, error);
 }

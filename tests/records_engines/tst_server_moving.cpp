@@ -348,6 +348,8 @@ void ServerMovingTest::badSourcesLeaveTheOldRows_data()
     // Passes the check, fails on the server after the tables were emptied.
     QTest::newRow("unit number that is no number")
         << "unit" << "数据表【来文单位信息表】导入失败，已撤销本次导入，原有数据保持不变。";
+    // A sound source, but another workstation keeps a write open on the tables.
+    QTest::newRow("tables held by a writer") << "held" << "程序数据库正被占用或无法打开，未导入任何数据，原有数据保持不变。";
 }
 
 void ServerMovingTest::badSourcesLeaveTheOldRows()
@@ -370,7 +372,7 @@ void ServerMovingTest::badSourcesLeaveTheOldRows()
     if (damage == QLatin1String("password")) {
         QVERIFY(records::SqlCipherEngine::createFile(source, QStringLiteral("87654321")));
     } else if (damage != QLatin1String("missing")) {
-        QVERIFY(QFile::copy(folder.databasePath(), source));
+        QVERIFY(QFile::copy(folder.databasePath(), source)); // a sound copy, damaged below
         Connection c;
         QVERIFY(c.connect(source, Settings::databasePassword()));
         if (damage == QLatin1String("table"))
@@ -386,11 +388,16 @@ void ServerMovingTest::badSourcesLeaveTheOldRows()
             QVERIFY(QFile::resize(source, QFileInfo(source).size() / 2));
     }
 
-    Connection server;
+    Connection server, writer;
     QVERIFY(server.connectServer(target));
     const QList<Rows> before = snapshot(server);
+    if (damage == QLatin1String("held")) {
+        QVERIFY(writer.connectServer(target) && writer.begin());
+        QVERIFY(run(writer, QStringLiteral("UPDATE 报表信息 SET 处理笺标题='改过的标题'")));
+    }
     folder.writeSettings(settingsFor(target));
     QCOMPARE(restoreThroughWindow(fake, source), (QStringList{kRestoreQuestion, message}));
+    writer.close(); // its write is undone
     QCOMPARE(snapshot(server), before);
     // The window's connection is usable again: a second, sound restore goes through.
     QCOMPARE(restoreThroughWindow(fake, folder.databasePath()), (QStringList{kRestoreQuestion, kDone}));
