@@ -53,7 +53,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const bool server = (args.size() == 2 || args.size() == 4) && args[0] == QLatin1String("--server") &&
                         (args.size() == 2 || args[2] == QLatin1String("--copy"));
-    if (args.size() != 1 && !server) {
+    const bool file = args.size() == 1 && !args[0].startsWith(QLatin1String("--"));
+    if (!file && !server) {
         std::fprintf(stderr, "usage: %s PROGRAM_FOLDER\n       %s --server PROGRAM_FOLDER [--copy DATABASE_FILE]\n",
                      argv[0], argv[0]);
         return 2;
