@@ -11,6 +11,8 @@
 #include "records/sql_text.h"
 #include "records/table_layout.h"
 
+#include <cmath>
+
 namespace Restore {
 
 namespace {
@@ -108,36 +110,59 @@ private:
     int rows_ = 0;
 };
 
-// Fills one emptied server table from the source, reporting progress per batch.
-bool fillTable(records::FileHandle &src, records::Engine *server, int index, const Progress &progress)
+// What is read from one source table and how it is sent: the server's columns, their
+// types, the source expressions, and which values need the server's form.
+struct Plan {
+    QStringList names{kRowId}, types{QStringLiteral("bigint")}, values{QStringLiteral("rowid")};
+    QVector<bool> isDate{false}, isWhole{true};
+};
+
+Plan planFor(records::FileHandle &src, records::Engine *server, const QString &table)
 {
-    const QString table = tableOrder()[index];
     const auto target = serverColumns(server, table);
     QStringList targetNames;
     for (const auto &c : target)
         targetNames << c.first;
-    QStringList names{kRowId}, types{QStringLiteral("bigint")}, values{QStringLiteral("rowid")};
-    QVector<bool> isDate{false};
+    Plan plan;
     for (const Rules::CopiedColumn &c : Rules::matchedColumns(src, QStringLiteral("main"), table, targetNames)) {
-        names << c.name;
-        types << target[targetNames.indexOf(c.name)].second;
-        values << c.value;
-        isDate << (c.type == AdoType::Date);
+        plan.names << c.name;
+        plan.types << target[targetNames.indexOf(c.name)].second;
+        plan.values << c.value;
+        plan.isDate << (c.type == AdoType::Date);
+        plan.isWhole << QStringList{"integer", "bigint", "smallint"}.contains(plan.types.last());
     }
+    return plan;
+}
+
+// A source row in the form the server compares and takes: dates in the one stored
+// form; a fraction the file kept in a whole-number column as the nearest whole number,
+// as the server's own conversion would give.
+QVariantList sentForm(const Plan &plan, QVariantList row)
+{
+    for (int i = 0; i < row.size(); ++i) {
+        if (plan.isDate[i] && row[i].typeId() == QMetaType::QString)
+            row[i] = DateText::normalizedStorage(row[i].toString());
+        if (plan.isWhole[i] && row[i].typeId() == QMetaType::Double)
+            row[i] = QVariant::fromValue<qint64>(std::llround(row[i].toDouble()));
+    }
+    return row;
+}
+
+// Fills one emptied server table from the source, reporting progress per batch.
+bool fillTable(records::FileHandle &src, records::Engine *server, int index, const Progress &progress)
+{
+    const QString table = tableOrder()[index];
+    const Plan plan = planFor(src, server, table);
     const qint64 total = src.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quotedName(table))).toLongLong();
     if (progress)
         progress(index, 0, total);
-    Batch batch(server, table, names, types);
+    Batch batch(server, table, plan.names, plan.types);
     qint64 done = 0;
     bool sent = true;
     const bool read = src.forEachRow(
-        QStringLiteral("SELECT %1 FROM main.%2 ORDER BY rowid").arg(values.join(QLatin1Char(',')), quotedName(table)),
+        QStringLiteral("SELECT %1 FROM main.%2 ORDER BY rowid").arg(plan.values.join(QLatin1Char(',')), quotedName(table)),
         [&](const QVariantList &row) {
-            QVariantList out = row;
-            for (int i = 0; i < out.size(); ++i)
-                if (isDate[i] && out[i].typeId() == QMetaType::QString)
-                    out[i] = DateText::normalizedStorage(out[i].toString());
-            batch.add(out);
+            batch.add(sentForm(plan, row));
             if (batch.rows() < kBatchRows)
                 return true;
             done += batch.rows();
