@@ -3,6 +3,11 @@
 // column). Prints one line per view and search mode with both times and their ratio.
 //
 //   build/bench/bench_lists [documents] [hand-overs per document]
+//   build/bench/bench_lists --server [documents] [hand-overs per document]
+//
+// With --server the register is a database on a private PostgreSQL server started for
+// the run, and the engine's own time is the translated statement run through libpq
+// alone (PQexec, then every value of every row read).
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "platform/grid.h"
@@ -17,6 +22,9 @@
 #include "session/session.h"
 #include "tools/shipped_database.h"
 #include "bench/bench_register.h"
+#include "tests/support/private_server.h"
+
+#include <libpq-fe.h>
 
 #include <QApplication>
 #include <QDir>
@@ -45,6 +53,32 @@ double engineSeconds(Connection &db, const QString &accessSql, int *rows)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The server alone: the statement as the engine sends it, through libpq.
+double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    PGresult *r = PQexec(conn, serverSql.toUtf8().constData());
+    int n = 0;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (; n < PQntuples(r); ++n)
+            for (int c = 0; c < PQnfields(r); ++c)
+                (void)QString::fromUtf8(PQgetvalue(r, n, c), PQgetlength(r, n, c));
+    else
+        std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    *rows = n;
+    return t.nsecsElapsed() / 1e9;
+}
+
+PGconn *libpqConnection(const ServerSettings &s)
+{
+    const QByteArray host = s.host.toUtf8(), db = s.database.toUtf8(), user = s.user.toUtf8();
+    const char *keys[] = {"host", "dbname", "user", nullptr};
+    const char *values[] = {host.constData(), db.constData(), user.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -57,19 +91,39 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int perDocument = argc > 2 ? std::atoi(argv[2]) : 3;
+    const bool onServer = argc > 1 && QByteArray(argv[1]) == "--server";
+    const int first = onServer ? 2 : 1;
+    const int documents = argc > first ? std::atoi(argv[first]) : 100000;
+    const int perDocument = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
 
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
+    QDir(dir.path()).mkpath(QStringLiteral("ini"));
     Paths::setProgramFolder(dir.path());
     RegisterLocation::use();
-    if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword()))
+    PrivateServer server;
+    PGconn *alone = nullptr;
+    if (onServer) {
+        if (!server.start() || !server.createRegister(QStringLiteral("bench"))) {
+            std::fprintf(stderr, "no private server: %s\n", qPrintable(server.error()));
+            return 1;
+        }
+        const ServerSettings s = server.settings(QStringLiteral("bench"));
+        QFile ini(dir.path() + QStringLiteral("/ini/sys.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            return 1;
+        ini.write("[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=bench\nuser=" + s.user.toUtf8() + "\n");
+        ini.close();
+        alone = libpqConnection(s);
+    } else if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword())) {
         return 1;
+    }
     Connection db;
     QElapsedTimer made;
     made.start();
-    if (!RecordStore::connect(db) || !generate(db, documents, perDocument)) {
+    const bool generated = RecordStore::connect(db) &&
+                           (onServer ? generateOnServer(db, documents, perDocument) : generate(db, documents, perDocument));
+    if (!generated) {
         std::fprintf(stderr, "could not generate the register\n");
         return 1;
     }
@@ -94,7 +148,8 @@ int main(int argc, char **argv)
             int rows = 0;
             for (int run = 0; run < kRuns; ++run) {
                 ListLoader::load(view, panel, records, &grid, &status); // also computes the date bounds
-                engine.push_back(engineSeconds(db, session().CurrentListQuery, &rows));
+                engine.push_back(alone ? libpqSeconds(alone, db.engine()->translate(session().CurrentListQuery), &rows)
+                                       : engineSeconds(db, session().CurrentListQuery, &rows));
                 QElapsedTimer t;
                 t.start();
                 ListLoader::load(view, panel, records, &grid, &status);
@@ -105,5 +160,7 @@ int main(int argc, char **argv)
             std::printf("%-6d %-5d %9d %11.1f %11.1f %7.2f\n", view, mode, rows, e * 1000, l * 1000, l / e);
         }
     std::printf("worst ratio: %.2f (target: 3)\n", worst);
+    if (alone)
+        PQfinish(alone);
     return 0;
 }

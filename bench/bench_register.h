@@ -7,3 +7,6 @@ bool generate(Connection &db, int documents, int perDocument);
 
 // The same register with 500 sender units besides (what a restore copies).
 bool generateWithUnits(Connection &db, int documents, int perDocument);
+
+// The same register on a PostgreSQL server.
+bool generateOnServer(Connection &db, int documents, int perDocument);

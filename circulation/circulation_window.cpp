@@ -208,8 +208,11 @@ void CirculationWindow::save()
                                       编辑框_阅文意见->toPlainText(),
                                       DateText::fromText(编辑框_返回时间->text()),
                                       编辑框_备注->text()};
+    // A new hand-over whose number another clerk stored meanwhile takes the next free
+    // one; the box then shows the number it was stored under.
+    QString storedSequence = entered.sequence;
     const WriteResult written = mode_ == Mode::Edit ? HandOvers::change(数据库连接1, document_, selected_, entered)
-                                                    : HandOvers::add(数据库连接1, document_, entered);
+                                                    : HandOvers::add(数据库连接1, document_, entered, &storedSequence);
     if (written.outcome == WriteResult::Missing) {
         // The hand-over is gone (deleted meanwhile): nothing to rewrite.
         setEntriesUnlocked(false);
@@ -223,7 +226,8 @@ void CirculationWindow::save()
     }
     setEntriesUnlocked(false);
     mode_ = Mode::New;
-    selected_ = entered.sequence;
+    selected_ = storedSequence;
+    编辑框_传阅序号->setText(storedSequence);
     loadHeaderAndList();
 }
 

@@ -34,6 +34,27 @@ void watchForDamage()
     Connection::setDamageListener([] { QTimer::singleShot(0, [] { services().inform(damagedFileText()); }); });
 }
 
+void watchForLostConnection()
+{
+    // Several connections (the list, a window) may find the same loss: one message.
+    static bool pending = false;
+    Connection::setConnectionLostListener([] {
+        if (pending)
+            return;
+        pending = true;
+        QTimer::singleShot(0, [] {
+            pending = false;
+            services().inform(connectionFailedText());
+        });
+    });
+}
+
+QString connectionFailedText(const Connection &connection)
+{
+    const QString reason = connection.failureReason();
+    return reason.isEmpty() ? connectionFailedText() : connectionFailedText() + QLatin1Char('\n') + reason;
+}
+
 void takeWholeText(QLineEdit *edit)
 {
     if (edit)
@@ -43,7 +64,7 @@ void takeWholeText(QLineEdit *edit)
 bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
 {
     if (!RecordStore::connect(connection)) {
-        services().inform(connectionFailedText());
+        services().inform(connectionFailedText(connection));
         markClosedAtCreation(window);
         return false;
     }

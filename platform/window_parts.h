@@ -22,6 +22,14 @@ const QString &damagedFileText();
 // From now on, the first time any connection of the program finds the database file
 // damaged, the user is told so (once, as soon as the current command has finished).
 void watchForDamage();
+// From now on, each time a connection to the register's server finds the server gone,
+// the user is told connectionFailedText() once, as soon as the current command has
+// finished (the next command tries the server again).
+void watchForLostConnection();
+
+// connectionFailedText(), followed by what the user can act on when the connection
+// says why it failed (a server's reason; the password never appears in it).
+QString connectionFailedText(const Connection &connection);
 
 // Connects a window's connection as the window opens and binds its recordset. When
 // the database cannot be reached, shows the message and marks the window closed, so

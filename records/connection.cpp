@@ -13,7 +13,11 @@ bool Connection::connect(const QString &path, const QString &password)
     return engine_->open(path, password);
 }
 
-bool Connection::connectServer(const ServerSettings &server)
+bool Connection::connectServer(const ServerSettings &server) { return openServer(server, false); }
+
+bool Connection::connectRegister(const ServerSettings &server) { return openServer(server, true); }
+
+bool Connection::openServer(const ServerSettings &server, bool requireRegister)
 {
     auto *pg = dynamic_cast<records::PgEngine *>(engine_.get());
     if (!pg) {
@@ -22,7 +26,7 @@ bool Connection::connectServer(const ServerSettings &server)
         pg = made.get();
         engine_ = std::move(made);
     }
-    return pg->openServer(server);
+    return pg->openServer(server, requireRegister);
 }
 
 bool Connection::isConnected() const { return engine_->isOpen(); }
@@ -32,6 +36,13 @@ bool Connection::execute(const QString &accessSql) { return engine_->run(engine_
 void Connection::close() { engine_->close(); }
 
 bool Connection::begin() { return engine_->run(QStringLiteral("BEGIN")); }
+
+bool Connection::beginLocked(const QString &key) { return engine_->beginLocked(key); }
+
+QString Connection::failureReason() const
+{
+    return dynamic_cast<records::PgEngine *>(engine_.get()) ? engine_->lastError() : QString();
+}
 
 bool Connection::commit() { return engine_->run(QStringLiteral("COMMIT")); }
 
@@ -44,5 +55,10 @@ bool Connection::damaged() const { return engine_->damaged(); }
 bool Connection::checkWholeFile() { return engine_->checkWholeFile(); }
 
 void Connection::setDamageListener(std::function<void()> listener) { records::setDamageListener(std::move(listener)); }
+
+void Connection::setConnectionLostListener(std::function<void()> listener)
+{
+    records::setConnectionLostListener(std::move(listener));
+}
 
 QStringList Connection::columnsOf(const QString &table) { return engine_->columnsOf(table); }

@@ -51,11 +51,21 @@ public:
     // Reads the whole file and checks its structure (slow: for backups); false when
     // the file is damaged, which then counts as found.
     virtual bool checkWholeFile() = 0;
+    // Opens a transaction in which this connection alone works on `key` (a table and
+    // row, say) until it commits or rolls back: another connection, of this process or
+    // of another workstation, that asks for the same key waits until then. A
+    // check-and-write inside it cannot interleave with another's.
+    virtual bool beginLocked(const QString &key) = 0;
 };
 
 // Called once per damaged file per process, after the statement that found it, so
 // the window layer can tell the user; null to stop.
 void setDamageListener(std::function<void()> listener);
+
+// Called once each time a connection to a server finds the connection gone (the
+// server restarted, stopped or unreachable), after the statement that found it; the
+// connection is tried again on its next statement. Null to stop.
+void setConnectionLostListener(std::function<void()> listener);
 
 std::unique_ptr<Engine> makeDefaultEngine();
 

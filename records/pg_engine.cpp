@@ -40,6 +40,7 @@ public:
     // running it: a recordset opened only to add a row reads no rows.
     bool describe()
     {
+        engine_->aboutToSend();
         PGresult *r = PQprepare(conn_, "", sql_.constData(), 0, nullptr);
         const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
         if (!prepared)
@@ -74,6 +75,7 @@ public:
     {
         if (!ran_) {
             ran_ = true;
+            engine_->aboutToSend();
             result_ = PQexecParams(conn_, sql_.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
             if (PQresultStatus(result_) != PGRES_TUPLES_OK) {
                 engine_->noteError(result_);
@@ -192,42 +194,6 @@ bool PgEngine::open(const QString &, const QString &)
     return false;
 }
 
-bool PgEngine::openServer(const ServerSettings &server)
-{
-    close();
-    QList<QByteArray> keys, values;
-    auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty()) {
-            keys << key;
-            values << value.toUtf8();
-        }
-    };
-    add("host", server.host);
-    add("port", server.port);
-    add("dbname", server.database);
-    add("user", server.user);
-    add("sslmode", server.sslmode);
-    add("password", server.password);
-    add("client_encoding", QStringLiteral("UTF8"));
-    add("application_name", QStringLiteral("Velmora"));
-    add("connect_timeout", QStringLiteral("10"));
-    add("options", QStringLiteral("-c standard_conforming_strings=on"));
-    QVector<const char *> k, v;
-    for (int i = 0; i < keys.size(); ++i) {
-        k << keys[i].constData();
-        v << values[i].constData();
-    }
-    k << nullptr;
-    v << nullptr;
-    conn_ = PQconnectdbParams(k.constData(), v.constData(), 0);
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        noteError(nullptr);
-        close();
-        return false;
-    }
-    return true;
-}
-
 void PgEngine::close()
 {
     if (conn_)
@@ -235,9 +201,12 @@ void PgEngine::close()
     conn_ = nullptr;
     implicitSavepoint_.clear();
     declared_.clear();
+    password_.clear();
+    lost_ = lostTransaction_ = wasInTransaction_ = false;
 }
 
-bool PgEngine::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+// A connection found gone stays open: its next statement tries the server again.
+bool PgEngine::isOpen() const { return conn_ != nullptr; }
 
 QString PgEngine::translate(const QString &accessSql) const { return PgDialect::translate(accessSql); }
 
@@ -246,12 +215,13 @@ void PgEngine::noteError(const PGresult *result)
     const char *message = result ? PQresultErrorMessage(result) : nullptr;
     if (!message || !*message)
         message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-    lastError_ = QString::fromUtf8(message).trimmed();
+    lastError_ = withoutPassword(QString::fromUtf8(message).trimmed());
+    checkLost(result);
 }
 
 std::unique_ptr<Statement> PgEngine::prepare(const QString &sql)
 {
-    if (!isOpen())
+    if (!ready(sql))
         return nullptr;
     auto st = std::make_unique<PgStatement>(this, conn_, PgDialect::numberedPlaceholders(sql).toUtf8());
     if (!st->describe())
@@ -269,10 +239,9 @@ PGresult *PgEngine::exec(const QString &sql, const QVariantList &values)
 
 bool PgEngine::runOne(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen()) {
-        lastError_ = QStringLiteral("not connected to the server");
+    if (!ready(sql))
         return false;
-    }
+    aboutToSend();
     // A new row reports its identity, as the embedded engine's last row id does.
     const bool insert = firstWords(sql, 1) == QLatin1String("INSERT") &&
                         !sql.contains(QRegularExpression(QStringLiteral("\\b(select|returning)\\b"),
@@ -297,6 +266,8 @@ bool PgEngine::run(const QString &sql, const QVariantList &values)
     // The embedded engine's savepoint outside a transaction opens one, which its
     // release commits; the server wants the transaction opened first.
     const QString head = firstWords(sql, 2);
+    if (!reconnect())
+        return false;
     if (head.startsWith(QLatin1String("SAVEPOINT ")) && isOpen() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         if (!runOne(QStringLiteral("BEGIN"), {}))
             return false;

@@ -18,7 +18,10 @@ public:
     ~PgEngine() override;
     // The server is not a file: open() always fails; use openServer().
     bool open(const QString &path, const QString &password) override;
-    bool openServer(const ServerSettings &server);
+    // Connects to a database of the server. With `requireRegister`, a database that
+    // lacks one of the register's five tables is refused (the programs never create
+    // tables; the schema maker and the move tool connect to empty databases).
+    bool openServer(const ServerSettings &server, bool requireRegister = false);
     void close() override;
     bool isOpen() const override;
     QString translate(const QString &accessSql) const override;
@@ -31,22 +34,40 @@ public:
     // The server looks after its own storage.
     bool damaged() const override { return false; }
     bool checkWholeFile() override { return isOpen(); }
+    // An advisory lock of the server on `key`, held until the transaction ends.
+    bool beginLocked(const QString &key) override;
 
     // The declared type of column `column` (from 1) of table `table` (an oid), as the
     // catalog names it; read once per table and connection.
     QString declaredType(unsigned table, int column);
     // Keeps the server's message of a failed result (or of the connection).
     void noteError(const PGresult *result);
+    // Called before a statement goes to the server: notes whether a transaction is
+    // open, which a lost connection takes with it.
+    void aboutToSend();
 
 private:
     PGresult *exec(const QString &sql, const QVariantList &values);
     bool runOne(const QString &sql, const QVariantList &values);
+    // True when a statement may be sent: a connection found gone earlier is tried
+    // again here, and a transaction the loss rolled back takes nothing but its end.
+    bool ready(const QString &sql);
+    // Tries a connection found gone again; false while the server cannot be reached.
+    bool reconnect();
+    // After a failure: when the connection is gone, tells the listener (once per loss).
+    void checkLost(const PGresult *result);
+    bool hasRegisterTables();
+    QString withoutPassword(const QString &text) const;
 
     PGconn *conn_ = nullptr;
     QString lastError_;
     qint64 lastRowId_ = 0;
     QString implicitSavepoint_; // a savepoint that opened its own transaction
     QHash<QPair<unsigned, int>, QString> declared_;
+    QString password_;           // kept only to keep it out of every message
+    bool lost_ = false;          // the connection was found gone and not yet back
+    bool lostTransaction_ = false; // ... while a transaction was open: it is rolled back
+    bool wasInTransaction_ = false;
 };
 
 } // namespace records

@@ -22,7 +22,7 @@ bool connect(Connection &connection)
 {
     const Location at = current();
     if (at.server.isSet())
-        return connection.connectServer(at.server);
+        return connection.connectRegister(at.server);
     if (at.databaseFile.isEmpty()) {
         connection.close();
         return false;
@@ -37,7 +37,7 @@ bool connectFile(Connection &connection, const QString &file, const QString &pas
     const Location at = current();
     if (at.server.isSet() && !at.databaseFile.isEmpty() &&
         QDir::cleanPath(file).compare(QDir::cleanPath(at.databaseFile), Qt::CaseInsensitive) == 0)
-        return connection.connectServer(at.server);
+        return connection.connectRegister(at.server);
     return connection.connect(file, password);
 }
 

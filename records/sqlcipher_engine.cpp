@@ -289,6 +289,13 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
     return rc == SQLITE_DONE;
 }
 
+bool SqlCipherEngine::beginLocked(const QString &)
+{
+    // A deferred transaction would read first and meet the other writer only at its
+    // first write, where the engine gives up at once instead of waiting.
+    return run(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 void SqlCipherEngine::noteError(sqlite3 *db)
 {
     lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");

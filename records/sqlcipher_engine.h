@@ -22,6 +22,8 @@ public:
     QString lastError() const override { return lastError_; }
     bool damaged() const override;
     bool checkWholeFile() override;
+    // The file has one writer at a time: the write lock, taken at once, covers every key.
+    bool beginLocked(const QString &key) override;
 
     // Creates a new, empty encrypted file; used only by the tool that makes the
     // shipped database and by test fixtures.

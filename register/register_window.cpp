@@ -24,9 +24,6 @@
 
 namespace {
 
-// A refused number is replaced by the next free one at most this often before giving up.
-constexpr int kNumberAttempts = 10;
-
 bool isEnterRelease(QEvent *event)
 {
     if (event->type() != QEvent::KeyRelease)
@@ -433,23 +430,16 @@ void RegisterWindow::writeFields(Recordset &row, const QString &storedPath) cons
 
 bool RegisterWindow::storeNew(QString &number)
 {
-    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
-        // The uploaded copy takes its name only once the row holds the number.
-        const QString storedPath = attachments_.pathToStore(number, 数据库连接1);
-        const auto fields = [&](Recordset &row) { writeFields(row, storedPath); };
-        if (Documents::insert(数据库连接1, number, fields)) {
-            attachments_.place(storedPath, 数据库连接1, number, QString());
-            return true;
-        }
-        // Refused: when the number has been taken meanwhile, move on to the next free one.
-        if (!Documents::exists(数据库连接1, number))
-            return false;
-        const QString next = Documents::nextNumber(数据库连接1, services().now().date().year());
-        if (next == number || Documents::exists(数据库连接1, next))
-            return false;
-        number = next;
-    }
-    return false;
+    QString storedPath;
+    // The uploaded copy takes its name only once the row holds the number.
+    const auto fields = [&](Recordset &row, const QString &finalNumber) {
+        storedPath = attachments_.pathToStore(finalNumber, 数据库连接1);
+        writeFields(row, storedPath);
+    };
+    if (!Documents::registerNew(数据库连接1, number, services().now().date().year(), fields))
+        return false;
+    attachments_.place(storedPath, 数据库连接1, number, QString());
+    return true;
 }
 
 bool RegisterWindow::storeCorrection(const QString &number)

@@ -273,6 +273,7 @@ bool MainWindow::startUp()
     }
     session().DateForm = Settings::dateForm();
     WindowParts::watchForDamage();
+    WindowParts::watchForLostConnection();
     if (!RecordStore::connect(数据库连接1)) {
         services().inform(QStringLiteral("数据库连接失败！请联系软件开发者处理"));
         services().endProgram(0);

@@ -11,6 +11,11 @@ namespace Documents {
 namespace {
 
 const QString kState = QStringLiteral("处理状态");
+// The lock every registration takes while it checks and stores its number.
+const QString kNumberLock = QStringLiteral("收文登记表.登记号");
+// Refusals by the unique index before giving up (each means a writer outside the
+// lock took the number in between).
+constexpr int kNumberAttempts = 10;
 
 QString yearText(int year) { return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
 
@@ -94,6 +99,44 @@ WriteResult insert(Connection &db, const QString &number, const Fields &fields)
     return store(row, db);
 }
 
+namespace {
+
+// One try under the lock: a number found taken gives way to the next free one, then
+// the row is stored and committed. `refusedTaken` says the unique index refused it.
+WriteResult storeUnderLock(Connection &db, QString &number, int year, const NumberedFields &fields, bool &refusedTaken)
+{
+    refusedTaken = false;
+    if (!db.beginLocked(kNumberLock))
+        return WriteResult::refused(db.lastError());
+    if (exists(db, number))
+        number = nextNumber(db, year);
+    const QString tried = number;
+    WriteResult written = insert(db, tried, [&](Recordset &row) { fields(row, tried); });
+    if (written && db.commit())
+        return written;
+    const QString why = written ? db.lastError() : written.error;
+    // On the server a refused statement spoils the whole transaction: what follows
+    // runs after the rollback. A commit that failed is not tried again: when only its
+    // answer was lost, the document is stored and a retry would store it twice.
+    db.rollback();
+    refusedTaken = !written && exists(db, tried);
+    return WriteResult::refused(why);
+}
+
+} // namespace
+
+WriteResult registerNew(Connection &db, QString &number, int year, const NumberedFields &fields)
+{
+    WriteResult written;
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        bool refusedTaken = false;
+        written = storeUnderLock(db, number, year, fields, refusedTaken);
+        if (written || !refusedTaken)
+            return written;
+    }
+    return written;
+}
+
 WriteResult update(Connection &db, const QString &number, const Fields &fields) { return rewrite(db, number, fields); }
 
 WriteResult registerAgain(Connection &db, const QString &number, const Fields &fields)
@@ -159,11 +202,11 @@ QString nextNumber(Connection &db, int year)
 {
     // Every text that begins with the year lies between the year and the year after it
     // in text order. Text order alone would put 2026100000 before 202699999, so the
-    // greatest is taken by running number.
+    // greatest is taken by running number, and the rows need no order.
     Recordset rs;
     rs.bind(&db);
     rs.open(QStringLiteral("select 登记号 from 收文登记表 where 登记号>=") + SqlText::quoted(yearText(year)) +
-            QStringLiteral(" and 登记号<") + SqlText::quoted(yearText(year + 1)) + QStringLiteral(" order by 登记号"));
+            QStringLiteral(" and 登记号<") + SqlText::quoted(yearText(year + 1)));
     QString greatest;
     qint64 best = -1;
     const int count = rs.recordCount();

@@ -10,7 +10,7 @@
 //   endCirculation()   → 传阅结束
 //   archive()          → 已存档
 //   remove()             takes it out with its hand-overs.
-// A new 登记号 is drawn by nextNumber() only.
+// A new 登记号 is drawn by nextNumber() only, and stored by registerNew() only.
 //
 // Every function works on the caller's connection and closes what it opens. Values
 // enter the statements quoted (SqlText::quoted).
@@ -40,6 +40,17 @@ using Fields = std::function<void(Recordset &row)>;
 // Stores a new document under `number` as 新登记. A number already taken is refused
 // by the unique index.
 WriteResult insert(Connection &db, const QString &number, const Fields &fields);
+
+// Writes a window's fields into a new row stored under `number` (an attachment's
+// stored name, say, depends on it).
+using NumberedFields = std::function<void(Recordset &row, const QString &number)>;
+// Registers a new document, proposed under `number` (drawn by nextNumber() when the
+// form was opened). When another clerk, on this workstation or another, has stored
+// that number since, the document takes the next free number of `year` instead and
+// `number` says which: the caller tells the user. Registrations of all workstations
+// take their turn here, and the unique index refuses what slips past (a writer that
+// does not take its turn); such a refusal is retried with the next free number.
+WriteResult registerNew(Connection &db, QString &number, int year, const NumberedFields &fields);
 // Rewrites the fields of a stored document; its 处理状态 stays.
 WriteResult update(Connection &db, const QString &number, const Fields &fields);
 // Rewrites the fields of a stored document and registers it again: whatever state it

@@ -67,14 +67,55 @@ HandOver one(Connection &db, const QString &document, const QString &sequence)
     return h;
 }
 
-WriteResult add(Connection &db, const QString &document, const HandOver &handOver)
+namespace {
+
+bool taken(Connection &db, const QString &document, const QString &sequence)
 {
+    Recordset row;
+    row.bind(&db);
+    row.open(shownColumnsQuery(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence));
+    const bool found = row.recordCount() > 0;
+    row.close();
+    return found;
+}
+
+// The proposed 传阅序号, or when the document holds it already the next free one.
+// A register moved from elsewhere may hold one number twice, or a later number
+// added before an earlier one: the search goes on past every number in use.
+QString freeSequence(Connection &db, const QString &document, const QString &proposed)
+{
+    if (!taken(db, document, proposed))
+        return proposed;
+    QString next = nextSequence(db, document);
+    while (taken(db, document, next))
+        next = QString::number(leadingNumber(next) + 1);
+    return next;
+}
+
+} // namespace
+
+WriteResult add(Connection &db, const QString &document, const HandOver &handOver, QString *stored)
+{
+    // The hand-overs of one document take their turn; other documents' do not wait.
+    if (!db.beginLocked(QStringLiteral("传阅登记表.登记号=") + document))
+        return WriteResult::refused(db.lastError());
+    HandOver h = handOver;
+    h.sequence = freeSequence(db, document, handOver.sequence);
     Recordset row;
     row.bind(&db);
     row.open(QStringLiteral("select * from 传阅登记表"));
     row.addNew();
-    writeFields(row, document, handOver);
-    return store(row, db);
+    writeFields(row, document, h);
+    WriteResult written = store(row, db);
+    if (written && db.commit()) {
+        if (stored)
+            *stored = h.sequence;
+        return written;
+    }
+    if (written)
+        written = WriteResult::refused(db.lastError());
+    db.rollback();
+    return written;
 }
 
 WriteResult change(Connection &db, const QString &document, const QString &sequence, const HandOver &handOver)

@@ -1,7 +1,7 @@
 #pragma once
 // 传阅登记表, the hand-overs of documents to their readers: every statement on the
 // table and the numbering of hand-overs. The circulation windows only map the fields
-// to their controls. A new 传阅序号 is drawn by nextSequence() only.
+// to their controls. A new 传阅序号 is drawn by nextSequence() only and stored by add().
 //
 // Every function works on the caller's connection; values enter the statements
 // quoted (SqlText::quoted).
@@ -37,7 +37,12 @@ struct HandOver {
 // One hand-over; empty texts and dates that show empty when there is none.
 HandOver one(Connection &db, const QString &document, const QString &sequence);
 
-WriteResult add(Connection &db, const QString &document, const HandOver &handOver);
+// Adds a hand-over, proposed under handOver.sequence (drawn by nextSequence() when
+// 新增 was pressed). When another clerk has stored that 传阅序号 for the document
+// since, this one takes the next free number instead; `stored` (when given) receives
+// the 传阅序号 it was stored under. The check and the write of all workstations take
+// their turn per document, so two hand-overs of one document never share a number.
+WriteResult add(Connection &db, const QString &document, const HandOver &handOver, QString *stored = nullptr);
 // Rewrites the hand-over `sequence` of the document with `handOver`; Missing when it
 // is gone.
 WriteResult change(Connection &db, const QString &document, const QString &sequence, const HandOver &handOver);

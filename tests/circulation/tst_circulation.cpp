@@ -145,6 +145,7 @@ private slots:
     void handOversListedLatestFirst();
     void changeRewritesOnlyTheChosenHandOver();
     void changeAfterAddingChangesTheNewHandOver();
+    void numberTakenMeanwhile();
     void handOverTimes_data();
     void handOverTimes();
     void pickersWriteDateAndTime();
@@ -387,6 +388,30 @@ void CirculationTest::changeAfterAddingChangesTheNewHandOver()
     QCOMPARE(stored[0].reader, QStringLiteral("甲"));
     QCOMPARE(stored[1].sequence, QStringLiteral("2"));
     QCOMPARE(stored[1].reader, QStringLiteral("乙二"));
+}
+
+// Another clerk stores the proposed 传阅序号 of the document before this window saves:
+// the save stores the next free number, the box shows it, and nothing is stored twice.
+void CirculationTest::numberTakenMeanwhile()
+{
+    Register reg;
+    reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("甲"));
+    CirculationWindow w(session().CurrentDocument);
+    w.按钮_新增->click();
+    QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("2"));
+    reg.handOver(QStringLiteral("2"), QStringLiteral("2026-03-03 08:00"), QStringLiteral("另一台"));
+    w.编辑框_阅文人员->setText(QStringLiteral("乙"));
+    w.按钮_保存->click();
+
+    QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("3"));
+    QCOMPARE(w.selectedHandOver(), QStringLiteral("3"));
+    QVERIFY(locked(w));
+    const auto stored = storedHandOvers(reg.db);
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[1].reader, QStringLiteral("另一台"));
+    QCOMPARE(stored[2].sequence, QStringLiteral("3"));
+    QCOMPARE(stored[2].reader, QStringLiteral("乙"));
+    QVERIFY(reg.fake.texts().isEmpty());
 }
 
 void CirculationTest::handOverTimes_data()

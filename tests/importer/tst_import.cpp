@@ -217,7 +217,7 @@ void ImportTest::refusedRowStoresNothing()
     QVERIFY(!again.result.stored);
     QVERIFY2(again.result.message.startsWith(QStringLiteral("EXCEL表格第4行的数据未能存入数据库（")),
              qPrintable(again.result.message));
-    QVERIFY(again.result.message.contains(QStringLiteral("UNIQUE")));
+    QVERIFY(again.result.message.contains(QStringLiteral("unique"), Qt::CaseInsensitive));
     QCOMPARE(storedRows(kDocs).size(), 3);
 }
 

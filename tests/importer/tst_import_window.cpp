@@ -113,6 +113,8 @@ void ImportWindowTest::withoutMainProgramShowsMessageAndEnds()
 
 void ImportWindowTest::wrongPasswordLeavesTableListEmpty()
 {
+    if (testsOnServer())
+        QSKIP("the file's password plays no part when the register is on a server");
     folder_->writeSettings("[database]\npassword=wrong\n");
     ImportWindow w;
     QVERIFY(w.started());

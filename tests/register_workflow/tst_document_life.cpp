@@ -203,6 +203,8 @@ void DocumentLifeTest::databaseGoneBetweenWindows_data()
 
 void DocumentLifeTest::databaseGoneBetweenWindows()
 {
+    if (testsOnServer())
+        QSKIP("the register's file is not used when the register is on a server");
     QFETCH(int, button);
     QFETCH(int, tab);
     FakeServices services;

@@ -139,6 +139,8 @@ void MainWindowTest::cancelledLoginEndsBeforeTheMainWindow()
 // signs in, instead of failing its connection.
 void MainWindowTest::loginWaitsForAnotherWriter()
 {
+    if (testsOnServer())
+        QSKIP("a server lets readers and writers work side by side; only the file has a writer's lock");
     ProgramFolder folder;
     Connection other;
     QVERIFY(RecordStore::connect(other));
@@ -209,6 +211,8 @@ void MainWindowTest::startUpShowsNewlyRegistered()
 // A filled register whose file had 8 bytes flipped in its middle.
 void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
 {
+    if (testsOnServer())
+        QSKIP("the server looks after its own storage; this damages the register's file");
     ProgramFolder folder;
     {
         Connection db;

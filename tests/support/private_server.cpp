@@ -42,7 +42,7 @@ bool PrivateServer::runTool(const QString &tool, const QStringList &args)
     return true;
 }
 
-bool PrivateServer::start()
+bool PrivateServer::initialise()
 {
     if (!dir_.isValid()) {
         error_ = QStringLiteral("no temporary folder");
@@ -61,13 +61,49 @@ bool PrivateServer::start()
                                             QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
                                             QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}))
         return false;
+    // The members of one group sign in with a password, checked before the trust line.
+    QFile hba(data + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("cannot read pg_hba.conf");
+        return false;
+    }
+    const QByteArray rest = hba.readAll();
+    hba.close();
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error_ = QStringLiteral("cannot write pg_hba.conf");
+        return false;
+    }
+    hba.write("local all +" + passwordGroup().toUtf8() + " scram-sha-256\n" + rest);
+    hba.close();
+    initialised_ = true;
+    return true;
+}
+
+bool PrivateServer::start()
+{
+    const bool first = !initialised_;
+    if (first && !initialise())
+        return false;
+    const QString data = dir_.filePath(QStringLiteral("data"));
     // No TCP port at all: only the socket in the temporary folder.
     const QString options = QStringLiteral("-c listen_addresses='' -k ") + dir_.path() +
                             QStringLiteral(" -c fsync=off -c full_page_writes=off");
     running_ = runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-o"), options,
                                                   QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
                                                   QStringLiteral("-w"), QStringLiteral("start")});
+    if (running_ && first)
+        running_ = execute(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE ") + passwordGroup());
     return running_;
+}
+
+bool PrivateServer::stop()
+{
+    if (!running_)
+        return true;
+    running_ = !runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")),
+                                                   QStringLiteral("-m"), QStringLiteral("immediate"),
+                                                   QStringLiteral("-w"), QStringLiteral("stop")});
+    return !running_;
 }
 
 ServerSettings PrivateServer::settings(const QString &name) const
@@ -79,20 +115,24 @@ ServerSettings PrivateServer::settings(const QString &name) const
     return s;
 }
 
-bool PrivateServer::createDatabase(const QString &name)
+bool PrivateServer::execute(const QString &name, const QString &sql)
 {
     Connection db;
-    if (!db.connectServer(settings(QStringLiteral("postgres")))) {
-        error_ = db.lastError();
-        return false;
-    }
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    if (!db.engine()->run(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(quoted))) {
+    if (!db.connectServer(settings(name)) || !db.engine()->run(sql)) {
         error_ = db.lastError();
         return false;
     }
     return true;
+}
+
+namespace {
+QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+} // namespace
+
+bool PrivateServer::createDatabase(const QString &name, const QString &from)
+{
+    return execute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
+                                                   .arg(quotedName(name), quotedName(from)));
 }
 
 bool PrivateServer::createRegister(const QString &name)

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/register_location.h"
 #include "platform/settings.h"
+#include "tests/support/private_server.h"
 #include "tools/shipped_database.h"
 
 #include <QComboBox>
@@ -27,6 +28,40 @@ InTimeZone::~InTimeZone()
     tzset();
 }
 
+bool testsOnServer() { return qgetenv("VELMORA_TEST_ENGINE") == "server"; }
+
+namespace {
+
+// One private server per test process, started with the first register it holds and
+// stopped when the process ends.
+PrivateServer &sharedServer()
+{
+    static PrivateServer server;
+    static const bool started = server.start();
+    if (!started)
+        qFatal("the private PostgreSQL server did not start: %s", qPrintable(server.error()));
+    return server;
+}
+
+// A new register database on the shared server; its settings section. Each is a copy
+// of one register laid out by the schema maker, which is much quicker than laying out
+// each anew.
+QByteArray newServerRegister()
+{
+    static int registers = 0;
+    PrivateServer &server = sharedServer();
+    const QString laidOut = QStringLiteral("register_as_made");
+    static const bool made = server.createRegister(laidOut);
+    const QString name = QStringLiteral("register%1").arg(++registers);
+    if (!made || !server.createDatabase(name, laidOut))
+        qFatal("the private server refused a new register: %s", qPrintable(server.error()));
+    const ServerSettings s = server.settings(name);
+    return "\n[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=" + s.database.toUtf8() + "\nuser=" +
+           s.user.toUtf8() + "\n";
+}
+
+} // namespace
+
 ProgramFolder::ProgramFolder(Database db)
 {
     QDir root(dir_.path());
@@ -37,6 +72,10 @@ ProgramFolder::ProgramFolder(Database db)
     RegisterLocation::use();
     if (db == Shipped)
         ShippedDatabase::create(databasePath(), Settings::databasePassword());
+    if (db == Shipped && testsOnServer()) {
+        serverSection_ = newServerRegister();
+        writeSettings({});
+    }
 }
 
 ProgramFolder::~ProgramFolder() { Paths::setProgramFolder(QString()); }
@@ -48,6 +87,7 @@ void ProgramFolder::writeSettings(const QByteArray &content) const
     QFile f(dir_.path() + QStringLiteral("/ini/sys.ini"));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(content);
+    f.write(serverSection_);
 }
 
 int signInAsAdmin(QDialog *login)

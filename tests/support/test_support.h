@@ -91,8 +91,14 @@ public:
 // the login window (accepted on success).
 int signInAsAdmin(QDialog *login);
 
+// True when the tests run on a private PostgreSQL server (VELMORA_TEST_ENGINE=server;
+// ctest runs the window tests both ways).
+bool testsOnServer();
+
 // A program folder in a temporary directory: data/sw.mdb as shipped (unless told
 // otherwise), ini/, file/. The program is pointed at it for the object's lifetime.
+// When the tests run on the server, a shipped folder's register is a new database on
+// the process's private server, named in ini/sys.ini (data/sw.mdb stays, unused).
 class ProgramFolder {
 public:
     enum Database { Shipped, NoDatabase };
@@ -100,9 +106,11 @@ public:
     ~ProgramFolder();
     QString path() const { return dir_.path(); }
     QString databasePath() const;
-    // Writes ini/sys.ini with the given content.
+    // Writes ini/sys.ini with the given content (and the server section, when the
+    // register is on the server).
     void writeSettings(const QByteArray &content) const;
 
 private:
     QTemporaryDir dir_;
+    QByteArray serverSection_;
 };
