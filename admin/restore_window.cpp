@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/window_parts.h"
+#include "records/record_store.h"
 #include "records/restore.h"
 
 #include <QLabel>
@@ -115,9 +116,13 @@ void RestoreWindow::runRestore()
     进度条2->setValue(0);
     // The window's own connection stays idle meanwhile, so it holds no lock.
     记录集1.close();
+    const QString source = 编辑框_源数据库->text().trimmed();
+    const auto progress = [this](int table, qint64 done, qint64 total) { showProgress(table, done, total); };
+    // On a server the window's own connection carries the restore's one transaction.
     const Restore::Outcome outcome =
-        Restore::run(编辑框_源数据库->text().trimmed(), Paths::databaseFile(), Settings::databasePassword(),
-                     [this](int table, qint64 done, qint64 total) { showProgress(table, done, total); });
+        RecordStore::onServer()
+            ? Restore::runOnServer(source, 数据库连接1, Settings::databasePassword(), progress)
+            : Restore::run(source, Paths::databaseFile(), Settings::databasePassword(), progress);
     if (outcome.status != Restore::Status::Done) {
         services().inform(refusalText(outcome));
         return;

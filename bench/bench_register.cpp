@@ -25,6 +25,13 @@ bool generate(Connection &db, int documents, int perDocument)
     return db.begin() && e->run(docs) && e->run(handOvers) && db.commit();
 }
 
+bool generateWithUnits(Connection &db, int documents, int perDocument)
+{
+    const QString units = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
+        "INSERT INTO 来文单位信息表 (单位名称) SELECT '来文单位'||i FROM n");
+    return generate(db, documents, perDocument) && db.engine()->run(units);
+}
 
 bool generateOnServer(Connection &db, int documents, int perDocument)
 {

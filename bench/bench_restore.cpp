@@ -24,15 +24,6 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// The register of the other benchmarks, with the sender units besides.
-bool generateWithUnits(Connection &db, int documents, int perDocument)
-{
-    const QString units = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
-        "INSERT INTO 来文单位信息表 (单位名称) SELECT '来文单位'||i FROM n");
-    return generate(db, documents, perDocument) && db.engine()->run(units);
-}
-
 // The engine's own copy of the same rows: one transaction, every table emptied and
 // filled with INSERT ... SELECT * from the attached source.
 double engineCopySeconds(const QString &source, const QString &target)

@@ -2,6 +2,8 @@
 // A copy of the database file taken while the program has it open.
 #include <QString>
 
+class Connection;
+
 namespace Backup {
 
 enum class Result {
@@ -19,5 +21,12 @@ enum class Result {
 // an existing target stays as it was. The whole source is checked first: a damaged file
 // is not copied, so a backup never looks sound when it is not.
 Result copyDatabase(const QString &source, const QString &password, const QString &target);
+
+// The same backup of the register kept on the server `server` is connected to: a new
+// encrypted file with the layout of the program's own database file, encrypted with
+// `password`, holding every row of the five tables as one snapshot of the server
+// read in one read-only transaction. Written beside the target and renamed into
+// place when complete; SourceUnreadable when the server cannot be read at all.
+Result copyServer(Connection &server, const QString &password, const QString &target);
 
 } // namespace Backup

@@ -154,4 +154,12 @@ QString displayFromStorage(const QString &stored)
     return textOf(p.y, p.mo, p.d, p.h, p.mi, p.s);
 }
 
+QString normalizedStorage(const QString &stored)
+{
+    Parts p;
+    if (!parseStorage(stored, &p))
+        return stored;
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p.y, p.mo, p.d, p.h, p.mi, p.s);
+}
+
 } // namespace DateText

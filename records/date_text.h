@@ -43,5 +43,9 @@ QString toStorage(const QDateTime &dt);
 QDateTime fromStorage(const QString &stored);
 // toDisplayText(fromStorage(stored)), without building a QDateTime: list cells.
 QString displayFromStorage(const QString &stored);
+// A stored date in any form fromStorage reads ("2024-03-07", "2024-03-07T09:05") in the
+// one stored form, so that a server, which compares dates as text, finds it; text that
+// is no date comes back unchanged.
+QString normalizedStorage(const QString &stored);
 
 } // namespace DateText

@@ -3,6 +3,7 @@
 // and restore, which the window connections do not offer. Only records/ uses it.
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 
@@ -25,6 +26,12 @@ public:
 
     // Runs one statement with bound values, stepping it to the end.
     bool exec(const QString &sql, const QVariantList &values = {});
+    // Runs `sql` once for each row of values `next` gives, compiled once; `next` returns
+    // false when there are no more rows. False when a row was refused.
+    bool execEach(const QString &sql, const std::function<bool(QVariantList *)> &next);
+    // Hands every row of a query to `take` (null, qint64, double, QString or QByteArray
+    // values); false on an error, or when `take` returned false to stop.
+    bool forEachRow(const QString &sql, const std::function<bool(const QVariantList &)> &take);
     // The first column of the first row, null when there is none or on an error.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     QStringList tables(const QString &schema = QStringLiteral("main"));

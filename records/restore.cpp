@@ -1,8 +1,7 @@
 #include "records/restore.h"
 
-#include "records/ado_types.h"
 #include "records/file_handle.h"
-#include "records/password.h"
+#include "records/restore_rules.h"
 #include "records/schema.h"
 
 #include <QFileInfo>
@@ -17,7 +16,6 @@ namespace Restore {
 namespace {
 
 const QString kSource = QStringLiteral("velmora_source");
-const QString kPasswordColumn = QStringLiteral("用户密码");
 constexpr qint64 kProgressEvery = 1000;
 
 // What the row counter of the copy reports to.
@@ -37,63 +35,18 @@ void countRow(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_int(ctx, 1);
 }
 
-// velmora_password(x): a stored hash unchanged; any other text (a null as the empty
-// text) replaced by its hash, so the account signs in with that text.
-void passwordValue(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const auto *raw = sqlite3_value_text(argv[0]);
-    const QString text = raw ? QString::fromUtf8(reinterpret_cast<const char *>(raw), sqlite3_value_bytes(argv[0])) : QString();
-    const QByteArray out = (PasswordHash::isHash(text) ? text : PasswordHash::make(text)).toUtf8();
-    if (out.isEmpty()) {
-        sqlite3_result_error(ctx, "password hash failed", -1);
-        return;
-    }
-    sqlite3_result_text(ctx, out.constData(), out.size(), SQLITE_TRANSIENT);
-}
-
-// The value written for source column `col` by the type of that column; empty when
-// the type is one the restore does not copy.
-QString copiedValue(const QString &col, int type)
-{
-    switch (type) {
-    case 202: case 8: case 130: case 200: case 201: case 203: // texts
-        return QStringLiteral("CAST(%1 AS TEXT)").arg(col);
-    case AdoType::Numeric: case AdoType::Double: case AdoType::Currency:
-        return QStringLiteral("CAST(%1 AS REAL)").arg(col);
-    case AdoType::Date: // kept in its stored form
-        return col;
-    case AdoType::Integer:
-        return QStringLiteral("CAST(%1 AS INTEGER)").arg(col);
-    case 205: case AdoType::Binary: // long binary; the engine reports its blobs as binary
-        return QStringLiteral("COALESCE(CAST(%1 AS BLOB), X'')").arg(col);
-    case AdoType::Boolean:
-        return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN -1 ELSE 0 END").arg(col);
-    default:
-        return {};
-    }
-}
-
 // INSERT INTO main.T (matched columns) SELECT (their values) FROM the source's T;
 // empty when no column can be copied.
 QString copyStatement(records::FileHandle &db, const QString &table)
 {
-    const auto target = db.columns(QStringLiteral("main"), table);
-    const auto source = db.columns(kSource, table);
-    QStringList names, values;
-    for (const auto &[name, declared] : target) {
+    QStringList targetColumns, names, values;
+    for (const auto &[name, declared] : db.columns(QStringLiteral("main"), table)) {
         (void)declared;
-        for (const auto &[sourceName, sourceType] : source) {
-            if (sourceName != name)
-                continue;
-            QString value = copiedValue(records::FileHandle::quotedName(sourceName),
-                                        AdoType::fromDeclaredType(sourceType, QVariant()));
-            if (value.isEmpty())
-                continue;
-            if (table == Schema::kUsers && name == kPasswordColumn)
-                value = QStringLiteral("velmora_password(%1)").arg(value);
-            names << records::FileHandle::quotedName(name);
-            values << value;
-        }
+        targetColumns << name;
+    }
+    for (const Rules::CopiedColumn &c : Rules::matchedColumns(db, kSource, table, targetColumns)) {
+        names << records::FileHandle::quotedName(c.name);
+        values << c.value;
     }
     if (names.isEmpty())
         return {};
@@ -188,7 +141,7 @@ Outcome run(const QString &source, const QString &target, const QString &passwor
     records::FileHandle db;
     if (db.open(target, password) != records::FileHandle::Opened::Ok)
         return fail(Status::TargetUnavailable);
-    sqlite3_create_function(db.db(), "velmora_password", 1, SQLITE_UTF8, nullptr, passwordValue, nullptr, nullptr);
+    Rules::installPasswordRule(db);
     if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kSource), {source, password}))
         return fail(Status::SourceUnreadable);
     Outcome outcome;

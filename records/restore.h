@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class Connection;
+
 namespace Restore {
 
 // The five tables, in the order they are emptied and filled.
@@ -41,5 +43,19 @@ Outcome checkSource(const QString &source, const QString &target, const QString 
 // 用户密码 that is not a hash is stored as the hash of its text. Nothing is changed
 // unless the whole copy succeeds.
 Outcome run(const QString &source, const QString &target, const QString &password, const Progress &progress = {});
+
+// The same restore into the register kept on the server that `server` is connected
+// to: the source is checked as above, then, in one server transaction, the five
+// tables are emptied and filled with the same value rules, rows sent in batches; the
+// numbering of 用户编号, 单位编号, 记录顺序 and of the hidden row identity goes on
+// past the greatest value stored. Nothing is changed unless the whole copy succeeds.
+Outcome runOnServer(const QString &source, Connection &server, const QString &password,
+                    const Progress &progress = {});
+
+// The copy itself, inside a transaction the caller has opened on `server` and ends:
+// empties the five tables and fills them from `source` (already checked). The caller
+// rolls back when it fails. Moving a register onto a server uses this too.
+Outcome copyIntoServer(const QString &source, const QString &password, Connection &server,
+                       const Progress &progress = {});
 
 } // namespace Restore

@@ -1,6 +1,10 @@
 // Lays out a program folder's database: data/sw.mdb, written once and never
 // overwritten; or, with --server, the tables of the shared register on the empty
-// PostgreSQL database that the folder's ini/sys.ini names in [postgresql].
+// PostgreSQL database that the folder's ini/sys.ini names in [postgresql], with the
+// first rows or, with --copy, every row of an existing database file.
+//
+//   make_database PROGRAM_FOLDER
+//   make_database --server PROGRAM_FOLDER [--copy DATABASE_FILE]
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "tools/server_database.h"
@@ -11,23 +15,25 @@
 #include <QFileInfo>
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+int layOutServer(const QString &copyFrom)
 {
-    QCoreApplication app(argc, argv);
-    const bool server = argc == 3 && QByteArray(argv[1]) == "--server";
-    if (argc != 2 && !server) {
-        std::fprintf(stderr, "usage: %s [--server] PROGRAM_FOLDER\n", argv[0]);
-        return 2;
-    }
-    Paths::setProgramFolder(QDir(QString::fromLocal8Bit(argv[argc - 1])).absolutePath());
-    if (server) {
-        const ServerSettings settings = Settings::server();
-        QString error = QStringLiteral("ini/sys.ini names no database in [postgresql]");
-        if (settings.isSet() && ServerDatabase::create(settings, &error))
+    const ServerSettings settings = Settings::server();
+    QString error = QStringLiteral("ini/sys.ini names no database in [postgresql]");
+    if (settings.isSet()) {
+        const bool made = copyFrom.isEmpty()
+                              ? ServerDatabase::create(settings, &error)
+                              : ServerDatabase::createFromFile(settings, copyFrom, Settings::databasePassword(), &error);
+        if (made)
             return 0;
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
     }
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return 1;
+}
+
+int layOutFile()
+{
     const QString file = Paths::databaseFile();
     if (QFileInfo::exists(file))
         return 0;
@@ -37,4 +43,25 @@ int main(int argc, char **argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const bool server = (args.size() == 2 || args.size() == 4) && args[0] == QLatin1String("--server") &&
+                        (args.size() == 2 || args[2] == QLatin1String("--copy"));
+    const bool file = args.size() == 1 && !args[0].startsWith(QLatin1String("--"));
+    if (!file && !server) {
+        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER\n       %s --server PROGRAM_FOLDER [--copy DATABASE_FILE]\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    // The file to copy is named from where the command was given, before the program
+    // folder is set.
+    const QString copyFrom = args.size() == 4 ? QFileInfo(args[3]).absoluteFilePath() : QString();
+    Paths::setProgramFolder(QDir(server ? args[1] : args[0]).absolutePath());
+    return server ? layOutServer(copyFrom) : layOutFile();
 }

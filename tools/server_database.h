@@ -1,11 +1,12 @@
 #pragma once
 // Lays out the register on an empty PostgreSQL database: the five tables, their
-// indexes, the order function the server's dialect uses, the administrator's account
-// and the one row of report settings. The programs themselves never create tables.
+// indexes, the order function the server's dialect uses, and either the first rows
+// (the administrator's account and the one row of report settings) or every row of
+// an existing database file, so that an office can move its register onto the server.
+// The programs themselves never create tables.
 #include "records/server_settings.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace ServerDatabase {
 
@@ -14,7 +15,10 @@ namespace ServerDatabase {
 // failed; then nothing is left behind.
 bool create(const ServerSettings &server, QString *error);
 
-// The statements that lay out the database, in order.
-const QStringList &schemaStatements();
+// The same, then the rows of the database file `file` (opened with `password`) in
+// place of the first rows, with the restore's value rules; the layout and the rows in
+// one transaction, so a failure leaves the database as empty as it was. The file is
+// checked before anything is written.
+bool createFromFile(const ServerSettings &server, const QString &file, const QString &password, QString *error);
 
 } // namespace ServerDatabase

@@ -15,7 +15,4 @@ bool create(const QString &path, const QString &password);
 // account and the one row of report settings. False when a row was refused.
 bool writeFirstRows(Connection &db);
 
-// The statements that lay out the tables, in order.
-const QStringList &schemaStatements();
-
 } // namespace ShippedDatabase

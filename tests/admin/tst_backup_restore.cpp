@@ -11,6 +11,7 @@
 #include "records/engine.h"
 #include "records/password.h"
 #include "records/restore.h"
+#include "records/table_layout.h"
 #include "session/session.h"
 #include "tests/admin/admin_support.h"
 #include "tools/shipped_database.h"
@@ -342,7 +343,7 @@ void BackupRestoreTest::columnsMatchedByNameAndType()
         QVERIFY(run(c, QStringLiteral("CREATE TABLE u AS SELECT 用户编号,用户名称,用户密码,所在单位 FROM 用户信息表")));
         QVERIFY(run(c, QStringLiteral("DROP TABLE 用户信息表")));
         QVERIFY(run(c, QStringLiteral("ALTER TABLE u RENAME TO 用户信息表")));
-        QString create = ShippedDatabase::schemaStatements().first();
+        QString create = TableLayout::fileStatements().first();
         create.replace(QStringLiteral("CREATE TABLE 收文登记表"), QStringLiteral("CREATE TABLE d"))
             .replace(QStringLiteral("来文份数 INTEGER"), QStringLiteral("来文份数 SMALLINT"));
         QVERIFY(run(c, create));

@@ -1,0 +1,504 @@
+// A register moved from its file onto a private PostgreSQL server, listed there,
+// backed up from the server into a file and restored from that file into a fresh
+// server database: every row of the five tables the same at each step, the accounts
+// still sign in, and numbering goes on past the rows restored. Also the failures:
+// bad sources leave the old rows, a move that fails leaves the database empty, a
+// server gone away leaves no backup file; and the initialisation on the server.
+#include "admin/database_commands.h"
+#include "admin/restore_window.h"
+#include "lists/list_queries.h"
+#include "platform/refill_combo_box.h"
+#include "platform/settings.h"
+#include "records/connection.h"
+#include "records/engine.h"
+#include "records/password.h"
+#include "records/record_store.h"
+#include "records/recordset.h"
+#include "records/restore.h"
+#include "records/sqlcipher_engine.h"
+#include "session/session.h"
+#include "shell/login_window.h"
+#include "tests/support/private_server.h"
+#include "tests/support/register_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/server_database.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kDone = QStringLiteral("数据导入完成！");
+const QString kRestoreQuestion =
+    QStringLiteral("此操作会替换掉程序中的数据，为防万一，建议先备份程序数据。现确定要执行此操作么？");
+const QString kBackupQuestion = QStringLiteral(
+    "此备份只是针对程序数据库，而程序文件夹中的file文件夹如果包含了上传的文件，请进行手动备份。"
+    "建议先备份file文件夹，再备份数据库。现在要继续执行数据库备份么？");
+
+using Rows = QList<QVariantList>;
+
+// Every row of `table` in the order the rows were added, each as its column values.
+Rows rowsOf(Connection &db, const QString &table)
+{
+    Rows rows;
+    auto st = db.engine()->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+    while (st && st->step()) {
+        QVariantList row;
+        for (int c = 0; c < st->columnCount(); ++c)
+            row << st->value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+QList<Rows> snapshot(Connection &db)
+{
+    QList<Rows> s;
+    for (const QString &t : Restore::tableOrder())
+        s << rowsOf(db, t);
+    return s;
+}
+
+// The five tables of `to` hold the rows of `from`, column by column, in the same
+// order; a 用户密码 kept in the clear in `from` is a hash of that text in `to`.
+void compareRegisters(Connection &from, Connection &to)
+{
+    for (const QString &table : Restore::tableOrder()) {
+        QCOMPARE(to.columnsOf(table), from.columnsOf(table));
+        const int password = from.columnsOf(table).indexOf(QStringLiteral("用户密码"));
+        const Rows a = rowsOf(from, table), b = rowsOf(to, table);
+        QVERIFY2(!a.isEmpty(), qPrintable(table));
+        QCOMPARE(b.size(), a.size());
+        for (int r = 0; r < a.size(); ++r)
+            for (int c = 0; c < a[r].size(); ++c) {
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(c);
+                if (c == password && !PasswordHash::isHash(a[r][c].toString()))
+                    QVERIFY2(PasswordHash::matches(b[r][c].toString(), a[r][c].toString()), qPrintable(where));
+                else
+                    QVERIFY2(b[r][c] == a[r][c], qPrintable(where + QStringLiteral(": ") + b[r][c].toString() +
+                                                           QStringLiteral(" != ") + a[r][c].toString()));
+            }
+    }
+}
+
+bool run(Connection &db, const QString &sql) { return db.engine()->run(sql); }
+
+void addAccount(Connection &db, const QString &name, const QString &stored)
+{
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(QStringLiteral("select * from 用户信息表"));
+    rs.addNew();
+    rs.setText("用户名称", name);
+    rs.setText("用户密码", stored);
+    rs.setText("所在单位", QStringLiteral("市政府"));
+    rs.setText("所在部门", QStringLiteral("办公室"));
+    QVERIFY(rs.update());
+}
+
+// Text that an array literal, a quoting slip or a cut-off would spoil.
+QString awkwardText()
+{
+    QString s = QStringLiteral("关于\"{甲,乙}\"的\\说明 O'Brien NULL\n第二行\t");
+    while (s.size() < 40000)
+        s += QStringLiteral("来文摘要很长，逐字保存。");
+    return s;
+}
+
+// The old register in the program folder's file: the list fixture (Chinese text,
+// quotes, empty and null dates), one document with a long abstract and awkward text,
+// hand-overs with a gap in their numbering, accounts with a hashed and a clear
+// password, units with a gap in theirs.
+void writeOldRegister(Connection &db)
+{
+    writeListFixture(db);
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(QStringLiteral("select * from 收文登记表"));
+    rs.addNew();
+    rs.setText("登记号", QStringLiteral("202600013"));
+    rs.setText("来文标题", awkwardText().left(200));
+    rs.setText("来文摘要", awkwardText());
+    rs.setText("拟办意见", QString(""));
+    rs.setText("附件说明", QStringLiteral("NULL"));
+    QVERIFY(rs.update());
+    QVERIFY(run(db, QStringLiteral("DELETE FROM 传阅登记表 WHERE 登记号='202600004' AND 传阅序号='1'")));
+    addAccount(db, QStringLiteral("张三"), PasswordHash::make(QStringLiteral("zs")));
+    addAccount(db, QStringLiteral("李四"), QStringLiteral("ls")); // from before passwords were hashed
+    for (const char *unit : {"北京市财政局", "已撤销的单位", "上海市教委"})
+        QVERIFY(run(db, QStringLiteral("INSERT INTO 来文单位信息表 (单位名称) VALUES ('%1')").arg(QString::fromUtf8(unit))));
+    QVERIFY(run(db, QStringLiteral("DELETE FROM 来文单位信息表 WHERE 单位名称='已撤销的单位'")));
+}
+
+QByteArray settingsFor(const ServerSettings &s)
+{
+    return "[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=" + s.database.toUtf8() + "\nuser=" + s.user.toUtf8() + "\n";
+}
+
+// Every row of the list the query shows, as the texts of its cells.
+QStringList listed(Connection &db, const QString &query)
+{
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(query);
+    QStringList rows;
+    for (int i = rs.recordCount(); i > 0; --i, rs.moveNext()) {
+        QStringList cells;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            cells << rs.text(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+bool signsIn(const QString &name, const QString &password)
+{
+    resetSession();
+    LoginWindow w;
+    w.组合框_用户名称->lineEdit()->setText(name);
+    w.编辑框_用户密码->setText(password);
+    QTest::mouseClick(w.按钮_登录, Qt::LeftButton);
+    return w.result() == QDialog::Accepted && session().UserName == name;
+}
+
+QStringList restoreThroughWindow(FakeServices &fake, const QString &source)
+{
+    fake.messages.clear();
+    RestoreWindow w;
+    w.编辑框_源数据库->setText(source);
+    w.按钮_执行导入->click();
+    return fake.texts();
+}
+
+// The table sql of every table and index of a database file, in order, and its
+// user_version: what makes two files the same format.
+QStringList layoutOf(const QString &file)
+{
+    Connection db;
+    db.connect(file, Settings::databasePassword());
+    QStringList out;
+    auto st = db.engine()->prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY rowid"));
+    while (st && st->step())
+        out << st->value(0).toString() + QLatin1Char(' ') + st->value(1).toString() + QLatin1Char(' ') + st->value(2).toString();
+    auto version = db.engine()->prepare(QStringLiteral("PRAGMA user_version"));
+    if (version && version->step())
+        out << QStringLiteral("user_version ") + version->value(0).toString();
+    return out;
+}
+
+} // namespace
+
+class ServerMovingTest : public QObject {
+    Q_OBJECT
+
+    PrivateServer server_;
+    int made_ = 0;
+
+    // A new empty database on the private server.
+    ServerSettings emptyDatabase()
+    {
+        const QString name = QStringLiteral("moving_%1").arg(++made_);
+        if (!server_.createDatabase(name))
+            qWarning("%s", qPrintable(server_.error()));
+        return server_.settings(name);
+    }
+    // A new register laid out with its first rows.
+    ServerSettings freshRegister()
+    {
+        const QString name = QStringLiteral("moving_%1").arg(++made_);
+        if (!server_.createRegister(name))
+            qWarning("%s", qPrintable(server_.error()));
+        return server_.settings(name);
+    }
+
+private slots:
+    void initTestCase();
+    void moveListBackUpAndRestore();
+    void datesKeepTheirMeaning();
+    void badSourcesLeaveTheOldRows_data();
+    void badSourcesLeaveTheOldRows();
+    void failedMoveLeavesTheDatabaseEmpty_data();
+    void failedMoveLeavesTheDatabaseEmpty();
+    void backupFromAServerGoneAway();
+    void initialisationOnTheServer();
+};
+
+void ServerMovingTest::initTestCase() { QVERIFY2(server_.start(), qPrintable(server_.error())); }
+
+void ServerMovingTest::moveListBackUpAndRestore()
+{
+    FakeServices fake;
+    ProgramFolder folder;
+    Connection file;
+    QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+    writeOldRegister(file);
+
+    // Moved.
+    const ServerSettings moved = emptyDatabase();
+    QString error;
+    QVERIFY2(ServerDatabase::createFromFile(moved, folder.databasePath(), Settings::databasePassword(), &error),
+             qPrintable(error));
+    Connection server;
+    QVERIFY(server.connectServer(moved));
+    compareRegisters(file, server);
+
+    // Listed: each view, without a search, by keyword and by date range, in Chinese order.
+    for (int view = 0; view < ListQueries::kViewCount; ++view)
+        for (ListSearch mode : {ListSearch::None, ListSearch::Keyword, ListSearch::DateRange}) {
+            const QString q = ListQueries::text({view, mode, QStringLiteral("来文单位"), QStringLiteral("ASC"),
+                                                 QStringLiteral("来文标题"), QStringLiteral("通知"),
+                                                 QStringLiteral("来文时间"), QStringLiteral("2026-1-1"),
+                                                 QStringLiteral("2026-3-1")});
+            const QStringList expected = listed(file, q);
+            QCOMPARE(listed(server, q), expected);
+            if (view == 0)
+                QVERIFY2(!expected.isEmpty(), qPrintable(q));
+        }
+
+    // Backed up from the server through the menu command.
+    folder.writeSettings(settingsFor(moved));
+    resetSession();
+    session().UserName = QStringLiteral("admin");
+    const QString backup = folder.path() + QStringLiteral("/备份 '甲'.mdb");
+    fake.saveFileAnswer = backup;
+    DatabaseCommands::backup();
+    QCOMPARE(fake.texts(), QStringList{kBackupQuestion});
+    QCOMPARE(layoutOf(backup), layoutOf(folder.databasePath()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(backup).fileName()});
+    Connection copy;
+    QVERIFY(copy.connect(backup, Settings::databasePassword()));
+    compareRegisters(server, copy);
+    compareRegisters(file, copy);
+
+    // Restored into a fresh server database through the restore window.
+    const ServerSettings fresh = freshRegister();
+    folder.writeSettings(settingsFor(fresh));
+    QCOMPARE(restoreThroughWindow(fake, backup), (QStringList{kRestoreQuestion, kDone}));
+    Connection restored;
+    QVERIFY(restored.connectServer(fresh));
+    compareRegisters(copy, restored);
+    compareRegisters(file, restored);
+
+    const std::pair<const char *, const char *> accounts[] = {{"admin", "kelup"}, {"张三", "zs"}, {"李四", "ls"}};
+    for (const auto &[name, password] : accounts)
+        QVERIFY2(signsIn(QString::fromUtf8(name), QString::fromUtf8(password)), name);
+    QVERIFY(!signsIn(QStringLiteral("李四"), QStringLiteral("zs")));
+
+    // Numbering goes on past the rows restored, and a new document collides with none.
+    const qint64 lastUnit = rowsOf(restored, QStringLiteral("来文单位信息表")).last()[0].toLongLong();
+    const qint64 lastHandOver = rowsOf(restored, QStringLiteral("传阅登记表")).last()[7].toLongLong();
+    QVERIFY(run(restored, QStringLiteral("INSERT INTO 来文单位信息表 (单位名称) VALUES ('新单位')")));
+    addHandOver(restored, {QStringLiteral("202600001"), QStringLiteral("1"), QStringLiteral("2026-06-01 08:00"), QStringLiteral("新读者")});
+    addDocument(restored, {QStringLiteral("202600099"), QStringLiteral("新登记"), QStringLiteral("2026-06-01")});
+    QVERIFY(rowsOf(restored, QStringLiteral("来文单位信息表")).last()[0].toLongLong() > lastUnit);
+    QVERIFY(rowsOf(restored, QStringLiteral("传阅登记表")).last()[7].toLongLong() > lastHandOver);
+    QCOMPARE(rowsOf(restored, QStringLiteral("收文登记表")).last()[0].toString(), QStringLiteral("202600099"));
+}
+
+// The file may hold dates in shorter stored forms; on the server, which compares
+// dates as text, they arrive in the one stored form, so a date range still finds
+// them. Empty dates stay empty dates, missing ones missing, and text that is no date
+// is kept as it was.
+void ServerMovingTest::datesKeepTheirMeaning()
+{
+    FakeServices fake;
+    ProgramFolder folder;
+    Connection file;
+    QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+    const QList<std::pair<const char *, const char *>> cases = {
+        {"2026-03-07", "2026-03-07 00:00:00"},
+        {"2026-03-07T09:05", "2026-03-07 09:05:00"},
+        {"2026-03-07 09:05:03", "2026-03-07 09:05:03"},
+        {"0100-01-01 00:00:00", "0100-01-01 00:00:00"},
+        {"不是日期", "不是日期"},
+        {nullptr, nullptr},
+    };
+    for (int i = 0; i < cases.size(); ++i)
+        QVERIFY(file.engine()->run(QStringLiteral("INSERT INTO 收文登记表 (登记号, 来文时间) VALUES (?, ?)"),
+                                   {QString::number(i), cases[i].first ? QVariant(QString::fromUtf8(cases[i].first)) : QVariant()}));
+    const ServerSettings moved = emptyDatabase();
+    QString error;
+    QVERIFY2(ServerDatabase::createFromFile(moved, folder.databasePath(), Settings::databasePassword(), &error),
+             qPrintable(error));
+    Connection server;
+    QVERIFY(server.connectServer(moved));
+    const Rows rows = rowsOf(server, QStringLiteral("收文登记表"));
+    QCOMPARE(rows.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const QVariant expected = cases[i].second ? QVariant(QString::fromUtf8(cases[i].second)) : QVariant();
+        QCOMPARE(rows[i][2], expected);
+    }
+    QCOMPARE(listed(server, QStringLiteral("select 登记号 from 收文登记表 where 来文时间>=#2026-3-7# AND 来文时间<=#2026-3-7 23:59# order by 登记号")),
+             (QStringList{"0", "1", "2"}));
+}
+
+void ServerMovingTest::badSourcesLeaveTheOldRows_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing" << "源数据库文件不存在，请重新选择！未导入任何数据。";
+    QTest::newRow("another password") << "password"
+                                      << "源数据库无法打开：它不是本软件的数据库，或其数据库密码与本软件不同。未导入任何数据。";
+    QTest::newRow("missing table") << "table" << "源数据库中缺少数据表【报表信息】，数据库结构与本软件不一致。未导入任何数据。";
+    QTest::newRow("cut-off copy") << "cut" << "源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。";
+    // Passes the check, fails on the server after the tables were emptied.
+    QTest::newRow("unit number that is no number")
+        << "unit" << "数据表【来文单位信息表】导入失败，已撤销本次导入，原有数据保持不变。";
+    // A sound source, but another workstation keeps a write open on the tables.
+    QTest::newRow("tables held by a writer") << "held" << "程序数据库正被占用或无法打开，未导入任何数据，原有数据保持不变。";
+}
+
+void ServerMovingTest::badSourcesLeaveTheOldRows()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    FakeServices fake;
+    ProgramFolder folder;
+    {
+        Connection file;
+        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+        writeOldRegister(file);
+    }
+    const ServerSettings target = emptyDatabase();
+    QString error;
+    QVERIFY2(ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(), &error),
+             qPrintable(error));
+
+    const QString source = folder.path() + QStringLiteral("/source.mdb");
+    if (damage == QLatin1String("password")) {
+        QVERIFY(records::SqlCipherEngine::createFile(source, QStringLiteral("87654321")));
+    } else if (damage != QLatin1String("missing")) {
+        QVERIFY(QFile::copy(folder.databasePath(), source)); // a sound copy, damaged below
+        Connection c;
+        QVERIFY(c.connect(source, Settings::databasePassword()));
+        if (damage == QLatin1String("table"))
+            QVERIFY(run(c, QStringLiteral("DROP TABLE 报表信息")));
+        if (damage == QLatin1String("unit")) {
+            QVERIFY(run(c, QStringLiteral("CREATE TABLE u (单位编号 VARCHAR(255), 单位名称 VARCHAR(255))")));
+            QVERIFY(run(c, QStringLiteral("INSERT INTO u VALUES ('甲', '甲单位')")));
+            QVERIFY(run(c, QStringLiteral("DROP TABLE 来文单位信息表")));
+            QVERIFY(run(c, QStringLiteral("ALTER TABLE u RENAME TO 来文单位信息表")));
+        }
+        c.close();
+        if (damage == QLatin1String("cut"))
+            QVERIFY(QFile::resize(source, QFileInfo(source).size() / 2));
+    }
+
+    Connection server, writer;
+    QVERIFY(server.connectServer(target));
+    const QList<Rows> before = snapshot(server);
+    if (damage == QLatin1String("held")) {
+        QVERIFY(writer.connectServer(target) && writer.begin());
+        QVERIFY(run(writer, QStringLiteral("UPDATE 报表信息 SET 处理笺标题='改过的标题'")));
+    }
+    folder.writeSettings(settingsFor(target));
+    QCOMPARE(restoreThroughWindow(fake, source), (QStringList{kRestoreQuestion, message}));
+    writer.close(); // its write is undone
+    QCOMPARE(snapshot(server), before);
+    // The window's connection is usable again: a second, sound restore goes through.
+    QCOMPARE(restoreThroughWindow(fake, folder.databasePath()), (QStringList{kRestoreQuestion, kDone}));
+}
+
+void ServerMovingTest::failedMoveLeavesTheDatabaseEmpty_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another password") << "password" << "does not open with the database password";
+    QTest::newRow("unit number that is no number") << "unit" << "the rows of 来文单位信息表 could not be copied";
+    QTest::newRow("database already laid out") << "laid out" << "already holds tables";
+}
+
+void ServerMovingTest::failedMoveLeavesTheDatabaseEmpty()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    ProgramFolder folder;
+    const QString source = folder.path() + QStringLiteral("/old.mdb");
+    if (damage == QLatin1String("password")) {
+        QVERIFY(records::SqlCipherEngine::createFile(source, QStringLiteral("87654321")));
+    } else {
+        QVERIFY(QFile::copy(folder.databasePath(), source));
+        Connection c;
+        QVERIFY(c.connect(source, Settings::databasePassword()));
+        QVERIFY(run(c, QStringLiteral("CREATE TABLE u (单位编号 VARCHAR(255), 单位名称 VARCHAR(255))")));
+        QVERIFY(run(c, QStringLiteral("INSERT INTO u VALUES ('7', '七'), ('甲', '甲单位')")));
+        QVERIFY(run(c, QStringLiteral("DROP TABLE 来文单位信息表")));
+        QVERIFY(run(c, QStringLiteral("ALTER TABLE u RENAME TO 来文单位信息表")));
+    }
+    const ServerSettings target = damage == QLatin1String("laid out") ? freshRegister() : emptyDatabase();
+    Connection server;
+    QVERIFY(server.connectServer(target));
+    const QStringList tablesBefore = server.tables();
+    const QList<Rows> before = snapshot(server);
+
+    QString error;
+    QVERIFY(!ServerDatabase::createFromFile(target, source, Settings::databasePassword(), &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(server.tables(), tablesBefore);
+    QCOMPARE(snapshot(server), before);
+    QVERIFY(!error.contains(Settings::databasePassword()));
+}
+
+void ServerMovingTest::backupFromAServerGoneAway()
+{
+    FakeServices fake;
+    ProgramFolder folder;
+    resetSession();
+    session().UserName = QStringLiteral("admin");
+    const QString target = folder.path() + QStringLiteral("/copy.mdb");
+    {
+        PrivateServer gone;
+        QVERIFY2(gone.start(), qPrintable(gone.error()));
+        QVERIFY2(gone.createRegister(QStringLiteral("gone")), qPrintable(gone.error()));
+        folder.writeSettings(settingsFor(gone.settings(QStringLiteral("gone"))));
+        fake.saveFileAnswer = target;
+        DatabaseCommands::backup();
+        QCOMPARE(fake.texts(), QStringList{kBackupQuestion});
+        QVERIFY(QFile::remove(target));
+        fake.messages.clear();
+    }
+    DatabaseCommands::backup();
+    QCOMPARE(fake.texts(), (QStringList{kBackupQuestion, QStringLiteral("数据备份失败：无法读取程序数据库！")}));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void ServerMovingTest::initialisationOnTheServer()
+{
+    FakeServices fake;
+    ProgramFolder folder;
+    {
+        Connection file;
+        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+        writeOldRegister(file);
+    }
+    const ServerSettings target = emptyDatabase();
+    QString error;
+    QVERIFY2(ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(), &error),
+             qPrintable(error));
+    folder.writeSettings(settingsFor(target));
+    resetSession();
+    session().UserName = QStringLiteral("admin");
+    Connection main;
+    QVERIFY(RecordStore::connect(main));
+    const Rows users = rowsOf(main, QStringLiteral("用户信息表")), units = rowsOf(main, QStringLiteral("来文单位信息表"));
+    int steps = 0;
+    QVERIFY(DatabaseCommands::initialise(main, {[] {}, [&](int k) { steps = k; }, [] {}}));
+    QCOMPARE(fake.texts(), (QStringList{QStringLiteral("本操作会清空系统数据库中的全部数据，是系统恢复到初始状态。是否要继续执行此操作？"),
+                                        QStringLiteral("系统初始化操作完成！")}));
+    QCOMPARE(steps, 2);
+    Connection check;
+    QVERIFY(check.connectServer(target));
+    QVERIFY(rowsOf(check, QStringLiteral("收文登记表")).isEmpty());
+    QVERIFY(rowsOf(check, QStringLiteral("传阅登记表")).isEmpty());
+    QCOMPARE(rowsOf(check, QStringLiteral("用户信息表")), users);
+    QCOMPARE(rowsOf(check, QStringLiteral("来文单位信息表")), units);
+    QCOMPARE(rowsOf(check, QStringLiteral("报表信息")).size(), 1);
+}
+
+QTEST_MAIN(ServerMovingTest)
+#include "tst_server_moving.moc"
