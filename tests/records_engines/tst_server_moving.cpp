@@ -206,6 +206,18 @@ class ServerMovingTest : public QObject {
             qWarning("%s", qPrintable(server_.error()));
         return server_.settings(name);
     }
+    // The folder's file moved onto a new database; unset settings (and the reason as a
+    // warning) when the move failed.
+    ServerSettings movedFrom(const ProgramFolder &folder)
+    {
+        const ServerSettings target = emptyDatabase();
+        QString error;
+        if (!ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        return target;
+    }
     // A new register laid out with its first rows.
     ServerSettings freshRegister()
     {
@@ -238,10 +250,8 @@ void ServerMovingTest::moveListBackUpAndRestore()
     writeOldRegister(file);
 
     // Moved.
-    const ServerSettings moved = emptyDatabase();
-    QString error;
-    QVERIFY2(ServerDatabase::createFromFile(moved, folder.databasePath(), Settings::databasePassword(), &error),
-             qPrintable(error));
+    const ServerSettings moved = movedFrom(folder);
+    QVERIFY(moved.isSet());
     Connection server;
     QVERIFY(server.connectServer(moved));
     compareRegisters(file, server);
@@ -320,10 +330,8 @@ void ServerMovingTest::datesKeepTheirMeaning()
     for (int i = 0; i < cases.size(); ++i)
         QVERIFY(file.engine()->run(QStringLiteral("INSERT INTO 收文登记表 (登记号, 来文时间) VALUES (?, ?)"),
                                    {QString::number(i), cases[i].first ? QVariant(QString::fromUtf8(cases[i].first)) : QVariant()}));
-    const ServerSettings moved = emptyDatabase();
-    QString error;
-    QVERIFY2(ServerDatabase::createFromFile(moved, folder.databasePath(), Settings::databasePassword(), &error),
-             qPrintable(error));
+    const ServerSettings moved = movedFrom(folder);
+    QVERIFY(moved.isSet());
     Connection server;
     QVERIFY(server.connectServer(moved));
     const Rows rows = rowsOf(server, QStringLiteral("收文登记表"));
@@ -363,10 +371,8 @@ void ServerMovingTest::badSourcesLeaveTheOldRows()
         QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
         writeOldRegister(file);
     }
-    const ServerSettings target = emptyDatabase();
-    QString error;
-    QVERIFY2(ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(), &error),
-             qPrintable(error));
+    const ServerSettings target = movedFrom(folder);
+    QVERIFY(target.isSet());
 
     const QString source = folder.path() + QStringLiteral("/source.mdb");
     if (damage == QLatin1String("password")) {
@@ -476,10 +482,8 @@ void ServerMovingTest::initialisationOnTheServer()
         QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
         writeOldRegister(file);
     }
-    const ServerSettings target = emptyDatabase();
-    QString error;
-    QVERIFY2(ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(), &error),
-             qPrintable(error));
+    const ServerSettings target = movedFrom(folder);
+    QVERIFY(target.isSet());
     folder.writeSettings(settingsFor(target));
     resetSession();
     session().UserName = QStringLiteral("admin");
