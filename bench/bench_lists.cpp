@@ -112,7 +112,7 @@ int main(int argc, char **argv)
         QFile ini(dir.path() + QStringLiteral("/ini/sys.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return 1;
-        ini.write("[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=bench\nuser=" + s.user.toUtf8() + "\n");
+        ini.write(PrivateServer::settingsSection(s));
         ini.close();
         alone = libpqConnection(s);
     } else if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword())) {

@@ -2,6 +2,7 @@
 
 #include "records/connection.h"
 #include "records/engine.h"
+#include "tools/shipped_database.h"
 
 #include <QString>
 
@@ -59,4 +60,13 @@ bool generateOnServer(Connection &db, int documents, int perDocument)
     // one go gets them at once.
     return db.begin() && e->run(docs) && e->run(handOvers) && db.commit() &&
            e->run(QStringLiteral("ANALYZE 收文登记表")) && e->run(QStringLiteral("ANALYZE 传阅登记表"));
+}
+
+bool makeRestoreFiles(const QString &source, const QString &target, const QString &password, int documents,
+                      int perDocument)
+{
+    if (!ShippedDatabase::create(source, password) || !ShippedDatabase::create(target, password))
+        return false;
+    Connection db;
+    return db.connect(source, password) && generateWithUnits(db, documents, perDocument);
 }

@@ -10,7 +10,6 @@
 #include "records/connection.h"
 #include "records/engine.h"
 #include "records/restore.h"
-#include "tools/shipped_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,13 +62,8 @@ int main(int argc, char **argv)
     const QString source = dir.filePath(QStringLiteral("source.mdb"));
     const QString target = dir.filePath(QStringLiteral("target.mdb"));
     const QString password = Settings::databasePassword();
-    if (!ShippedDatabase::create(source, password) || !ShippedDatabase::create(target, password))
+    if (!makeRestoreFiles(source, target, password, documents, perDocument))
         return 1;
-    {
-        Connection db;
-        if (!db.connect(source, password) || !generateWithUnits(db, documents, perDocument))
-            return 1;
-    }
     std::printf("register: %d documents, %d hand-overs\n", documents, documents * perDocument);
 
     std::vector<double> restore, engine, check;

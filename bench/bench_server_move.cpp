@@ -10,7 +10,6 @@
 #include "records/connection.h"
 #include "records/restore.h"
 #include "tests/support/private_server.h"
-#include "tools/shipped_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,13 +51,8 @@ int main(int argc, char **argv)
     const QString target = dir.filePath(QStringLiteral("target.mdb"));
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
     const QString password = Settings::databasePassword();
-    if (!ShippedDatabase::create(source, password) || !ShippedDatabase::create(target, password))
+    if (!makeRestoreFiles(source, target, password, documents, perDocument))
         return 1;
-    {
-        Connection db;
-        if (!db.connect(source, password) || !generateWithUnits(db, documents, perDocument))
-            return 1;
-    }
     PrivateServer server;
     if (!server.start() || !server.createRegister(QStringLiteral("bench"))) {
         std::fprintf(stderr, "no private server: %s\n", qPrintable(server.error()));

@@ -10,7 +10,6 @@
 #include "records/recordset.h"
 #include "records/sql_text.h"
 #include "session/session.h"
-#include "tests/support/private_server.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -112,19 +111,9 @@ QStringList numbers(std::initializer_list<int> tails)
 // Started with VELMORA_TEST_ENGINE=server (ctest runs it both ways), every case runs
 // on a private PostgreSQL server instead of the embedded file, with the same
 // expected rows in the same order.
-bool onServer() { return qgetenv("VELMORA_TEST_ENGINE") == "server"; }
-
-QByteArray serverSettingsText(const ServerSettings &s)
-{
-    return "[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=" + s.database.toUtf8() + "\nuser=" + s.user.toUtf8() +
-           "\n";
-}
-
 class ListViewsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void queryAndRows_data();
@@ -152,33 +141,16 @@ private:
     Recordset *records_ = nullptr;
     Grid *grid_ = nullptr;
     QLabel *status_ = nullptr;
-    PrivateServer *server_ = nullptr;
-    int registers_ = 0;
 };
-
-void ListViewsTest::initTestCase()
-{
-    if (!onServer())
-        return;
-    server_ = new PrivateServer;
-    QVERIFY2(server_->start(), qPrintable(server_->error()));
-}
-
-void ListViewsTest::cleanupTestCase() { delete server_; }
 
 void ListViewsTest::init()
 {
     services_ = new FakeServices;
     folder_ = new ProgramFolder;
-    if (server_) {
-        const QString name = QStringLiteral("lists%1").arg(++registers_);
-        QVERIFY2(server_->createRegister(name), qPrintable(server_->error()));
-        folder_->writeSettings(serverSettingsText(server_->settings(name)));
-    }
     db_ = new Connection;
     QVERIFY(RecordStore::connect(*db_));
     writeListFixture(*db_);
-    if (server_) { // the rows went to the server, not into the program folder's file
+    if (testsOnServer()) { // the rows went to the server, not into the program folder's file
         Connection file;
         QVERIFY(file.connect(folder_->databasePath(), Settings::databasePassword()));
         Recordset documents;

@@ -18,6 +18,7 @@
 #include "records/sqlcipher_engine.h"
 #include "session/session.h"
 #include "shell/login_window.h"
+#include "tests/admin/admin_support.h"
 #include "tests/support/private_server.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
@@ -40,20 +41,6 @@ const QString kBackupQuestion = QStringLiteral(
     "建议先备份file文件夹，再备份数据库。现在要继续执行数据库备份么？");
 
 using Rows = QList<QVariantList>;
-
-// Every row of `table` in the order the rows were added, each as its column values.
-Rows rowsOf(Connection &db, const QString &table)
-{
-    Rows rows;
-    auto st = db.engine()->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-    while (st && st->step()) {
-        QVariantList row;
-        for (int c = 0; c < st->columnCount(); ++c)
-            row << st->value(c);
-        rows << row;
-    }
-    return rows;
-}
 
 QList<Rows> snapshot(Connection &db)
 {
@@ -134,9 +121,14 @@ void writeOldRegister(Connection &db)
     QVERIFY(run(db, QStringLiteral("DELETE FROM 来文单位信息表 WHERE 单位名称='已撤销的单位'")));
 }
 
-QByteArray settingsFor(const ServerSettings &s)
+// The old register written into the folder's own file.
+bool writeOldRegisterInto(const ProgramFolder &folder)
 {
-    return "[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=" + s.database.toUtf8() + "\nuser=" + s.user.toUtf8() + "\n";
+    Connection file;
+    if (!file.connect(folder.databasePath(), Settings::databasePassword()))
+        return false;
+    writeOldRegister(file);
+    return true;
 }
 
 // Every row of the list the query shows, as the texts of its cells.
@@ -270,7 +262,7 @@ void ServerMovingTest::moveListBackUpAndRestore()
         }
 
     // Backed up from the server through the menu command.
-    folder.writeSettings(settingsFor(moved));
+    folder.writeSettings(PrivateServer::settingsSection(moved));
     resetSession();
     session().UserName = QStringLiteral("admin");
     const QString backup = folder.path() + QStringLiteral("/备份 '甲'.mdb");
@@ -286,7 +278,7 @@ void ServerMovingTest::moveListBackUpAndRestore()
 
     // Restored into a fresh server database through the restore window.
     const ServerSettings fresh = freshRegister();
-    folder.writeSettings(settingsFor(fresh));
+    folder.writeSettings(PrivateServer::settingsSection(fresh));
     QCOMPARE(restoreThroughWindow(fake, backup), (QStringList{kRestoreQuestion, kDone}));
     Connection restored;
     QVERIFY(restored.connectServer(fresh));
@@ -366,11 +358,7 @@ void ServerMovingTest::badSourcesLeaveTheOldRows()
     QFETCH(QString, message);
     FakeServices fake;
     ProgramFolder folder;
-    {
-        Connection file;
-        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
-        writeOldRegister(file);
-    }
+    QVERIFY(writeOldRegisterInto(folder));
     const ServerSettings target = movedFrom(folder);
     QVERIFY(target.isSet());
 
@@ -401,7 +389,7 @@ void ServerMovingTest::badSourcesLeaveTheOldRows()
         QVERIFY(writer.connectServer(target) && writer.begin());
         QVERIFY(run(writer, QStringLiteral("UPDATE 报表信息 SET 处理笺标题='改过的标题'")));
     }
-    folder.writeSettings(settingsFor(target));
+    folder.writeSettings(PrivateServer::settingsSection(target));
     QCOMPARE(restoreThroughWindow(fake, source), (QStringList{kRestoreQuestion, message}));
     writer.close(); // its write is undone
     QCOMPARE(snapshot(server), before);
@@ -460,7 +448,7 @@ void ServerMovingTest::backupFromAServerGoneAway()
         PrivateServer gone;
         QVERIFY2(gone.start(), qPrintable(gone.error()));
         QVERIFY2(gone.createRegister(QStringLiteral("gone")), qPrintable(gone.error()));
-        folder.writeSettings(settingsFor(gone.settings(QStringLiteral("gone"))));
+        folder.writeSettings(PrivateServer::settingsSection(gone.settings(QStringLiteral("gone"))));
         fake.saveFileAnswer = target;
         DatabaseCommands::backup();
         QCOMPARE(fake.texts(), QStringList{kBackupQuestion});
@@ -477,14 +465,10 @@ void ServerMovingTest::initialisationOnTheServer()
 {
     FakeServices fake;
     ProgramFolder folder;
-    {
-        Connection file;
-        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
-        writeOldRegister(file);
-    }
+    QVERIFY(writeOldRegisterInto(folder));
     const ServerSettings target = movedFrom(folder);
     QVERIFY(target.isSet());
-    folder.writeSettings(settingsFor(target));
+    folder.writeSettings(PrivateServer::settingsSection(target));
     resetSession();
     session().UserName = QStringLiteral("admin");
     Connection main;

@@ -115,6 +115,12 @@ ServerSettings PrivateServer::settings(const QString &name) const
     return s;
 }
 
+QByteArray PrivateServer::settingsSection(const ServerSettings &s)
+{
+    return "[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=" + s.database.toUtf8() + "\nuser=" + s.user.toUtf8() +
+           "\n";
+}
+
 bool PrivateServer::execute(const QString &name, const QString &sql)
 {
     Connection db;

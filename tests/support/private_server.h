@@ -24,6 +24,8 @@ public:
 
     // Settings for database `name` on this server.
     ServerSettings settings(const QString &name) const;
+    // The section of ini/sys.ini that puts the register on database `s`.
+    static QByteArray settingsSection(const ServerSettings &s);
     // A new, empty UTF-8 database (or a copy of database `from`); false when the
     // server refused it.
     bool createDatabase(const QString &name, const QString &from = QStringLiteral("template0"));

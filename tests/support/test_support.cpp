@@ -55,9 +55,7 @@ QByteArray newServerRegister()
     const QString name = QStringLiteral("register%1").arg(++registers);
     if (!made || !server.createDatabase(name, laidOut))
         qFatal("the private server refused a new register: %s", qPrintable(server.error()));
-    const ServerSettings s = server.settings(name);
-    return "\n[postgresql]\nhost=" + s.host.toUtf8() + "\ndatabase=" + s.database.toUtf8() + "\nuser=" +
-           s.user.toUtf8() + "\n";
+    return "\n" + PrivateServer::settingsSection(server.settings(name));
 }
 
 } // namespace
