@@ -16,6 +16,8 @@ packages=(
   libxlsxwriter-dev                  # spreadsheet export (.xlsx written row by row); bench_import writes its workbooks
   xlsx2csv python3                   # tests read exported workbooks back with a reader we did not write
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print
+  libfontconfig-dev                  # the report font is checked by what the font system picks for its name
+  locales                            # tests: the window tests run a second time on a Chinese desktop (zh_CN.UTF-8)
   tzdata                             # date tests run in zones whose clocks skipped hours
   libzip-dev                         # Tablift opens .xlsx workbooks (zip archives)
   libfreexl-dev                      # Tablift reads .xls workbooks
@@ -33,6 +35,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The offices run Chinese desktops; the window tests run there too. Generating a
+# locale needs root, as installing does.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && [ "$(id -u)" = 0 ]; then
+  sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
 fi
 
 case "${1:-run}" in

@@ -1,9 +1,9 @@
 #include "output/report/report_engine.h"
 
+#include "output/report/report_font.h"
 #include "output/report/report_preview.h"
 #include "platform/services.h"
 
-#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -14,7 +14,7 @@ namespace {
 
 QString fontProblem()
 {
-    static const bool installed = QFontDatabase::families().contains(Report::reportFontFamily(), Qt::CaseInsensitive);
+    static const bool installed = Report::fontInstalled(Report::reportFontFamily());
     if (installed)
         return {};
     return QStringLiteral("报表字体“文泉驿微米黑”（WenQuanYi Micro Hei）没有安装，报表改用其他字体打印，"

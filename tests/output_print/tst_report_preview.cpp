@@ -4,6 +4,7 @@
 #include "lists/list_queries.h"
 #include "output/print_list_report.h"
 #include "output/report/report_engine.h"
+#include "output/report/report_font.h"
 #include "output/report/report_preview.h"
 #include "records/connection.h"
 #include "records/record_store.h"
@@ -27,6 +28,7 @@ private slots:
     void cleanupTestCase();
     void opensOnTheFirstPageAndCountsTheRest();
     void savedPdfHasEveryRowOnceAndATitleRowOnEachPage();
+    void reportFontFoundUnderEitherName();
 
 private:
     std::shared_ptr<ReportEngine> listEngine();
@@ -35,6 +37,22 @@ private:
     PrintFolder *folder_ = nullptr;
     PrintingServices *services_ = nullptr;
 };
+
+// The report font is one font with an English and a Chinese name; a Chinese desktop
+// lists it by the Chinese one only. Either name finds it, on any desktop, and a font
+// the machine lacks is not taken for it.
+void ReportPreviewTest::reportFontFoundUnderEitherName()
+{
+    QVERIFY(Report::fontInstalled(QStringLiteral("WenQuanYi Micro Hei")));
+    QVERIFY(Report::fontInstalled(QStringLiteral("文泉驿微米黑")));
+    QVERIFY(Report::fontInstalled(QStringLiteral("wenquanyi micro hei")));
+    QVERIFY(!Report::fontInstalled(QStringLiteral("Velmora No Such Font")));
+    QVERIFY(!Report::fontInstalled(QString()));
+    ReportEngine engine;
+    QVERIFY(engine.loadTemplate(folder_->templatePath(QStringLiteral("cyd.grf"))));
+    for (const QString &problem : engine.problems())
+        QVERIFY2(!problem.contains(QStringLiteral("报表字体")), qPrintable(problem));
+}
 
 void ReportPreviewTest::initTestCase()
 {
