@@ -13,8 +13,10 @@ QString number(double value)
 {
     if (value == 0)
         return QStringLiteral("0"); // also for -0
+    // 15 significant digits, as spreadsheet programs show and keep a number: 0.1 + 0.2
+    // reads "0.3", not "0.30000000000000004".
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 

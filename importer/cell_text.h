@@ -4,7 +4,7 @@
 
 namespace CellText {
 
-// A number in its shortest exact decimal form: 12, 0.1, 3.25, 1e+20.
+// A number to 15 significant digits, in its shortest form: 12, 0.1, 3.25, 1e+20.
 QString number(double value);
 // A cell number shown as a date or time, as the date text form ("2024年3月5日9时5分").
 // A value below 1 is a time of day on 30 December 1899. Empty text when the serial is

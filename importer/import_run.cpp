@@ -88,6 +88,8 @@ Result failed(Connection &connection, const QString &message)
 
 QString successText() { return QStringLiteral("恭喜，指定的EXCEL表格数据已成功导入到系统数据库中！"); }
 
+QString stoppedText() { return QStringLiteral("导入已停止。\n") + kNothingStored; }
+
 QString withoutBlanks(const QString &text)
 {
     QString s = text;
@@ -116,8 +118,8 @@ Result run(Spreadsheet::Workbook &workbook, Connection &connection, const Job &j
     auto storeUpTo = [&](int row, const Spreadsheet::Row &cells) {
         for (; next <= row && error.isEmpty(); ++next) {
             error = writer.store(next, next == row ? cells : Spreadsheet::Row{});
-            if (progress)
-                progress(next - job.headerRow);
+            if (error.isEmpty() && progress && !progress(next - job.headerRow))
+                error = stoppedText();
         }
         return error.isEmpty();
     };

@@ -27,11 +27,14 @@ struct Result {
     QString message;     // what the user is told
 };
 
-// Called after each worksheet row with the number of rows done so far.
-using Progress = std::function<void(int done)>;
+// Called after each worksheet row with the number of rows done so far; returning false
+// stops the import, which then stores nothing.
+using Progress = std::function<bool(int done)>;
 
 // The success message.
 QString successText();
+// What the user is told when the import was stopped.
+QString stoppedText();
 
 // Appends one record per worksheet row from headerRow + 1 to lastRow in one
 // transaction. Each non-empty cell of a taking-part column (blanks removed) is

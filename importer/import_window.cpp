@@ -265,9 +265,12 @@ void ImportWindow::readColumnNames()
 
 void ImportWindow::listFields()
 {
-    const QListWidgetItem *item = 列表框1->currentItem();
-    if (!item || !item->isSelected())
+    // The selection, not the current item: the keyboard and an assistive technology's
+    // select action change the selection before (or without) the current item.
+    const QList<QListWidgetItem *> selected = 列表框1->selectedItems();
+    if (selected.isEmpty())
         return;
+    const QListWidgetItem *item = selected.first();
     选择列表框_字段->clear();
     fieldsTable_ = item->text();
     for (const QString &field : TableCatalogue::fieldsOf(数据库连接1, fieldsTable_))
@@ -276,10 +279,10 @@ void ImportWindow::listFields()
 
 void ImportWindow::removeCurrent(QListWidget *list)
 {
-    QListWidgetItem *item = list->currentItem();
-    if (!item)
+    // Asked even with no current item; yes then removes nothing.
+    if (!services().askYesNo(QStringLiteral("确定要删除当前光标选中项目么？"), QStringLiteral("提示")))
         return;
-    if (services().askYesNo(QStringLiteral("确定要删除当前光标选中项目么？"), QStringLiteral("提示")))
+    if (QListWidgetItem *item = list->currentItem())
         delete list->takeItem(list->row(item));
 }
 
@@ -297,20 +300,36 @@ void ImportWindow::startImport()
     job.headerRow = headerRow_;
     job.lastRow = range_.lastRow;
     job.names = ImportChecks::matchedNames(selection);
+    stopWanted_ = false;
     showImporting(true);
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
     const ImportRun::Result result = ImportRun::run(*workbook_, 数据库连接1, job, [&](int done) {
         进度条1->setValue(done);
         // The bar and the hint repaint while the rows are stored; the window's controls
-        // are disabled meanwhile, so no click is taken.
+        // are disabled meanwhile, so the only input taken is closing the window.
         if (sinceRepaint.elapsed() > 50) {
             QCoreApplication::processEvents();
             sinceRepaint.restart();
         }
+        return !stopWanted_;
     });
     showImporting(false);
     services().inform(result.message);
+    if (stopWanted_)
+        close();
+}
+
+// Closing the window while rows are stored asks first; on yes the import stops at the
+// next row and rolls back, and the window closes once that is told.
+void ImportWindow::askToStop()
+{
+    if (stopWanted_ || asking_)
+        return;
+    asking_ = true;
+    stopWanted_ = services().askYesNo(QStringLiteral("正在导入数据，确定要停止导入么？\n停止后，本次导入的数据都不会存入数据库。"),
+                                      QStringLiteral("提示"));
+    asking_ = false;
 }
 
 void ImportWindow::showImporting(bool on)
@@ -334,6 +353,7 @@ void ImportWindow::closeEvent(QCloseEvent *event)
 {
     if (importing_) {
         event->ignore();
+        askToStop();
         return;
     }
     QDialog::closeEvent(event);
@@ -341,6 +361,8 @@ void ImportWindow::closeEvent(QCloseEvent *event)
 
 void ImportWindow::reject()
 {
-    if (!importing_)
+    if (importing_)
+        askToStop();
+    else
         QDialog::reject();
 }

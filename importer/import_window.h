@@ -67,11 +67,14 @@ private:
     void removeCurrent(QListWidget *list);
     void startImport();
     void showImporting(bool on);
+    void askToStop();
 
     Connection 数据库连接1;
     Recordset 记录集1;
     bool started_ = false;
     bool importing_ = false;
+    bool stopWanted_ = false; // the user chose to stop the import running
+    bool asking_ = false;     // the stop question is showing
 
     // The open workbook and what "读取EXCEL" took from it.
     std::unique_ptr<Spreadsheet::Workbook> workbook_;

@@ -10,16 +10,29 @@ using Spreadsheet::Problem;
 
 namespace {
 
-// "BR12" -> column 70, row 12; either is 0 when absent.
-void parseReference(QStringView ref, int *column, int *row)
+// The largest sheet a workbook can hold: A1:XFD1048576.
+constexpr int kMaxColumn = 16384;
+constexpr int kMaxRow = 1048576;
+
+// "BR12" -> column 70, row 12; either is 0 when absent. False when the reference lies
+// outside the largest sheet: the workbook is then damaged (or crafted), and its
+// numbers are not read on, so they cannot overflow.
+bool parseReference(QStringView ref, int *column, int *row)
 {
     int c = 0, r = 0, i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
+    for (; i < ref.size() && ref[i].isLetter(); ++i) {
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    for (; i < ref.size() && ref[i].isDigit(); ++i)
+        if (c > kMaxColumn || c < 1)
+            return false;
+    }
+    for (; i < ref.size() && ref[i].isDigit(); ++i) {
         r = r * 10 + (ref[i].unicode() - '0');
+        if (r > kMaxRow)
+            return false;
+    }
     *column = c;
     *row = r;
+    return true;
 }
 
 // What one <c> element holds while it is being read.
@@ -113,20 +126,24 @@ public:
     int row = 0;
     Spreadsheet::Row cells;
 
-    // A start element; false when it begins a row beyond `lastRow`.
+    // A start element; false when it begins a row beyond `lastRow`, or when it lies
+    // outside the largest sheet (the reader then holds an error).
     bool start(QXmlStreamReader &xml, int lastRow)
     {
         const QStringView name = xml.name();
         if (name == QLatin1StringView("row")) {
             int c = 0, r = 0;
-            parseReference(xml.attributes().value(QStringLiteral("r")), &c, &r);
+            if (!parseReference(xml.attributes().value(QStringLiteral("r")), &c, &r))
+                return outOfSheet(xml);
             row = r > 0 ? r : row + 1;
+            if (row > kMaxRow)
+                return outOfSheet(xml);
             lastColumn_ = 0;
             cells.clear();
             return row <= lastRow;
         }
         if (name == QLatin1StringView("c"))
-            startCell(xml.attributes());
+            return startCell(xml);
         else if (inCell_ && name == QLatin1StringView("v")) {
             cell_.value = xml.readElementText();
             cell_.hasValue = true;
@@ -161,17 +178,29 @@ public:
     }
 
 private:
-    void startCell(const QXmlStreamAttributes &a)
+    bool startCell(QXmlStreamReader &xml)
     {
+        const QXmlStreamAttributes a = xml.attributes();
         int c = 0, r = 0;
-        parseReference(a.value(QStringLiteral("r")), &c, &r);
+        if (!parseReference(a.value(QStringLiteral("r")), &c, &r))
+            return outOfSheet(xml);
         cell_ = RawCell();
         // Writers may leave out the reference: the cell then follows the one before.
         cell_.column = c > 0 ? c : lastColumn_ + 1;
+        if (cell_.column > kMaxColumn)
+            return outOfSheet(xml);
         cell_.type = a.value(QStringLiteral("t")).toString();
         cell_.style = a.hasAttribute(QStringLiteral("s")) ? a.value(QStringLiteral("s")).toInt() : 0;
         lastColumn_ = cell_.column;
         inCell_ = true;
+        return true;
+    }
+
+    // A row or cell beyond the largest sheet ends the reading as a damaged workbook.
+    static bool outOfSheet(QXmlStreamReader &xml)
+    {
+        xml.raiseError(QStringLiteral("cell reference outside A1:XFD1048576"));
+        return false;
     }
 
     RawCell cell_;
@@ -198,7 +227,7 @@ bool XlsxWorkbook::walk(int firstRow, int lastRow, bool wantText, const Spreadsh
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement && !sheet.start(xml, lastRow))
-            return true;
+            break;
         if (token == QXmlStreamReader::EndElement && sheet.end(xml, firstRow, text)) {
             if (!visit(sheet.row, sheet.cells))
                 return true;

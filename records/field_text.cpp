@@ -10,22 +10,6 @@ namespace FieldText {
 
 namespace {
 
-// Checked character by character: this runs for every imported number.
-bool wholeNumber(const QString &text, qint64 low, qint64 high, QVariant *out)
-{
-    const int start = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
-    if (text.size() == start || text.size() - start > 18)
-        return false;
-    for (int i = start; i < text.size(); ++i)
-        if (text[i] < u'0' || text[i] > u'9')
-            return false;
-    const qint64 v = text.toLongLong();
-    if (v < low || v > high)
-        return false;
-    *out = QVariant::fromValue<qint64>(v);
-    return true;
-}
-
 // Only plain decimal notation: "1,5" or "0x10" must not slip in as some number.
 bool decimalNumber(const QString &text, QVariant *out)
 {
@@ -56,6 +40,40 @@ bool decimalNumber(const QString &text, QVariant *out)
     if (!ok || !std::isfinite(v))
         return false;
     *out = v;
+    return true;
+}
+
+// A plain run of digits, read exactly (a double would lose digits of a 64-bit number).
+bool digitsOnly(const QString &text, qint64 *value)
+{
+    const int start = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
+    if (text.size() == start || text.size() - start > 18)
+        return false;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    *value = text.toLongLong();
+    return true;
+}
+
+// A whole-number field takes decimal text too, stored as the nearest whole number with
+// a half going to the even neighbour, as the Access engine stores it. Checked character
+// by character: this runs for every imported number.
+bool wholeNumber(const QString &text, qint64 low, qint64 high, QVariant *out)
+{
+    qint64 v = 0;
+    if (!digitsOnly(text, &v)) {
+        QVariant number;
+        if (!decimalNumber(text, &number))
+            return false;
+        const double rounded = std::nearbyint(number.toDouble()); // the default rounding: half to even
+        if (rounded < double(low) || rounded > double(high))
+            return false;
+        v = qint64(rounded);
+    }
+    if (v < low || v > high)
+        return false;
+    *out = QVariant::fromValue<qint64>(v);
     return true;
 }
 

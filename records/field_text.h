@@ -6,8 +6,9 @@
 
 namespace FieldText {
 
-// Converts `text` for a field of ADO type `adoType`. Whole-number fields take an
-// optionally signed run of digits that fits the field; number fields a decimal number;
+// Converts `text` for a field of ADO type `adoType`. Number fields take a decimal
+// number; whole-number fields store it as the nearest whole number (a half to the even
+// neighbour) and refuse one that does not fit the field;
 // date fields the date text form or 2024-3-5 / 2024/3/5 with an optional time; yes/no
 // fields 真/假, true/false, -1/1/0. Text fields take any text. False when the text does
 // not fit the field; `out` is then left alone.

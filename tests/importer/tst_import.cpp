@@ -54,7 +54,10 @@ Imported importFile(const char *file, int header, const QString &table, const QS
     RecordStore::connect(db);
     Imported out;
     out.result = ImportRun::run(*opened.workbook, db, jobFor(*opened.workbook, header, table, names),
-                                [&out](int done) { out.progress << done; });
+                                [&out](int done) {
+                                    out.progress << done;
+                                    return true;
+                                });
     return out;
 }
 
@@ -277,8 +280,20 @@ void ImportTest::fieldTextConversions()
     } cases[] = {
         {AdoType::Integer, "42", true, QVariant::fromValue<qint64>(42)},
         {AdoType::Integer, "-7", true, QVariant::fromValue<qint64>(-7)},
-        {AdoType::Integer, "3.5", false, {}},
+        // Decimal text goes to the nearest whole number, a half to the even neighbour.
+        {AdoType::Integer, "3.5", true, QVariant::fromValue<qint64>(4)},
+        {AdoType::Integer, "2.5", true, QVariant::fromValue<qint64>(2)},
+        {AdoType::Integer, "-2.5", true, QVariant::fromValue<qint64>(-2)},
+        {AdoType::Integer, "12.0", true, QVariant::fromValue<qint64>(12)},
+        {AdoType::Integer, "2.51", true, QVariant::fromValue<qint64>(3)},
+        {AdoType::Integer, "1e2", true, QVariant::fromValue<qint64>(100)},
+        {AdoType::Integer, "2147483647.4", true, QVariant::fromValue<qint64>(2147483647)},
+        {AdoType::Integer, "2147483647.5", false, {}},
+        {AdoType::Integer, "-2147483648.5", true, QVariant::fromValue<qint64>(-2147483648LL)},
         {AdoType::Integer, "2147483648", false, {}},
+        {AdoType::Integer, "1e10", false, {}},
+        {AdoType::Integer, "3,5", false, {}},
+        {AdoType::BigInt, "123456789012345678", true, QVariant::fromValue<qint64>(123456789012345678LL)},
         {AdoType::Integer, "12abc", false, {}},
         {AdoType::Integer, "", false, {}},
         {AdoType::Double, "3.25", true, 3.25},

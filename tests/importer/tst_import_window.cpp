@@ -58,6 +58,9 @@ void readWorkbook(ImportWindow &w, ImporterServices &s, const QString &file, con
     w.按钮_读取EXCEL->click();
 }
 
+const QString kStopQuestion =
+    QStringLiteral("正在导入数据，确定要停止导入么？\n停止后，本次导入的数据都不会存入数据库。");
+
 void pickTable(ImportWindow &w, const QString &table)
 {
     w.列表框1->setCurrentItem(itemNamed(w.列表框1, table));
@@ -83,6 +86,7 @@ private slots:
     void wrongPasswordLeavesTableListEmpty();
     void layoutTextsAndAccessibleNames();
     void tablesOfferedAndFieldsListed();
+    void tableChosenByKeyboardOrSelectActionListsFields();
     void chooseReadPickTickImport();
     void checksInOrderThroughWindow();
     void rowNumberMustBeAUsedRow_data();
@@ -94,6 +98,7 @@ private slots:
     void errorRowStoresNothingAndWindowStaysUsable();
     void readingAnotherSheetReplacesColumns();
     void whileImportingProgressShowsAndInputIsRefused();
+    void closingWhileImportingStopsAndStoresNothing();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -172,6 +177,24 @@ void ImportWindowTest::tablesOfferedAndFieldsListed()
     QCOMPARE(textsOf(w.选择列表框_字段),
              QStringList({"登记号", "传阅序号", "传阅时间", "阅文人员", "阅文意见", "返回时间", "备注", "记录顺序"}));
     QCOMPARE(tickedOf(w.选择列表框_字段), QStringList());
+}
+
+void ImportWindowTest::tableChosenByKeyboardOrSelectActionListsFields()
+{
+    ImportWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The arrow keys move the selection; the field list follows the selected table.
+    w.列表框1->setFocus();
+    QTest::keyClick(w.列表框1, Qt::Key_Down);
+    QCOMPARE(textsOf(w.选择列表框_字段), QStringList({"单位编号", "单位名称"}));
+    QTest::keyClick(w.列表框1, Qt::Key_Up);
+    QCOMPARE(textsOf(w.选择列表框_字段),
+             QStringList({"登记号", "传阅序号", "传阅时间", "阅文人员", "阅文意见", "返回时间", "备注", "记录顺序"}));
+    // An assistive technology selects an item without making it current.
+    w.列表框1->setCurrentItem(nullptr);
+    itemNamed(w.列表框1, QStringLiteral("收文登记表"))->setSelected(true);
+    QVERIFY(textsOf(w.选择列表框_字段).contains(QStringLiteral("来文标题")));
 }
 
 void ImportWindowTest::chooseReadPickTickImport()
@@ -323,9 +346,10 @@ void ImportWindowTest::deleteAsksAndRemovesCurrentItem()
 {
     ImportWindow w;
     readWorkbook(w, *services_, fixture("inline.xlsx"), QStringLiteral("1"));
-    w.按钮_删除列名->click(); // no current item: nothing asked, nothing removed
-    QVERIFY(services_->messages.isEmpty());
+    w.按钮_删除列名->click(); // no current item: asked, and yes removes nothing
+    QCOMPARE(services_->texts(), QStringList({"确定要删除当前光标选中项目么？"}));
     QCOMPARE(w.选择列表框_列名->count(), 2);
+    services_->messages.clear();
     // The ticked item is not the one removed: the current item is.
     itemNamed(w.选择列表框_列名, QStringLiteral("单位名称"))->setCheckState(Qt::Checked);
     w.选择列表框_列名->setCurrentItem(itemNamed(w.选择列表框_列名, QStringLiteral("备用")));
@@ -405,8 +429,9 @@ void ImportWindowTest::whileImportingProgressShowsAndInputIsRefused()
         buttonEnabled = w.按钮_开始导入->isEnabled();
         listsEnabled = w.分组框1->isEnabled();
         QTest::mouseClick(w.按钮_开始导入, Qt::LeftButton);
-        w.close();
+        w.close(); // asks, and "no" goes on with the import
     });
+    services_->answers = {false};
     watcher.start();
     w.按钮_开始导入->click();
     watcher.stop();
@@ -414,9 +439,46 @@ void ImportWindowTest::whileImportingProgressShowsAndInputIsRefused()
     QVERIFY(barShown && hintShown);
     QVERIFY(!buttonEnabled && !listsEnabled);
     QCOMPARE(w.进度条1->maximum(), 5000);
-    QCOMPARE(services_->texts(), QStringList({ImportRun::successText()}));
+    QCOMPARE(services_->texts(), QStringList({kStopQuestion, ImportRun::successText()}));
     QCOMPARE(storedRows(QStringLiteral("收文登记表")).size(), 5000);
-    QVERIFY(w.isVisible()); // closing was refused while the rows were stored
+    QVERIFY(w.isVisible());
+}
+
+void ImportWindowTest::closingWhileImportingStopsAndStoresNothing()
+{
+    const struct {
+        const char *how;
+        std::function<void(ImportWindow &)> close;
+    } ways[] = {{"close button", [](ImportWindow &w) { w.close(); }},
+                {"Escape", [](ImportWindow &w) { QTest::keyClick(&w, Qt::Key_Escape); }}};
+    for (const auto &way : ways) {
+        ImportWindow w;
+        w.show();
+        readWorkbook(w, *services_, fixture("many_rows.xlsx"), QStringLiteral("1"));
+        pickTable(w, QStringLiteral("收文登记表"));
+        tickNamed(w.选择列表框_列名, {"来文标题"});
+        tickNamed(w.选择列表框_字段, {"来文标题"});
+        services_->messages.clear();
+        int doneWhenAsked = 0;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!w.importing() || doneWhenAsked)
+                return;
+            doneWhenAsked = qMax(1, w.进度条1->value());
+            way.close(w);
+        });
+        services_->answers = {true};
+        closer.start();
+        w.按钮_开始导入->click();
+        closer.stop();
+        QVERIFY2(doneWhenAsked > 0, way.how);
+        QVERIFY2(!w.importing(), way.how);
+        QCOMPARE(services_->texts(), QStringList({kStopQuestion, ImportRun::stoppedText()}));
+        QVERIFY2(ImportRun::stoppedText().contains(QStringLiteral("数据库中没有存入任何数据")), way.how);
+        QVERIFY2(storedRows(QStringLiteral("收文登记表")).isEmpty(), way.how);
+        QVERIFY2(!w.isVisible(), way.how); // the window closes once told
+    }
 }
 
 QTEST_MAIN(ImportWindowTest)

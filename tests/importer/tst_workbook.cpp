@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <zip.h>
 
 using namespace Spreadsheet;
 
@@ -27,6 +28,28 @@ Sheet readAll(Workbook &book, int from = 1, int to = 1 << 30)
     return sheet;
 }
 
+// A copy of inline.xlsx in `dir` whose worksheet holds `rows` as its sheet data.
+QString withSheetData(const QTemporaryDir &dir, const QByteArray &rows)
+{
+    const QString path = dir.filePath(QStringLiteral("crafted.xlsx"));
+    QFile::remove(path);
+    QFile::copy(fixture("inline.xlsx"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    static QByteArray sheet; // libzip reads the buffer when the archive is closed
+    sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+            rows + "</sheetData></worksheet>";
+    zip_t *archive = zip_open(path.toUtf8().constData(), 0, nullptr);
+    if (!archive)
+        return {};
+    zip_source_t *source = zip_source_buffer(archive, sheet.constData(), zip_uint64_t(sheet.size()), 0);
+    const zip_int64_t index = zip_name_locate(archive, "xl/worksheets/sheet1.xml", 0);
+    const bool replaced = source && index >= 0 && zip_file_replace(archive, zip_uint64_t(index), source, 0) == 0;
+    if (zip_close(archive) != 0 || !replaced)
+        return {};
+    return path;
+}
+
 } // namespace
 
 class WorkbookTest : public QObject {
@@ -42,6 +65,8 @@ private slots:
     void readingStopsWhenAsked();
     void badInput_data();
     void badInput();
+    void referencesOutsideTheSheet_data();
+    void referencesOutsideTheSheet();
     void emptyFirstSheet();
     void partLimits();
     void numberAndDateTexts();
@@ -197,6 +222,43 @@ void WorkbookTest::badInput()
     QVERIFY(!messageFor(problem).isEmpty());
 }
 
+void WorkbookTest::referencesOutsideTheSheet_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("lastColumn");
+    const QByteArray a1 = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c>)";
+    QTest::newRow("last cell of the sheet") << QByteArray(R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)") << false << 1048576 << 16384;
+    QTest::newRow("column past XFD") << a1 + R"(<c r="XFE1"><v>1</v></c></row>)" << true << 0 << 0;
+    QTest::newRow("column that overflows") << a1 + R"(<c r="ZZZZZZZ1"><v>1</v></c></row>)" << true << 0 << 0;
+    QTest::newRow("row past 1048576") << a1 + R"(</row><row r="1048577"><c r="A1048577"><v>1</v></c></row>)" << true << 0 << 0;
+    QTest::newRow("row two billion") << a1 + R"(</row><row r="2000000000"><c><v>1</v></c></row>)" << true << 0 << 0;
+    QTest::newRow("row that overflows") << a1 + R"(</row><row r="99999999999999"><c><v>1</v></c></row>)" << true << 0 << 0;
+    QTest::newRow("cell row past the sheet") << a1 + R"(<c r="B99999999999"><v>1</v></c></row>)" << true << 0 << 0;
+    // Cells without references follow the one before: they too end at column XFD.
+    QByteArray unnamed = R"(<row r="1"><c r="XFC1"><v>1</v></c><c><v>2</v></c>)";
+    QTest::newRow("unnamed cell at XFD") << unnamed + "</row>" << false << 1 << 16384;
+    QTest::newRow("unnamed cell past XFD") << unnamed + "<c><v>3</v></c></row>" << true << 0 << 0;
+}
+
+void WorkbookTest::referencesOutsideTheSheet()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(bool, damaged);
+    QTemporaryDir dir;
+    const QString path = withSheetData(dir, rows);
+    QVERIFY(!path.isEmpty());
+    const Opened opened = open(path);
+    QCOMPARE(opened.problem, damaged ? Problem::Damaged : Problem::None);
+    if (!damaged) {
+        QFETCH(int, lastRow);
+        QFETCH(int, lastColumn);
+        QCOMPARE(opened.workbook->usedRange().lastRow, lastRow);
+        QCOMPARE(opened.workbook->usedRange().lastColumn, lastColumn);
+    }
+}
+
 void WorkbookTest::emptyFirstSheet()
 {
     // The second sheet has data; only the first counts.
@@ -222,7 +284,10 @@ void WorkbookTest::numberAndDateTexts()
     const struct {
         double value;
         const char *text;
-    } numbers[] = {{12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {-3, "-3"}, {-0.0, "0"}, {1e20, "1e+20"}, {123456789012, "123456789012"}};
+    } numbers[] = {{12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {-3, "-3"}, {-0.0, "0"}, {1e20, "1e+20"}, {123456789012, "123456789012"},
+                   // 15 significant digits, as the spreadsheet shows them
+                   {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"}, {123456789012345678.0, "1.23456789012346e+17"},
+                   {999999999999999.0, "999999999999999"}};
     for (const auto &n : numbers)
         QCOMPARE(CellText::number(n.value), QString::fromLatin1(n.text));
     const struct {
