@@ -110,6 +110,7 @@ void ExportGrid(const GridModel &grid, XlsxSheet &sheet, ExportProgress &progres
 {
     const int rows = grid.rowCount() + 1; // the title row counts
     const int columns = grid.columnCount();
+    sheet.setTitleRows(2); // a further worksheet starts as the first: an empty row, the titles
     progress.start(columns, rows);
     QVector<bool> tickColumn(columns);
     for (int j = 0; j < columns; ++j)
@@ -198,6 +199,7 @@ CellWriter writerFor(int type)
 void ExportRecordset(RowStream &records, int recordCount, XlsxSheet &sheet, ExportProgress &progress)
 {
     const int fields = records.fieldCount();
+    sheet.setTitleRows(1); // a further worksheet starts with the column names too
     progress.start(fields, recordCount);
     QVector<CellWriter> writers(fields);
     for (int k = 0; k < fields; ++k) {

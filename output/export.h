@@ -1,6 +1,7 @@
 #pragma once
 // The two export routines the export commands call, and the rules for the cells they
-// write. Both write one worksheet top to bottom in a single pass.
+// write. Both write top to bottom in a single pass; rows past the last one a worksheet
+// holds go on on a further worksheet under the same title rows.
 #include <QString>
 #include <QVariant>
 

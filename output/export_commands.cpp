@@ -64,17 +64,25 @@ void run(const ExportSources &sources, const QString &what, const Body &body)
     ExportFile::Pending file;
     XlsxSheet sheet;
     ExportWindow window(sources);
-    bool written = file.begin(what) && sheet.open(file.temporaryPath());
-    if (written) {
-        ExportProgress progress(window.bar("进度条1"), window.bar("进度条2"));
-        body(sheet, progress);
-        written = sheet.close();
+    if (!file.begin(what)) {
+        window.end();
+        services().inform(ExportMessages::kCannotWrite.arg(file.folderPath(), file.error()));
+        return;
     }
+    if (!sheet.open(file.temporaryPath())) {
+        window.end();
+        file.abandon();
+        services().inform(ExportMessages::kCannotCreate);
+        return;
+    }
+    ExportProgress progress(window.bar("进度条1"), window.bar("进度条2"));
+    body(sheet, progress);
+    const bool written = sheet.close();
     window.end();
     const QString path = written ? file.finish() : QString();
     if (path.isEmpty()) {
         file.abandon();
-        services().inform(ExportMessages::kCannotCreate);
+        services().inform(ExportMessages::kCannotWrite.arg(file.folderPath(), written ? file.error() : sheet.error()));
         return;
     }
     if (sheet.cutCells() > 0)

@@ -24,7 +24,11 @@ void ExportAllHandOvers(const ExportSources &sources);
 
 namespace ExportMessages {
 inline const QString kNothingToExport = QStringLiteral("当前表单没有数据可导出！");
+// The workbook cannot be created at all.
 inline const QString kCannotCreate = QStringLiteral("Excel 程序创建失败！可能没有安装Excel");
+// A workbook that could not be written into the folder: %1 the folder, %2 the reason.
+// Nothing is left behind.
+inline const QString kCannotWrite = QStringLiteral("数据未能导出：导出文件不能写入文件夹“%1”（%2）。");
 inline const QString kNoConnection = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 // %1 the full path of the workbook.
 inline const QString kNoProgram = QStringLiteral("数据已导出到文件：\n%1\n没有找到可以打开此文件的程序，请用电子表格程序打开它。");

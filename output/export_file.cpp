@@ -46,6 +46,7 @@ bool Pending::begin(const QString &what)
             temp_ = candidate;
             return true;
         }
+        error_ = f.errorString();
         if (!QFileInfo::exists(candidate)) // not a name taken by chance: the folder refuses
             break;
     }
@@ -57,10 +58,12 @@ QString Pending::finish()
     // The rename never replaces a file: a name taken meanwhile moves on to the next.
     for (int i = 0; i < kAttempts && !temp_.isEmpty(); ++i) {
         const QString path = freePath(folder_, what_, when_);
-        if (QFile::rename(temp_, path)) {
+        QFile written(temp_);
+        if (written.rename(path)) {
             temp_.clear();
             return path;
         }
+        error_ = written.errorString();
         if (!QFileInfo::exists(path))
             break;
     }

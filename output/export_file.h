@@ -25,9 +25,12 @@ public:
     // Reserves the temporary file; false when the folder cannot be written.
     bool begin(const QString &what);
     QString temporaryPath() const { return temp_; }
+    QString folderPath() const { return folder_; }
     // Gives the complete workbook its name and returns its full path; empty when that
     // failed (the temporary file is then removed).
     QString finish();
+    // Why begin() or finish() failed, in the system's words.
+    QString error() const { return error_; }
     // Removes the temporary file.
     void abandon();
 
@@ -36,6 +39,7 @@ private:
     QString folder_;
     QString temp_;
     QDateTime when_;
+    QString error_;
 };
 
 } // namespace ExportFile

@@ -4,6 +4,9 @@
 // "Z" and "AZ" too ("AA", "BH", "XFD").
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 bool carried(char16_t c)
@@ -52,12 +55,17 @@ bool XlsxSheet::open(const QString &path)
     workbook_ = workbook_new_opt(path.toUtf8().constData(), &options);
     if (!workbook_)
         return false;
+    errno = 0;
     sheet_ = workbook_add_worksheet(workbook_, nullptr);
     general_ = workbook_add_format(workbook_);
     format_set_num_format_index(general_, 0);
     text_ = workbook_add_format(workbook_);
     format_set_num_format_index(text_, 49);
     failed_ = sheet_ == nullptr;
+    sheets_ = failed_ ? 0 : 1;
+    if (sheet_)
+        worksheets_.append(sheet_);
+    endOfSheet_ = rowsPerSheet_;
     return !failed_;
 }
 
@@ -65,10 +73,76 @@ bool XlsxSheet::close()
 {
     if (!workbook_)
         return false;
+    for (lxw_worksheet *sheet : std::as_const(worksheets_)) // rows still buffered go out now
+        if (sheet->optimize_tmpfile && fflush(sheet->optimize_tmpfile) != 0)
+            noteFailure(LXW_ERROR_CREATING_TMPFILE);
+    errno = 0;
     const lxw_error result = workbook_close(workbook_); // also frees the workbook
     workbook_ = nullptr;
     sheet_ = nullptr;
+    if (result != LXW_NO_ERROR)
+        noteFailure(result);
     return result == LXW_NO_ERROR && !failed_;
+}
+
+// The system's reason where there is one (a full disk, a file too large), else the
+// library's own.
+void XlsxSheet::noteFailure(int error)
+{
+    failed_ = true;
+    if (!error_.isEmpty())
+        return;
+    if (errno != 0)
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        error_ = QString::fromUtf8(lxw_strerror(lxw_error(error)));
+}
+
+int XlsxSheet::place(int row)
+{
+    if (!sheet_)
+        return -1;
+    // The first worksheet holds rows up to rowsPerSheet_; each further one its title
+    // rows and then as many rows as fit under them.
+    const int perSheet = qMax(1, rowsPerSheet_ - titleRows_);
+    while (row >= endOfSheet_) {
+        errno = 0;
+        lxw_worksheet *next = workbook_add_worksheet(workbook_, nullptr);
+        if (!next) {
+            noteFailure(LXW_ERROR_MEMORY_MALLOC_FAILED);
+            sheet_ = nullptr;
+            return -1;
+        }
+        sheet_ = next;
+        worksheets_.append(sheet_);
+        ++sheets_;
+        firstRowOfSheet_ = endOfSheet_;
+        endOfSheet_ += perSheet;
+        for (const TitleCell &c : std::as_const(titles_)) {
+            if (c.kind == TitleCell::Text)
+                writeText(c.row, c.column, c.text, c.format);
+            else if (c.kind == TitleCell::Number)
+                worksheet_write_number(sheet_, c.row, c.column, c.number, formatOf(c.format));
+            else
+                worksheet_write_blank(sheet_, c.row, c.column, formatOf(c.format));
+        }
+    }
+    return sheets_ == 1 ? row : titleRows_ + row - firstRowOfSheet_;
+}
+
+// Finished rows go to a temporary file of the library's, which does not look at the
+// result of its writes: a disk that fills there would leave a cut-off worksheet in a
+// workbook the library calls complete. The file's error flag tells.
+void XlsxSheet::checkRowFile()
+{
+    if (sheet_ && sheet_->optimize_tmpfile && ferror(sheet_->optimize_tmpfile) && error_.isEmpty())
+        noteFailure(LXW_ERROR_CREATING_TMPFILE);
+}
+
+void XlsxSheet::remember(const TitleCell &cell)
+{
+    if (cell.row < titleRows_ && sheets_ == 1)
+        titles_.append(cell);
 }
 
 lxw_format *XlsxSheet::formatOf(Format format) const
@@ -127,8 +201,15 @@ QString XlsxSheet::cellText(const QString &value, bool *cut)
 
 void XlsxSheet::text(int row, int column, const QString &value, Format format)
 {
-    if (!sheet_)
+    const int at = place(row);
+    if (at < 0)
         return;
+    remember({row, column, TitleCell::Text, value, 0, format});
+    writeText(at, column, value, format);
+}
+
+void XlsxSheet::writeText(int row, int column, const QString &value, Format format)
+{
     bool cut = false;
     QString kept = cellText(value, &cut);
     QString stored = protectEscapes(kept);
@@ -140,29 +221,45 @@ void XlsxSheet::text(int row, int column, const QString &value, Format format)
             kept.chop(1);
         stored = protectEscapes(kept);
     }
-    if (cut)
+    if (cut && sheets_ == 1) // a title repeated on a further worksheet is counted once
         ++cutCells_;
     const QByteArray utf8 = stored.toUtf8();
+    lxw_error result = LXW_NO_ERROR;
     if (utf8.isEmpty()) {
-        blank(row, column, format);
-        return;
+        // The general format is the workbook's default style; the cell is still
+        // written, so an empty column keeps its place in the sheet.
+        if (format != Format::None)
+            result = worksheet_write_blank(sheet_, row, column, formatOf(format));
+    } else {
+        result = worksheet_write_string(sheet_, row, column, utf8.constData(), formatOf(format));
     }
-    if (worksheet_write_string(sheet_, row, column, utf8.constData(), formatOf(format)) != LXW_NO_ERROR)
-        failed_ = true;
+    if (result != LXW_NO_ERROR)
+        noteFailure(result);
+    checkRowFile();
 }
 
 void XlsxSheet::number(int row, int column, double value, Format format)
 {
-    if (sheet_ && worksheet_write_number(sheet_, row, column, value, formatOf(format)) != LXW_NO_ERROR)
-        failed_ = true;
+    const int at = place(row);
+    if (at < 0)
+        return;
+    remember({row, column, TitleCell::Number, {}, value, format});
+    if (const lxw_error result = worksheet_write_number(sheet_, at, column, value, formatOf(format)); result != LXW_NO_ERROR)
+        noteFailure(result);
+    checkRowFile();
 }
 
 void XlsxSheet::blank(int row, int column, Format format)
 {
-    if (!sheet_ || format == Format::None)
+    if (format == Format::None)
         return;
+    const int at = place(row);
+    if (at < 0)
+        return;
+    remember({row, column, TitleCell::Blank, {}, 0, format});
     // The general format is the workbook's default style; the cell is still written,
     // so an empty column keeps its place in the sheet.
-    if (worksheet_write_blank(sheet_, row, column, formatOf(format)) != LXW_NO_ERROR)
-        failed_ = true;
+    if (const lxw_error result = worksheet_write_blank(sheet_, at, column, formatOf(format)); result != LXW_NO_ERROR)
+        noteFailure(result);
+    checkRowFile();
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -60,7 +61,21 @@ QList<QStringList> parseCsv(const QString &text)
     return rows;
 }
 
-QList<QStringList> csvRows(const QString &xlsx) { return parseCsv(run(QStringLiteral("xlsx2csv"), {xlsx})); }
+QList<QStringList> csvRows(const QString &xlsx, int sheet)
+{
+    return parseCsv(run(QStringLiteral("xlsx2csv"), {QStringLiteral("-s"), QString::number(sheet), xlsx}));
+}
+
+QStringList sheetNames(const QString &xlsx)
+{
+    // xlsx2csv -a prints "-------- N - name" before each worksheet.
+    QStringList names;
+    const QString all = run(QStringLiteral("xlsx2csv"), {QStringLiteral("-a"), xlsx});
+    static const QRegularExpression heading(QStringLiteral("^-------- \\d+ - (.*)$"), QRegularExpression::MultilineOption);
+    for (auto m = heading.globalMatch(all); m.hasNext();)
+        names << m.next().captured(1).trimmed();
+    return names;
+}
 
 QHash<QString, Cell> cells(const QString &xlsx)
 {

@@ -15,8 +15,11 @@ struct Cell {
     QString value;
 };
 
-// The rows of the first worksheet as xlsx2csv prints them; empty on failure.
-QList<QStringList> csvRows(const QString &xlsx);
+// The rows of a worksheet (the first unless told) as xlsx2csv prints them; empty on
+// failure or when there is no such worksheet.
+QList<QStringList> csvRows(const QString &xlsx, int sheet = 1);
+// The names of the workbook's worksheets, in order.
+QStringList sheetNames(const QString &xlsx);
 // Every written cell by its A1 address.
 QHash<QString, Cell> cells(const QString &xlsx);
 // The rows as LibreOffice converts the workbook to CSV; empty when LibreOffice is

@@ -13,6 +13,8 @@
 #include "tests/support/test_support.h"
 
 #include <QMenuBar>
+#include <csignal>
+#include <sys/resource.h>
 #include <QPointer>
 #include <QProgressBar>
 #include <QToolBar>
@@ -46,6 +48,14 @@ void fillList(GridModel &m, int rows)
                      QStringLiteral("标题%1").arg(r + 1)});
 }
 
+// The message of a workbook that could not be written into `folder`, with a reason.
+bool isWriteFailure(const QString &text, const QString &folder)
+{
+    const QString start = ExportMessages::kCannotWrite.left(ExportMessages::kCannotWrite.indexOf(QLatin1String("%2"))).arg(folder);
+    const QString end = ExportMessages::kCannotWrite.mid(ExportMessages::kCannotWrite.indexOf(QLatin1String("%2")) + 2);
+    return text.startsWith(start) && text.endsWith(end) && text.size() > start.size() + end.size();
+}
+
 } // namespace
 
 class ExportCommandsTest : public QObject {
@@ -59,6 +69,7 @@ private slots:
     void missingDocumentsFolderMeansHome();
     void unwritableFolderIsRefusedAndLeftClean_data();
     void unwritableFolderIsRefusedAndLeftClean();
+    void fullDiskIsToldWithTheReasonAndLeftClean();
     void workbookKeptWithItsPathWhenNoProgramOpensIt();
     void cutCellsAreCounted();
     void progressWindowShownWhileOwnerTakesNoInput();
@@ -174,9 +185,33 @@ void ExportCommandsTest::unwritableFolderIsRefusedAndLeftClean()
     fillList(m, 3);
     ExportCurrentList(sources(&m));
     QFile::setPermissions(documents(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(services_->texts(), QStringList{ExportMessages::kCannotCreate});
+    // The folder and the system's reason, not a missing spreadsheet program.
+    QCOMPARE(services_->texts().size(), 1);
+    QVERIFY2(isWriteFailure(services_->texts().value(0), folder), qPrintable(services_->texts().value(0)));
     QVERIFY(services_->opened.isEmpty());
     QCOMPARE(entries(folder), before);
+    QVERIFY(owner_.isEnabled());
+}
+
+// A disk that fills while the workbook is written: the process may write files of at
+// most 64 KB, far less than the list takes.
+void ExportCommandsTest::fullDiskIsToldWithTheReasonAndLeftClean()
+{
+    GridModel m;
+    fillList(m, 20000);
+    struct rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    const auto oldSignal = signal(SIGXFSZ, SIG_IGN); // a refused write, not the end of the process
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ExportCurrentList(sources(&m));
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldSignal);
+    QCOMPARE(services_->texts().size(), 1);
+    QVERIFY2(isWriteFailure(services_->texts().value(0), documents()), qPrintable(services_->texts().value(0)));
+    QVERIFY(services_->opened.isEmpty());
+    QCOMPARE(entries(documents()), QStringList());
     QVERIFY(owner_.isEnabled());
 }
 

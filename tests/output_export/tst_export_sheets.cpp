@@ -25,9 +25,9 @@ const QString kTick = QStringLiteral("选择");
 
 // Writes a grid or a table to `path`; the number of cells cut, -1 when the file
 // could not be written.
-int writeGrid(const GridModel &m, const QString &path)
+int writeGrid(const GridModel &m, const QString &path, int rowsPerSheet = XlsxSheet::kMaxRows)
 {
-    XlsxSheet sheet;
+    XlsxSheet sheet(rowsPerSheet);
     ExportProgress progress;
     if (!sheet.open(path))
         return -1;
@@ -35,7 +35,7 @@ int writeGrid(const GridModel &m, const QString &path)
     return sheet.close() ? sheet.cutCells() : -1;
 }
 
-int writeTable(Connection &db, const QString &query, const QString &path)
+int writeTable(Connection &db, const QString &query, const QString &path, int rowsPerSheet = XlsxSheet::kMaxRows)
 {
     Recordset counted; // the row bar's size only
     counted.bind(&db);
@@ -45,7 +45,7 @@ int writeTable(Connection &db, const QString &query, const QString &path)
     RowStream rows(&db);
     if (!rows.open(query))
         return -1;
-    XlsxSheet sheet;
+    XlsxSheet sheet(rowsPerSheet);
     ExportProgress progress;
     if (!sheet.open(path))
         return -1;
@@ -89,6 +89,7 @@ private slots:
     void cellTextRules();
     void overlongAndControlCharacters();
     void libreOfficeReadsTheSameCells();
+    void rowsPastAWorksheetGoOnOnTheNext();
     void progressBarsFollowColumnsAndRows();
 
 private:
@@ -172,6 +173,56 @@ void ExportSheetsTest::gridTextReadAsNumber()
     QCOMPARE(ExportCells::readsAsNumber(text, &read), number);
     if (number)
         QCOMPARE(read, value);
+}
+
+// A worksheet holds 1,048,576 rows; here a worksheet of 5 rows shows what happens
+// past the last one without writing a million.
+void ExportSheetsTest::rowsPastAWorksheetGoOnOnTheNext()
+{
+    GridModel m;
+    const QStringList titles{QStringLiteral("序号"), QStringLiteral("登记号"), QStringLiteral("来文标题")};
+    QList<QStringList> rows;
+    for (int i = 1; i <= 8; ++i)
+        rows << QStringList{QString::number(i), QString::number(202600000 + i), QStringLiteral("标题%1").arg(i)};
+    fill(m, titles, rows, false);
+    QCOMPARE(writeGrid(m, path("grid.xlsx"), 5), 0);
+    // Sheet 1: the empty row, the titles, rows 1-3; each further one the same two
+    // rows on top and the next 3 rows.
+    QCOMPARE(Readback::sheetNames(path("grid.xlsx")), QStringList({"Sheet1", "Sheet2", "Sheet3"}));
+    const auto numbers = [](const QList<QStringList> &sheet) {
+        QStringList n;
+        for (int r = 2; r < sheet.size(); ++r)
+            n << sheet[r].value(1);
+        return n;
+    };
+    for (int s = 1; s <= 3; ++s) {
+        const QList<QStringList> sheet = Readback::csvRows(path("grid.xlsx"), s);
+        QVERIFY2(sheet.value(0).join(QString()).isEmpty(), "row 1 stays empty");
+        QCOMPARE(sheet.value(1), titles);
+        const QStringList expected = s == 1 ? QStringList{"202600001", "202600002", "202600003"}
+                                     : s == 2 ? QStringList{"202600004", "202600005", "202600006"}
+                                              : QStringList{"202600007", "202600008"};
+        QCOMPARE(numbers(sheet), expected);
+    }
+
+    ProgramFolder folder;
+    Connection db;
+    QVERIFY(RecordStore::connect(db));
+    writeListFixture(db); // 12 documents
+    QCOMPARE(writeTable(db, QStringLiteral("select * from 收文登记表 order by 登记号"), path("docs.xlsx"), 5), 0);
+    const QStringList names = db.columnsOf(QStringLiteral("收文登记表"));
+    QStringList stored;
+    int sheets = 0;
+    for (QList<QStringList> sheet; !(sheet = Readback::csvRows(path("docs.xlsx"), sheets + 1)).isEmpty(); ++sheets) {
+        QCOMPARE(sheet.value(0), names);
+        QVERIFY(sheet.size() <= 5);
+        for (int r = 1; r < sheet.size(); ++r)
+            stored << sheet[r].value(0);
+    }
+    QCOMPARE(sheets, 3); // 4 + 4 + 4 documents under the names
+    QCOMPARE(stored.size(), 12);
+    QCOMPARE(stored.first(), QStringLiteral("202600001"));
+    QVERIFY(std::is_sorted(stored.begin(), stored.end()));
 }
 
 void ExportSheetsTest::tableLayoutAndKinds()
