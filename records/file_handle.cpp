@@ -12,38 +12,6 @@ namespace records {
 
 namespace {
 
-void bindAll(sqlite3_stmt *st, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values[i];
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(st, i + 1);
-            break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(st, i + 1, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            if (v.isNull()) {
-                sqlite3_bind_null(st, i + 1);
-                break;
-            }
-            const QByteArray s = v.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, s.constData(), s.size(), SQLITE_TRANSIENT);
-        }
-        }
-    }
-}
-
 sqlite3_stmt *compile(sqlite3 *db, const QString &sql, const QVariantList &values)
 {
     sqlite3_stmt *st = nullptr;
@@ -52,24 +20,8 @@ sqlite3_stmt *compile(sqlite3 *db, const QString &sql, const QVariantList &value
         sqlite3_finalize(st);
         return nullptr;
     }
-    bindAll(st, values);
+    bindValues(st, values);
     return st;
-}
-
-QVariant columnValue(sqlite3_stmt *st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-    case SQLITE_NULL:
-        return {};
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    }
 }
 
 } // namespace
@@ -116,7 +68,7 @@ bool FileHandle::execEach(const QString &sql, const std::function<bool(QVariantL
     QVariantList row;
     bool ok = true;
     while (ok && next(&row)) {
-        bindAll(st, row);
+        bindValues(st, row);
         ok = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
@@ -150,18 +102,7 @@ QVariant FileHandle::scalar(const QString &sql, const QVariantList &values)
     sqlite3_stmt *st = compile(db_, sql, values);
     if (!st)
         return {};
-    QVariant v;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        switch (sqlite3_column_type(st, 0)) {
-        case SQLITE_INTEGER:
-            v = QVariant::fromValue<qint64>(sqlite3_column_int64(st, 0));
-            break;
-        case SQLITE_NULL:
-            break;
-        default:
-            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        }
-    }
+    const QVariant v = sqlite3_step(st) == SQLITE_ROW ? columnValue(st, 0) : QVariant();
     sqlite3_finalize(st);
     return v;
 }

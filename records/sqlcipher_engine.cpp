@@ -13,6 +13,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <limits>
+
 namespace records {
 
 namespace {
@@ -65,23 +67,7 @@ public:
         noteResult(file_, rc);
         return rc == SQLITE_ROW;
     }
-    QVariant value(int i) const override
-    {
-        switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt_, i));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt_, i);
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i)),
-                                     sqlite3_column_bytes(stmt_, i));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, i)),
-                              sqlite3_column_bytes(stmt_, i));
-        default:
-            return {};
-        }
-    }
+    QVariant value(int i) const override { return columnValue(stmt_, i); }
 
 private:
     sqlite3_stmt *stmt_;
@@ -240,13 +226,8 @@ std::unique_ptr<Statement> SqlCipherEngine::prepare(const QString &sql)
     return stmt ? std::make_unique<SqlCipherStatement>(stmt, file_) : nullptr;
 }
 
-bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
+void bindValues(sqlite3_stmt *stmt, const QVariantList &values)
 {
-    if (damaged()) // written to, a damaged file only gets worse
-        return false;
-    sqlite3_stmt *stmt = compile(sql);
-    if (!stmt)
-        return false;
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values[i];
         const int at = i + 1;
@@ -254,11 +235,25 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
         case QMetaType::UnknownType:
             sqlite3_bind_null(stmt, at);
             break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
         case QMetaType::Bool:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
             sqlite3_bind_int64(stmt, at, v.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            // Beyond the largest signed 64-bit number only a double can hold it.
+            if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                sqlite3_bind_double(stmt, at, v.toDouble());
+            else
+                sqlite3_bind_int64(stmt, at, v.toLongLong());
             break;
         case QMetaType::Double:
         case QMetaType::Float:
@@ -279,6 +274,34 @@ bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
         }
         }
     }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return {};
+    }
+}
+
+bool SqlCipherEngine::run(const QString &sql, const QVariantList &values)
+{
+    if (damaged()) // written to, a damaged file only gets worse
+        return false;
+    sqlite3_stmt *stmt = compile(sql);
+    if (!stmt)
+        return false;
+    bindValues(stmt, values);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }

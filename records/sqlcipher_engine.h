@@ -39,6 +39,12 @@ private:
     QString file_; // canonical path of the open file
 };
 
+// The one way values go into and come out of a file statement, for the engine and for
+// the whole-file handles alike: null, whole numbers (booleans as 1 and 0), doubles,
+// bytes and text; a column reads back as null, qint64, double, QString or QByteArray.
+void bindValues(sqlite3_stmt *stmt, const QVariantList &values);
+QVariant columnValue(sqlite3_stmt *stmt, int column);
+
 // Registers the register's text rules (LIKE, code page 936 order) on a connection.
 void installTextRules(sqlite3 *db);
 // Gives a freshly opened handle its key; derives the key from the password once per
