@@ -9,6 +9,7 @@
 #include "records/record_store.h"
 #include "records/schema.h"
 #include "session/session.h"
+#include "tables/documents.h"
 
 #include <QFileInfo>
 
@@ -96,12 +97,11 @@ bool initialise(Connection &mainConnection, const InitProgress &progress)
         return false;
     }
     progress.show();
-    const QStringList statements = {QStringLiteral("delete * from 收文登记表"), QStringLiteral("delete * from 传阅登记表")};
-    for (int k = 0; k < statements.size(); ++k) {
-        if (!mainConnection.execute(statements[k]))
-            services().inform(statements[k].mid(14) + QStringLiteral("  数据清除失败！"));
-        progress.step(k + 1);
-    }
+    Documents::emptyRegister(mainConnection, [&progress](int step, const QString &table, bool emptied) {
+        if (!emptied)
+            services().inform(table + QStringLiteral("  数据清除失败！"));
+        progress.step(step);
+    });
     progress.close();
     services().inform(kInitDone);
     return true;

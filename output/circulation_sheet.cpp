@@ -6,8 +6,8 @@
 #include "platform/services.h"
 #include "records/date_text.h"
 #include "records/record_store.h"
-#include "records/sql_text.h"
 #include "session/session.h"
+#include "tables/hand_overs.h"
 
 using Report::Kind;
 
@@ -97,7 +97,7 @@ void PrintCirculationDetails()
     engine->setJobName(QStringLiteral("传阅明细单 ") + number);
     fillDetailsHeader(*engine, number, row);
     engine->setDetailConnection(RecordStore::reportConnectionText());
-    engine->setDetailQuery(QStringLiteral("select * from 传阅登记表 where 登记号=") + SqlText::quoted(number));
+    engine->setDetailQuery(HandOvers::allRowsQuery(number));
     Printing::reportProblems(*engine);
     Printing::deliver(*engine, true, false);
 }

@@ -7,7 +7,8 @@
 #include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "tables/documents.h"
+#include "tables/report_info.h"
 
 namespace Printing {
 
@@ -28,8 +29,7 @@ bool readDocument(const QString &number, DocumentRow *row)
     Recordset rs;
     RecordStore::connect(db);
     rs.bind(&db);
-    rs.open(QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number));
-    if (rs.recordCount() == 0) {
+    if (!Documents::find(rs, number)) {
         services().inform(QStringLiteral("登记号为“%1”的文件已不存在（可能已被删除），无法打印。").arg(number));
         return false;
     }
@@ -53,10 +53,7 @@ QString sheetTitle()
     Recordset rs;
     RecordStore::connect(db);
     rs.bind(&db);
-    rs.open(QStringLiteral("select * from 报表信息"));
-    const QString title = rs.text("处理笺标题");
-    rs.close();
-    return title;
+    return ReportInfo::sheetTitle(rs);
 }
 
 void reportProblems(ReportEngine &engine)

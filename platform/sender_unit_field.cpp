@@ -6,27 +6,19 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
+#include "tables/sender_units.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace SenderUnitField {
 
-const char *const kListQuery = "select * from 来文单位信息表 order by 单位名称";
-
 void refill(RefillComboBox *combo, Recordset &recordset)
 {
     // Refilling moves the current index; that is no choice of the user's.
     const QSignalBlocker quiet(combo);
     combo->clear();
-    recordset.open(QString::fromUtf8(kListQuery));
-    const int count = recordset.recordCount();
-    recordset.moveFirst();
-    for (int i = 0; i < count; ++i) {
-        combo->addItem(recordset.text("单位名称"));
-        recordset.moveNext();
-    }
-    recordset.close();
+    combo->addItems(SenderUnits::namesByName(recordset));
     combo->setCurrentIndex(-1);
 }
 

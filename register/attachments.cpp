@@ -6,7 +6,6 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
 #include "session/session.h"
 #include "tables/documents.h"
 
@@ -60,18 +59,6 @@ QString copyToOwnFile(const QString &source, const QString &folder)
         return {};
     }
     return out.fileName();
-}
-
-// True when a stored document other than `number` names `storedPath` in 存放路径.
-bool namedByAnother(Connection &connection, const QString &storedPath, const QString &number)
-{
-    Recordset rs;
-    rs.bind(&connection);
-    rs.open(QStringLiteral("select 登记号 from 收文登记表 where 存放路径=") + SqlText::quoted(storedPath) +
-            QStringLiteral(" and 登记号<>") + SqlText::quoted(number));
-    const bool named = rs.recordCount() > 0;
-    rs.close();
-    return named;
 }
 
 } // namespace
@@ -152,7 +139,7 @@ QString Attachments::pathToStore(const QString &number, Connection &connection)
     if (pendingFile_.isEmpty())
         return pending_;
     QString stored = storedPathFor(number, reference_, extension_);
-    for (int k = 2; namedByAnother(connection, stored, number) && k < 1000; ++k)
+    for (int k = 2; Documents::attachmentNamedByAnother(connection, stored, number) && k < 1000; ++k)
         stored = storedPathFor(number, reference_ + QStringLiteral("(%1)").arg(k), extension_);
     return stored;
 }
@@ -168,14 +155,7 @@ bool Attachments::place(const QString &storedPath, Connection &connection, const
     const QString target = diskPathOf(storedPath);
     if (target.isEmpty() || std::rename(QFile::encodeName(pendingFile_).constData(),
                                         QFile::encodeName(target).constData()) != 0) {
-        Recordset rs;
-        rs.bind(&connection);
-        rs.open(QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number));
-        if (rs.recordCount() > 0) {
-            rs.setText("存放路径", previous);
-            rs.update();
-        }
-        rs.close();
+        Documents::setStoredPath(connection, number, previous);
         services().inform(kUploadFailed);
         return false;
     }

@@ -5,11 +5,10 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "platform/settings.h"
-#include "records/password.h"
 #include "records/record_store.h"
-#include "records/sql_text.h"
 #include "shell/pictures.h"
 #include "session/session.h"
+#include "tables/accounts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include <optional>
 
 using WindowParts::placed;
 
@@ -44,27 +42,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, int 
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
-}
-
-struct Account {
-    QString password; // an Argon2id hash
-    QString unit;
-    QString department;
-};
-
-// The first row of 用户信息表 with exactly this name decides; none when there is none.
-// The name enters the query only as a quoted literal.
-std::optional<Account> firstAccountNamed(Recordset &rs, const QString &name)
-{
-    rs.open(QStringLiteral("select * from 用户信息表 where 用户名称=") + SqlText::quoted(name));
-    if (rs.recordCount() == 0) {
-        rs.close();
-        return std::nullopt;
-    }
-    rs.moveFirst();
-    Account account{rs.text("用户密码"), rs.text("所在单位"), rs.text("所在部门")};
-    rs.close();
-    return account;
 }
 
 } // namespace
@@ -139,14 +116,7 @@ void LoginWindow::refillNames()
 {
     const QString typed = 组合框_用户名称->currentText();
     组合框_用户名称->clear();
-    记录集1.open(QStringLiteral("select 用户名称 from 用户信息表"));
-    记录集1.moveFirst();
-    const int count = 记录集1.recordCount();
-    for (int i = 0; i < count; ++i) {
-        组合框_用户名称->addItem(记录集1.text("用户名称"));
-        记录集1.moveNext();
-    }
-    记录集1.close();
+    组合框_用户名称->addItems(Accounts::names(记录集1));
     组合框_用户名称->setCurrentIndex(组合框_用户名称->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive));
     组合框_用户名称->setEditText(typed);
 }
@@ -158,20 +128,20 @@ void LoginWindow::logIn()
         services().inform(kChooseName);
         return;
     }
-    const std::optional<Account> account = firstAccountNamed(记录集1, name);
-    if (!account) {
+    const Accounts::SignIn account = Accounts::signIn(记录集1, name, 编辑框_用户密码->text());
+    if (!account.found) {
         services().inform(kNoSuchUser);
         return;
     }
-    if (!PasswordHash::matches(account->password, 编辑框_用户密码->text())) {
+    if (!account.passwordMatches) {
         services().inform(kWrongPassword);
         return;
     }
     Session &s = session();
     s.UserName = name;
-    s.UserUnit = account->unit;
-    s.UserDepartment = account->department;
-    s.SignatureText = account->department;
+    s.UserUnit = account.unit;
+    s.UserDepartment = account.department;
+    s.SignatureText = account.department;
     loggedIn_ = true;
     accept();
 }

@@ -107,4 +107,32 @@ bool remove(Recordset &rs, const QString &id)
     return ok;
 }
 
+SignIn signIn(Recordset &rs, const QString &name, const QString &password)
+{
+    SignIn out;
+    rs.open(byName(name));
+    out.found = rs.recordCount() > 0;
+    if (out.found) {
+        rs.moveFirst();
+        out.passwordMatches = PasswordHash::matches(rs.text("用户密码"), password);
+        if (out.passwordMatches) {
+            out.unit = rs.text("所在单位");
+            out.department = rs.text("所在部门");
+        }
+    }
+    rs.close();
+    return out;
+}
+
+QStringList names(Recordset &rs)
+{
+    QStringList out;
+    rs.open(QStringLiteral("select 用户名称 from 用户信息表"));
+    rs.moveFirst();
+    for (int i = rs.recordCount(); i > 0; --i, rs.moveNext())
+        out << rs.text("用户名称");
+    rs.close();
+    return out;
+}
+
 } // namespace Accounts

@@ -2,6 +2,7 @@
 // 用户信息表: the accounts that may sign in. Passwords are stored only as hashes and
 // never read back out of this module.
 #include <QString>
+#include <QStringList>
 
 class Recordset;
 
@@ -33,5 +34,18 @@ Saved change(Recordset &rs, const QString &id, const Account &a);
 
 // Deletes the account numbered `id`; the administrator's account is never deleted.
 bool remove(Recordset &rs, const QString &id);
+
+// What signing in as `name` with `password` finds: the first account of exactly that
+// name decides. The unit and department are filled only when the password matches.
+struct SignIn {
+    bool found = false;
+    bool passwordMatches = false;
+    QString unit;
+    QString department;
+};
+SignIn signIn(Recordset &rs, const QString &name, const QString &password);
+
+// Every account's 用户名称, in the table's order.
+QStringList names(Recordset &rs);
 
 } // namespace Accounts

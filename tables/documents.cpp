@@ -224,4 +224,34 @@ QString nextNumber(Connection &db, int year)
     return numberAfter(greatest, year);
 }
 
+bool attachmentNamedByAnother(Connection &db, const QString &storedPath, const QString &number)
+{
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(QStringLiteral("select 登记号 from 收文登记表 where 存放路径=") + SqlText::quoted(storedPath) +
+            QStringLiteral(" and 登记号<>") + SqlText::quoted(number));
+    const bool named = rs.recordCount() > 0;
+    rs.close();
+    return named;
+}
+
+WriteResult setStoredPath(Connection &db, const QString &number, const QString &storedPath)
+{
+    Recordset row;
+    row.bind(&db);
+    if (!find(row, number)) {
+        row.close();
+        return WriteResult::missing();
+    }
+    row.setText("存放路径", storedPath);
+    return store(row, db);
+}
+
+void emptyRegister(Connection &db, const std::function<void(int step, const QString &table, bool emptied)> &done)
+{
+    const QStringList tables = {Schema::kDocuments, Schema::kCirculation};
+    for (int k = 0; k < tables.size(); ++k)
+        done(k + 1, tables[k], db.execute(QStringLiteral("delete * from ") + tables[k]));
+}
+
 } // namespace Documents

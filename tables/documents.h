@@ -70,6 +70,16 @@ struct ArchiveEntry {
 };
 WriteResult archive(Connection &db, const QString &number, const ArchiveEntry &entry);
 
+// True when a stored document other than `number` names `storedPath` in 存放路径.
+bool attachmentNamedByAnother(Connection &db, const QString &storedPath, const QString &number);
+// Writes 存放路径 of the stored document; Missing when it is gone.
+WriteResult setStoredPath(Connection &db, const QString &number, const QString &storedPath);
+
+// Empties the register for a new start: every document, then every hand-over, each
+// table on its own. `done` is called after each table with its name and whether it
+// was emptied.
+void emptyRegister(Connection &db, const std::function<void(int step, const QString &table, bool emptied)> &done);
+
 // Deletes the document and its hand-overs, together or not at all. The attachment
 // file stays on disk. An empty number deletes nothing (Missing).
 WriteResult remove(Connection &db, const QString &number);

@@ -17,7 +17,8 @@ namespace HandOvers {
 
 // The document's hand-overs as listed, the highest 传阅序号 first.
 QString listQuery(const QString &document);
-// Every hand-over of the document with every column (deleted with the document).
+// Every hand-over of the document with every column (deleted with the document, and
+// the rows of its circulation detail sheet).
 QString allRowsQuery(const QString &document);
 
 // Opens the listed hand-overs in `rows`; the caller fills its grid from them and

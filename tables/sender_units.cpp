@@ -58,4 +58,15 @@ bool rename(Recordset &rs, const QString &id, const QString &name)
     return ok;
 }
 
+QStringList namesByName(Recordset &rs)
+{
+    QStringList out;
+    rs.open(QStringLiteral("select * from 来文单位信息表 order by 单位名称"));
+    rs.moveFirst();
+    for (int i = rs.recordCount(); i > 0; --i, rs.moveNext())
+        out << rs.text("单位名称");
+    rs.close();
+    return out;
+}
+
 } // namespace SenderUnits

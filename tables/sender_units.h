@@ -1,6 +1,7 @@
 #pragma once
 // 来文单位信息表: the sender units offered when a document is registered.
 #include <QString>
+#include <QStringList>
 
 class Recordset;
 
@@ -13,6 +14,8 @@ QString listQuery();
 // no such unit.
 bool load(Recordset &rs, const QString &id, QString &name);
 
+// Every 单位名称, sorted by name as the pickers offer them.
+QStringList namesByName(Recordset &rs);
 // Adds a unit. Empty and repeated names are allowed.
 bool add(Recordset &rs, const QString &name);
 
