@@ -66,6 +66,16 @@ void pickTable(ImportWindow &w, const QString &table)
     w.列表框1->setCurrentItem(itemNamed(w.列表框1, table));
 }
 
+// The window shown with 5,000 rows read and their 来文标题 matched, ready to import.
+void readyToImportManyRows(ImportWindow &w, ImporterServices &s)
+{
+    w.show();
+    readWorkbook(w, s, fixture("many_rows.xlsx"), QStringLiteral("1"));
+    pickTable(w, QStringLiteral("收文登记表"));
+    tickNamed(w.选择列表框_列名, {"来文标题"});
+    tickNamed(w.选择列表框_字段, {"来文标题"});
+}
+
 } // namespace
 
 class ImportWindowTest : public QObject {
@@ -410,11 +420,7 @@ void ImportWindowTest::readingAnotherSheetReplacesColumns()
 void ImportWindowTest::whileImportingProgressShowsAndInputIsRefused()
 {
     ImportWindow w;
-    w.show();
-    readWorkbook(w, *services_, fixture("many_rows.xlsx"), QStringLiteral("1"));
-    pickTable(w, QStringLiteral("收文登记表"));
-    tickNamed(w.选择列表框_列名, {"来文标题"});
-    tickNamed(w.选择列表框_字段, {"来文标题"});
+    readyToImportManyRows(w, *services_);
     // Runs while the import lets the window repaint: what shows, and a second press of
     // the button, which must not start another import.
     bool seen = false, barShown = false, hintShown = false, buttonEnabled = true, listsEnabled = true;
@@ -453,11 +459,7 @@ void ImportWindowTest::closingWhileImportingStopsAndStoresNothing()
                 {"Escape", [](ImportWindow &w) { QTest::keyClick(&w, Qt::Key_Escape); }}};
     for (const auto &way : ways) {
         ImportWindow w;
-        w.show();
-        readWorkbook(w, *services_, fixture("many_rows.xlsx"), QStringLiteral("1"));
-        pickTable(w, QStringLiteral("收文登记表"));
-        tickNamed(w.选择列表框_列名, {"来文标题"});
-        tickNamed(w.选择列表框_字段, {"来文标题"});
+        readyToImportManyRows(w, *services_);
         services_->messages.clear();
         int doneWhenAsked = 0;
         QTimer closer;
