@@ -93,8 +93,12 @@ MdbCatalogEntry *userTable(MdbHandle *mdb, const QString &name)
 }
 
 // The definition and columns of a table; null when its definition page is no such.
-MdbTableDef *readTable(MdbCatalogEntry *entry)
+// libmdb keeps the page it read last when asked for one past the end of the file, so
+// a page number is checked against the file first.
+MdbTableDef *readTable(MdbCatalogEntry *entry, qint64 pages)
 {
+    if (entry->table_pg == 0 || qint64(entry->table_pg) >= pages)
+        return nullptr;
     MdbTableDef *table = mdb_read_table(entry);
     if (!table)
         return nullptr;
@@ -218,7 +222,7 @@ JetSource::Problem JetSource::open(const QString &path, const QString &password)
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
         if (!mdb_is_user_table(entry))
             continue;
-        MdbTableDef *table = readTable(entry);
+        MdbTableDef *table = readTable(entry, pages_);
         if (!table) {
             problem = Problem::Damaged;
             break;
@@ -257,7 +261,7 @@ std::unique_ptr<JetRows> JetSource::rows(const QString &table) const
     auto h = std::make_unique<JetRows::Handle>();
     h->mdb = openHandle(path_, header_.version);
     MdbCatalogEntry *entry = h->mdb ? userTable(h->mdb, table) : nullptr;
-    h->table = entry ? readTable(entry) : nullptr;
+    h->table = entry ? readTable(entry, pages_) : nullptr;
     if (!h->table)
         return nullptr;
     h->fields.resize(h->table->num_cols);
@@ -369,7 +373,9 @@ QVariant JetRows::value(int i)
     case MDB_DOUBLE:
         return qFromLittleEndian<double>(p);
     case MDB_NUMERIC:
-        return numericValue(p, col->col_scale);
+        // libmdb 1.0 keeps the definition's precision byte in col_scale and its scale
+        // byte in col_prec (its own numbers come out right by swapping them back).
+        return numericValue(p, col->col_prec);
     case MDB_DATETIME: {
         // The stored days, not libmdb's text of them, which is wrong before 1899-12-30.
         const QDateTime dt = DateText::fromDayNumber(qFromLittleEndian<double>(p));
