@@ -3,7 +3,7 @@
 // attempt runs in a child process of its own, so a crash or a hang is seen and
 // counted instead of ending the run; the files that crashed or hung are kept.
 //
-//   build/bench/fuzz_access_source [seconds, 180] [folder for the files that failed]
+//   build/bench/fuzz_access_source [seconds, 180] [folder for the files that failed] [seed]
 #include "platform/settings.h"
 #include "records/restore.h"
 #include "tests/support/access_register.h"
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     QFile f(fixture);
     f.open(QIODevice::ReadOnly);
     const QByteArray original = f.readAll();
-    QRandomGenerator rng(20261213);
+    QRandomGenerator rng(argc > 3 ? quint32(std::atoll(argv[3])) : 20261213u);
     QMap<QString, int> counts;
     int crashes = 0, hangs = 0, total = 0;
     QElapsedTimer clock;

@@ -66,7 +66,7 @@ bool sameFile(const QString &a, const QString &b)
 Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
 // Fills every table from the attached source inside the open transaction.
-Outcome copyAll(records::FileHandle &db, const Progress &progress)
+Outcome copyAll(records::FileHandle &db, Source::Attached &source, const Progress &progress)
 {
     for (const QString &table : tableOrder())
         if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(records::FileHandle::quotedName(table))))
@@ -76,8 +76,7 @@ Outcome copyAll(records::FileHandle &db, const Progress &progress)
     sqlite3_create_function(db.db(), "velmora_row", 0, SQLITE_UTF8, &counter, countRow, nullptr, nullptr);
     for (int i = 0; i < tableOrder().size(); ++i) {
         const QString &table = tableOrder()[i];
-        const QString from = Source::schema() + QLatin1Char('.') + records::FileHandle::quotedName(table);
-        counter = {&progress, i, 0, db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(from)).toLongLong()};
+        counter = {&progress, i, 0, source.rowCount(db, table)};
         if (progress)
             progress(i, 0, counter.total);
         QString sql = copyStatement(db, table);
@@ -151,7 +150,7 @@ Outcome run(const QString &source, const QString &target, const QString &passwor
     if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
         outcome = fail(Status::TargetUnavailable);
     else {
-        outcome = copyAll(db, progress);
+        outcome = copyAll(db, attached, progress);
         if (outcome.status == Status::Done && !db.exec(QStringLiteral("COMMIT")))
             outcome = fail(Status::CopyFailed, tableOrder().constLast());
         if (outcome.status != Status::Done)

@@ -99,6 +99,13 @@ Outcome Attached::attach(records::FileHandle &db, const QString &path, const QSt
     return {};
 }
 
+qint64 Attached::rowCount(records::FileHandle &db, const QString &table)
+{
+    if (access_)
+        return access_->rowCount(table);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(schema(), records::FileHandle::quotedName(table))).toLongLong();
+}
+
 void Attached::detach(records::FileHandle &db)
 {
     db.exec(QStringLiteral("DETACH DATABASE %1").arg(schema()));

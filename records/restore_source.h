@@ -36,6 +36,9 @@ public:
     // (or the Access file's own problem) when that fails.
     Outcome attach(records::FileHandle &db, const QString &path, const QString &password);
     void detach(records::FileHandle &db);
+    // The rows of the attached source's `table`: for an Access file what its checked
+    // definition states, so the engine need not read the table once more to count.
+    qint64 rowCount(records::FileHandle &db, const QString &table);
 
 private:
     std::unique_ptr<records::JetSource> access_;

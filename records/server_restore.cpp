@@ -150,11 +150,12 @@ QVariantList sentForm(const Plan &plan, QVariantList row)
 }
 
 // Fills one emptied server table from the source, reporting progress per batch.
-bool fillTable(records::FileHandle &src, records::Engine *server, int index, const Progress &progress)
+bool fillTable(records::FileHandle &src, Source::Attached &source, records::Engine *server, int index,
+               const Progress &progress)
 {
     const QString table = tableOrder()[index];
     const Plan plan = planFor(src, server, table);
-    const qint64 total = src.scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(Source::schema(), quotedName(table))).toLongLong();
+    const qint64 total = source.rowCount(src, table);
     if (progress)
         progress(index, 0, total);
     Batch batch(server, table, plan.names, plan.types);
@@ -233,7 +234,7 @@ Outcome copyIntoServer(const QString &source, const QString &password, Connectio
     if (emptied.status != Status::Done)
         return emptied;
     for (int i = 0; i < tableOrder().size(); ++i)
-        if (!fillTable(src, e, i, progress) || !renumber(e, tableOrder()[i]))
+        if (!fillTable(src, attached, e, i, progress) || !renumber(e, tableOrder()[i]))
             return fail(Status::CopyFailed, tableOrder()[i]);
     src.exec(QStringLiteral("COMMIT"));
     return {};
