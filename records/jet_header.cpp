@@ -12,13 +12,13 @@ namespace {
 const QByteArray kMagic("\x00\x01\x00\x00Standard Jet DB\x00", 20);
 constexpr int kVersionAt = 0x14;
 
-// Code page 936 text of a Jet 3 password, up to its first zero byte.
+// A Jet 3 password's bytes up to the first zero, one character each: it is compared
+// with the settings' password, which is ASCII in practice, and any other byte stays a
+// mismatch.
 QString jet3Password(const QByteArray &bytes)
 {
-    const QByteArray text = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
-    // The password is compared with the settings' text, which is ASCII in practice;
-    // other bytes are kept as Latin-1 so a mismatch stays a mismatch.
-    return QString::fromLatin1(text);
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromLatin1(bytes.left(end < 0 ? bytes.size() : end));
 }
 
 // UCS-2 text of a Jet 4 password, up to its first zero character.
