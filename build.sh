@@ -12,6 +12,8 @@ packages=(
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
   libpq-dev                          # the shared register on a PostgreSQL server (client library)
+  mdbtools-dev                       # libmdb: the restore and the register move read an office's old Access (.mdb) files
+  mdbtools                           # tests: the Access files the tests write are read back by mdb-schema and mdb-export
   postgresql-15                      # tests: a private PostgreSQL server (initdb, pg_ctl) for the server engine
   libxlsxwriter-dev                  # spreadsheet export (.xlsx written row by row); bench_import writes its workbooks
   xlsx2csv python3                   # tests read exported workbooks back with a reader we did not write

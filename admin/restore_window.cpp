@@ -35,6 +35,12 @@ QString refusalText(const Restore::Outcome &o)
         return QStringLiteral("源数据库无法打开：它不是本软件的数据库，或其数据库密码与本软件不同。未导入任何数据。");
     case Restore::Status::SourceDamaged:
         return QStringLiteral("源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。");
+    case Restore::Status::SourceEncoded:
+        return QStringLiteral("源数据库是经Access编码（加密）的MDB文件，本软件无法读取其内容。请先在Access中对其解码后再导入。未导入任何数据。");
+    case Restore::Status::ColumnUnknown:
+        return QStringLiteral("源数据库数据表【%1】的列【%2】类型无法识别，数据库结构与本软件不一致。未导入任何数据。").arg(o.table, o.column);
+    case Restore::Status::TextInvalid:
+        return QStringLiteral("源数据库数据表【%1】中有无法识别的文字（不符合其编码），无法读取全部数据。未导入任何数据。").arg(o.table);
     case Restore::Status::TableMissing:
         return QStringLiteral("源数据库中缺少数据表【%1】，数据库结构与本软件不一致。未导入任何数据。").arg(o.table);
     case Restore::Status::TargetUnavailable:

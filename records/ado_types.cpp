@@ -23,7 +23,8 @@ int fromDeclaredType(const QString &declaredType, const QVariant &sample)
     };
     // Longest names first, so LONGTEXT is not taken for LONG.
     static const Rule rules[] = {
-        {"LONGTEXT", LongVarWChar}, {"MEMO", LongVarWChar},  {"DATETIME", Date},     {"DATE", Date},
+        {"LONGTEXT", LongVarWChar}, {"LONGBINARY", LongVarBinary}, {"VARBINARY", VarBinary}, {"GUID", Guid},
+        {"MEMO", LongVarWChar},  {"DATETIME", Date},     {"DATE", Date},
         {"TIMESTAMP", Timestamp},   {"CURRENCY", Currency}, {"DOUBLE", Double},     {"REAL", Double},
         {"FLOAT", Double},          {"SINGLE", Single},     {"BIGINT", BigInt},       {"SMALLINT", SmallInt}, {"TINYINT", UnsignedTinyInt}, {"BYTE", UnsignedTinyInt},     {"NUMERIC", Numeric},
         {"DECIMAL", Numeric},       {"INTEGER", Integer},   {"LONG", Integer},      {"INT", Integer},
@@ -34,6 +35,27 @@ int fromDeclaredType(const QString &declaredType, const QVariant &sample)
         if (t.startsWith(QLatin1String(r.prefix)))
             return r.code;
     return VarWChar;
+}
+
+QString declaredType(int code)
+{
+    switch (code) {
+    case VarWChar: return QStringLiteral("VARCHAR(255)");
+    case LongVarWChar: return QStringLiteral("LONGTEXT");
+    case Integer: return QStringLiteral("INTEGER");
+    case SmallInt: return QStringLiteral("SMALLINT");
+    case UnsignedTinyInt: return QStringLiteral("TINYINT");
+    case Single: return QStringLiteral("SINGLE");
+    case Double: return QStringLiteral("DOUBLE");
+    case Currency: return QStringLiteral("CURRENCY");
+    case Numeric: return QStringLiteral("NUMERIC");
+    case Date: return QStringLiteral("DATETIME");
+    case Boolean: return QStringLiteral("BIT");
+    case LongVarBinary: return QStringLiteral("LONGBINARY");
+    case VarBinary: return QStringLiteral("VARBINARY");
+    case Guid: return QStringLiteral("GUID");
+    default: return {};
+    }
 }
 
 } // namespace AdoType

@@ -1,6 +1,7 @@
 #include "records/date_text.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace DateText {
 
@@ -90,6 +91,24 @@ QString boundText(const QDateTime &dt)
 {
     const QDate d = dt.isValid() ? dt.date() : emptyDate().date();
     return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+QDateTime fromDayNumber(double days)
+{
+    // 100-01-01 and 9999-12-31 as day numbers.
+    if (!std::isfinite(days) || days < -657434.0 || days >= 2958466.0)
+        return {};
+    const double whole = std::trunc(days);
+    qint64 seconds = std::llround(std::fabs(days - whole) * 86400.0);
+    qint64 day = static_cast<qint64>(whole);
+    if (seconds >= 86400) { // rounded up to the next midnight
+        seconds -= 86400;
+        ++day;
+    }
+    const QDate date = QDate(1899, 12, 30).addDays(day);
+    if (date.year() < 100 || date.year() > 9999)
+        return {};
+    return wallClock(date, QTime(0, 0).addSecs(int(seconds)));
 }
 
 QString toStorage(const QDateTime &dt)

@@ -37,6 +37,11 @@ bool parse(const QString &text, QDateTime *out);
 // The date bound of a range filter: "2024-3-7" (no leading zeros, no time).
 QString boundText(const QDateTime &dt);
 
+// A date kept as Access keeps it: days since 1899-12-30, the fraction the time of day
+// (counted forward from the day's start, also before 1899-12-30), rounded to the
+// second. Invalid for a value outside the years 100 to 9999.
+QDateTime fromDayNumber(double days);
+
 // How a date is kept in the database file: "YYYY-MM-DD HH:MM:SS".
 QString toStorage(const QDateTime &dt);
 // Reads the stored form; a null or unreadable value gives nullDate().

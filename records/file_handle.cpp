@@ -48,6 +48,14 @@ FileHandle::Opened FileHandle::open(const QString &path, const QString &password
     return Opened::Ok;
 }
 
+bool FileHandle::openInMemory()
+{
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    installTextRules(db_);
+    return true;
+}
+
 bool FileHandle::exec(const QString &sql, const QVariantList &values)
 {
     sqlite3_stmt *st = compile(db_, sql, values);

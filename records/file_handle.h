@@ -22,6 +22,8 @@ public:
     // when there is no such file, NotReadable when the password does not open it (or it
     // is no database at all), Damaged when it opens but cannot be read.
     Opened open(const QString &path, const QString &password);
+    // Opens an empty database in memory, to attach other files to.
+    bool openInMemory();
     sqlite3 *db() const { return db_; }
 
     // Runs one statement with bound values, stepping it to the end.

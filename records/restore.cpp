@@ -2,6 +2,7 @@
 
 #include "records/file_handle.h"
 #include "records/restore_rules.h"
+#include "records/restore_source.h"
 #include "records/schema.h"
 
 #include <QFileInfo>
@@ -15,7 +16,6 @@ namespace Restore {
 
 namespace {
 
-const QString kSource = QStringLiteral("velmora_source");
 constexpr qint64 kProgressEvery = 1000;
 
 // What the row counter of the copy reports to.
@@ -44,13 +44,13 @@ QString copyStatement(records::FileHandle &db, const QString &table)
         (void)declared;
         targetColumns << name;
     }
-    for (const Rules::CopiedColumn &c : Rules::matchedColumns(db, kSource, table, targetColumns)) {
+    for (const Rules::CopiedColumn &c : Rules::matchedColumns(db, Source::schema(), table, targetColumns)) {
         names << records::FileHandle::quotedName(c.name);
         values << c.value;
     }
     if (names.isEmpty())
         return {};
-    const QString from = kSource + QLatin1Char('.') + records::FileHandle::quotedName(table);
+    const QString from = Source::schema() + QLatin1Char('.') + records::FileHandle::quotedName(table);
     return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 WHERE velmora_row()")
         .arg(records::FileHandle::quotedName(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), from);
 }
@@ -63,10 +63,10 @@ bool sameFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-Outcome fail(Status s, const QString &table = {}) { return {s, table}; }
+Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
 // Fills every table from the attached source inside the open transaction.
-Outcome copyAll(records::FileHandle &db, const Progress &progress)
+Outcome copyAll(records::FileHandle &db, Source::Attached &source, const Progress &progress)
 {
     for (const QString &table : tableOrder())
         if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(records::FileHandle::quotedName(table))))
@@ -76,8 +76,7 @@ Outcome copyAll(records::FileHandle &db, const Progress &progress)
     sqlite3_create_function(db.db(), "velmora_row", 0, SQLITE_UTF8, &counter, countRow, nullptr, nullptr);
     for (int i = 0; i < tableOrder().size(); ++i) {
         const QString &table = tableOrder()[i];
-        const QString from = kSource + QLatin1Char('.') + records::FileHandle::quotedName(table);
-        counter = {&progress, i, 0, db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(from)).toLongLong()};
+        counter = {&progress, i, 0, source.rowCount(db, table)};
         if (progress)
             progress(i, 0, counter.total);
         QString sql = copyStatement(db, table);
@@ -112,6 +111,8 @@ Outcome checkSource(const QString &source, const QString &target, const QString 
         return fail(Status::SourceMissing);
     if (sameFile(source, target))
         return fail(Status::SourceIsTarget);
+    if (Source::isAccessFile(source))
+        return Source::checkAccessFile(source, password);
     records::FileHandle src;
     switch (src.open(source, password)) {
     case records::FileHandle::Opened::Ok:
@@ -142,19 +143,20 @@ Outcome run(const QString &source, const QString &target, const QString &passwor
     if (db.open(target, password) != records::FileHandle::Opened::Ok)
         return fail(Status::TargetUnavailable);
     Rules::installPasswordRule(db);
-    if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kSource), {source, password}))
-        return fail(Status::SourceUnreadable);
-    Outcome outcome;
+    Source::Attached attached;
+    Outcome outcome = attached.attach(db, source, password);
+    if (outcome.status != Status::Done)
+        return outcome;
     if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
         outcome = fail(Status::TargetUnavailable);
     else {
-        outcome = copyAll(db, progress);
+        outcome = copyAll(db, attached, progress);
         if (outcome.status == Status::Done && !db.exec(QStringLiteral("COMMIT")))
             outcome = fail(Status::CopyFailed, tableOrder().constLast());
         if (outcome.status != Status::Done)
             db.exec(QStringLiteral("ROLLBACK"));
     }
-    db.exec(QStringLiteral("DETACH DATABASE %1").arg(kSource));
+    attached.detach(db);
     return outcome;
 }
 

@@ -18,22 +18,31 @@ enum class Status {
     SourceIsTarget, // the source is the program's own database file
     SourceUnreadable, // not a database, or one with another password
     SourceDamaged,  // opens, but its pages cannot all be read (a cut-off copy)
+    SourceEncoded,  // an Access file whose pages Access encoded, which cannot be read
     TableMissing,   // the source lacks one of the five tables (see Outcome::table)
+    ColumnUnknown,  // an Access column of a type no Access version writes (table, column)
+    TextInvalid,    // Access text not valid in its code page (table)
     TargetUnavailable, // the program's own database cannot be opened or locked
     CopyFailed,     // a table could not be copied; everything was rolled back
 };
 
 struct Outcome {
     Status status = Status::Done;
-    QString table; // the table concerned, for TableMissing and CopyFailed
+    QString table;  // the table concerned, for TableMissing, ColumnUnknown, TextInvalid, CopyFailed
+    QString column; // the column concerned, for ColumnUnknown
 };
 
 // Called while the copy runs: the table being copied (0-based index into tableOrder),
 // the rows of it copied so far and its number of rows.
 using Progress = std::function<void(int table, qint64 rowsDone, qint64 rowsTotal)>;
 
+// The source is either one of the register's own files (a backup, another data/sw.mdb)
+// or an Access (Jet 3/4) file, told apart by the file's first bytes, not its name.
+
 // Checks the source without changing anything: it exists, is not `target`, opens with
-// the password, holds the five tables, and every page of it can be read.
+// the password (an Access file: its header carries no other password), holds the five
+// tables, and every page of it can be read (an Access file: every value of every row
+// of the five tables).
 Outcome checkSource(const QString &source, const QString &target, const QString &password);
 
 // Checks the source as above and then, in one transaction on `target`, empties the five

@@ -42,7 +42,7 @@ QString copiedValue(const QString &col, int type)
         return col;
     case AdoType::Integer:
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(col);
-    case 205: case AdoType::Binary: // long binary; the engine reports its blobs as binary
+    case AdoType::LongVarBinary: case AdoType::Binary: // long binary; the engine reports its blobs as binary
         return QStringLiteral("COALESCE(CAST(%1 AS BLOB), X'')").arg(col);
     case AdoType::Boolean:
         return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN -1 ELSE 0 END").arg(col);

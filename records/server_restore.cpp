@@ -8,6 +8,7 @@
 #include "records/date_text.h"
 #include "records/file_handle.h"
 #include "records/restore_rules.h"
+#include "records/restore_source.h"
 #include "records/sql_text.h"
 #include "records/table_layout.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr int kBatchRows = 2000;
 const QString kRowId = QStringLiteral("rowid");
 
-Outcome fail(Status s, const QString &table = {}) { return {s, table}; }
+Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
 QString quotedName(const QString &name) { return records::FileHandle::quotedName(name); }
 
@@ -124,7 +125,7 @@ Plan planFor(records::FileHandle &src, records::Engine *server, const QString &t
     for (const auto &c : target)
         targetNames << c.first;
     Plan plan;
-    for (const Rules::CopiedColumn &c : Rules::matchedColumns(src, QStringLiteral("main"), table, targetNames)) {
+    for (const Rules::CopiedColumn &c : Rules::matchedColumns(src, Source::schema(), table, targetNames)) {
         plan.names << c.name;
         plan.types << target[targetNames.indexOf(c.name)].second;
         plan.values << c.value;
@@ -149,18 +150,20 @@ QVariantList sentForm(const Plan &plan, QVariantList row)
 }
 
 // Fills one emptied server table from the source, reporting progress per batch.
-bool fillTable(records::FileHandle &src, records::Engine *server, int index, const Progress &progress)
+bool fillTable(records::FileHandle &src, Source::Attached &source, records::Engine *server, int index,
+               const Progress &progress)
 {
     const QString table = tableOrder()[index];
     const Plan plan = planFor(src, server, table);
-    const qint64 total = src.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quotedName(table))).toLongLong();
+    const qint64 total = source.rowCount(src, table);
     if (progress)
         progress(index, 0, total);
     Batch batch(server, table, plan.names, plan.types);
     qint64 done = 0;
     bool sent = true;
     const bool read = src.forEachRow(
-        QStringLiteral("SELECT %1 FROM main.%2 ORDER BY rowid").arg(plan.values.join(QLatin1Char(',')), quotedName(table)),
+        QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
+            .arg(plan.values.join(QLatin1Char(',')), Source::schema(), quotedName(table)),
         [&](const QVariantList &row) {
             batch.add(sentForm(plan, row));
             if (batch.rows() < kBatchRows)
@@ -216,8 +219,12 @@ Outcome lockAndEmpty(records::Engine *server)
 Outcome copyIntoServer(const QString &source, const QString &password, Connection &server, const Progress &progress)
 {
     records::FileHandle src;
-    if (src.open(source, password) != records::FileHandle::Opened::Ok)
+    Source::Attached attached;
+    if (!src.openInMemory())
         return fail(Status::SourceUnreadable);
+    const Outcome opened = attached.attach(src, source, password);
+    if (opened.status != Status::Done)
+        return opened;
     Rules::installPasswordRule(src);
     // One read of the source: every table from the same state of the file.
     if (!src.exec(QStringLiteral("BEGIN")))
@@ -227,7 +234,7 @@ Outcome copyIntoServer(const QString &source, const QString &password, Connectio
     if (emptied.status != Status::Done)
         return emptied;
     for (int i = 0; i < tableOrder().size(); ++i)
-        if (!fillTable(src, e, i, progress) || !renumber(e, tableOrder()[i]))
+        if (!fillTable(src, attached, e, i, progress) || !renumber(e, tableOrder()[i]))
             return fail(Status::CopyFailed, tableOrder()[i]);
     src.exec(QStringLiteral("COMMIT"));
     return {};

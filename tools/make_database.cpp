@@ -1,12 +1,14 @@
 // Lays out a program folder's database: data/sw.mdb, written once and never
 // overwritten; or, with --server, the tables of the shared register on the empty
-// PostgreSQL database that the folder's ini/sys.ini names in [postgresql], with the
-// first rows or, with --copy, every row of an existing database file.
+// PostgreSQL database that the folder's ini/sys.ini names in [postgresql]. Either
+// gets the first rows or, with --copy, every row of an existing database file: one of
+// the register's own, or an office's old Access (Jet 3/4) file.
 //
-//   make_database PROGRAM_FOLDER
+//   make_database PROGRAM_FOLDER [--copy DATABASE_FILE]
 //   make_database --server PROGRAM_FOLDER [--copy DATABASE_FILE]
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "tools/register_copy.h"
 #include "tools/server_database.h"
 #include "tools/shipped_database.h"
 
@@ -32,9 +34,17 @@ int layOutServer(const QString &copyFrom)
     return 1;
 }
 
-int layOutFile()
+int layOutFile(const QString &copyFrom)
 {
     const QString file = Paths::databaseFile();
+    if (!copyFrom.isEmpty()) {
+        QDir().mkpath(QFileInfo(file).path());
+        QString error;
+        if (RegisterCopy::createFile(file, copyFrom, Settings::databasePassword(), &error))
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
     if (QFileInfo::exists(file))
         return 0;
     QDir().mkpath(QFileInfo(file).path());
@@ -53,15 +63,17 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const bool server = (args.size() == 2 || args.size() == 4) && args[0] == QLatin1String("--server") &&
                         (args.size() == 2 || args[2] == QLatin1String("--copy"));
-    const bool file = args.size() == 1 && !args[0].startsWith(QLatin1String("--"));
+    const bool file = (args.size() == 1 || (args.size() == 3 && args[1] == QLatin1String("--copy"))) &&
+                      !args[0].startsWith(QLatin1String("--"));
     if (!file && !server) {
-        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER\n       %s --server PROGRAM_FOLDER [--copy DATABASE_FILE]\n",
+        std::fprintf(stderr,
+                     "usage: %s PROGRAM_FOLDER [--copy DATABASE_FILE]\n       %s --server PROGRAM_FOLDER [--copy DATABASE_FILE]\n",
                      argv[0], argv[0]);
         return 2;
     }
     // The file to copy is named from where the command was given, before the program
     // folder is set.
-    const QString copyFrom = args.size() == 4 ? QFileInfo(args[3]).absoluteFilePath() : QString();
+    const QString copyFrom = args.size() > 2 ? QFileInfo(args.last()).absoluteFilePath() : QString();
     Paths::setProgramFolder(QDir(server ? args[1] : args[0]).absolutePath());
-    return server ? layOutServer(copyFrom) : layOutFile();
+    return server ? layOutServer(copyFrom) : layOutFile(copyFrom);
 }

@@ -4,6 +4,7 @@
 #include "records/recordset.h"
 #include "records/restore.h"
 #include "records/table_layout.h"
+#include "tools/register_copy.h"
 #include "tools/shipped_database.h"
 
 #include <functional>
@@ -18,28 +19,6 @@ bool isUtf8(Connection &db)
     rs.bind(&db);
     rs.open(QStringLiteral("select pg_encoding_to_char(encoding) as e from pg_database where datname = current_database()"));
     return rs.text(0) == QLatin1String("UTF8");
-}
-
-// Why the copy of `file` was refused or failed, for the person moving the register.
-QString copyFailure(const Restore::Outcome &o, const QString &file)
-{
-    switch (o.status) {
-    case Restore::Status::Done:
-        return {};
-    case Restore::Status::SourceMissing:
-    case Restore::Status::SourceIsTarget:
-        return QStringLiteral("no database file at %1").arg(file);
-    case Restore::Status::SourceUnreadable:
-        return QStringLiteral("%1 does not open with the database password of ini/sys.ini").arg(file);
-    case Restore::Status::SourceDamaged:
-        return QStringLiteral("%1 is damaged or cut short").arg(file);
-    case Restore::Status::TableMissing:
-        return QStringLiteral("%1 lacks the table %2").arg(file, o.table);
-    case Restore::Status::TargetUnavailable:
-    case Restore::Status::CopyFailed:
-        break;
-    }
-    return QStringLiteral("the rows of %1 could not be copied").arg(o.table);
 }
 
 // Connects and checks that the database is an empty UTF-8 one.
@@ -102,7 +81,7 @@ bool createFromFile(const ServerSettings &server, const QString &file, const QSt
         return false;
     const Restore::Outcome checked = Restore::checkSource(file, QString(), password);
     if (checked.status != Restore::Status::Done) {
-        *error = copyFailure(checked, file);
+        *error = RegisterCopy::failure(checked, file);
         return false;
     }
     return layOut(db, [&] {
@@ -110,7 +89,7 @@ bool createFromFile(const ServerSettings &server, const QString &file, const QSt
         if (copied.status == Restore::Status::Done)
             return true;
         // The server's own words, cut short: they may quote a whole batch of rows.
-        *error = copyFailure(copied, file) + QStringLiteral(": ") + db.lastError().left(300);
+        *error = RegisterCopy::failure(copied, file) + QStringLiteral(": ") + db.lastError().left(300);
         return false;
     }, error);
 }

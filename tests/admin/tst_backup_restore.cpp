@@ -1,7 +1,9 @@
 // Backup and restore: a backup restored gives back every row of the five tables byte
 // for byte with its keys; the backup's refusals and failures; the sources a restore
 // refuses before it changes anything; columns matched by name and copied by type;
-// plain passwords hashed on the way in; and a restore killed in the middle.
+// plain passwords hashed on the way in; and a restore killed in the middle. Also an
+// office's old register in an Access file: restored whole, its column types copied by
+// the same table, and the Access files refused before anything changes.
 #include "admin/database_commands.h"
 #include "admin/restore_window.h"
 #include "admin/settings_window.h"
@@ -11,9 +13,11 @@
 #include "records/engine.h"
 #include "records/password.h"
 #include "records/restore.h"
+#include "records/schema.h"
 #include "records/table_layout.h"
 #include "session/session.h"
 #include "tests/admin/admin_support.h"
+#include "tests/support/access_register.h"
 #include "tools/shipped_database.h"
 
 #include <QDir>
@@ -102,6 +106,10 @@ private slots:
     void progressBarsMoveAndPaint();
     void chooseSource();
     void killedRestoreLeavesOldData();
+    void accessRegisterRestoredWhole();
+    void accessColumnsCopiedByType();
+    void accessFileRefusals_data();
+    void accessFileRefusals();
 };
 
 void BackupRestoreTest::proposedName()
@@ -489,6 +497,124 @@ void BackupRestoreTest::killedRestoreLeavesOldData()
     Connection fresh;
     QVERIFY(fresh.connect(f.folder.databasePath(), Settings::databasePassword()));
     QCOMPARE(snapshot(fresh), before);
+    QCOMPARE(snapshot(f.db), before);
+}
+
+// An old register in an Access file, through the restore window: every row and column
+// of the five tables as written, 5,000 documents over many pages, and the accounts'
+// passwords stored as hashes of what the file held.
+void BackupRestoreTest::accessRegisterRestoredWhole()
+{
+    AdminFolder f;
+    const AccessRegister::Size size{5000, 2};
+    const QString source = f.folder.path() + QStringLiteral("/old.mdb");
+    QVERIFY(AccessRegister::write(source, size, {QStringLiteral("35827146")}));
+    QVERIFY(QFileInfo(source).size() > 200 * 4096);
+    QCOMPARE(restoreThroughWindow(f, source), (QStringList{kQuestion, kDone}));
+    for (const QString &table : Restore::tableOrder()) {
+        const auto rows = rowsOf(f.db, table);
+        QCOMPARE(rows.size(), AccessRegister::rowCount(table, size));
+        const int password = f.db.columnsOf(table).indexOf(QStringLiteral("用户密码"));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QVariantList expected = AccessRegister::storedRow(table, r, size);
+            QCOMPARE(rows[r].size(), expected.size());
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(c);
+                if (c == password)
+                    QVERIFY2(PasswordHash::matches(rows[r][c].toString(), expected[c].toString()), qPrintable(where));
+                else
+                    QVERIFY2(rows[r][c] == expected[c], qPrintable(where + QStringLiteral(": ") + rows[r][c].toString().left(80) +
+                                                                   QStringLiteral(" != ") + expected[c].toString().left(80)));
+            }
+        }
+    }
+    const auto documents = rowsOf(f.db, Schema::kDocuments);
+    QCOMPARE(documents[1][12].toString().size(), AccessRegister::kLongAbstract);
+    QVERIFY(documents[3][12].isNull());
+    QCOMPARE(documents[4][13], QVariant(QStringLiteral(""))); // empty, not null
+}
+
+// Access column types through the copy table: a Double and a Numeric are copied as
+// numbers, Yes/No as -1, Memo as text; a 16-bit Integer, a Byte and a Single are not
+// copied (the column keeps its default, null); a column the program lacks is dropped.
+void BackupRestoreTest::accessColumnsCopiedByType()
+{
+    using JetWriter::Type;
+    AdminFolder f;
+    QList<JetWriter::Table> tables = AccessRegister::tables({1, 1});
+    for (JetWriter::Table &t : tables)
+        if (t.name == Schema::kDocuments)
+            t = JetWriter::table(Schema::kDocuments,
+                                 {{QStringLiteral("登记号"), Type::Memo}, {QStringLiteral("来文份数"), Type::Double},
+                                  {QStringLiteral("来文页数"), Type::Integer}, {QStringLiteral("登记人"), Type::Byte},
+                                  {QStringLiteral("秘级"), Type::Single}, {QStringLiteral("附件说明"), Type::YesNo},
+                                  {QStringLiteral("存档编号"), Type::Numeric}, {QStringLiteral("存档位置"), Type::Currency},
+                                  {QStringLiteral("多余的列"), Type::Text}},
+                                 {{QStringLiteral("202400001"), 7.0, 12, 3, 1.5, true, -12.5, 3.25, QStringLiteral("丢弃")}});
+    const QString source = f.folder.path() + QStringLiteral("/typed.mdb");
+    QVERIFY(JetWriter::write(source, tables));
+    QCOMPARE(restoreThroughWindow(f, source), (QStringList{kQuestion, kDone}));
+    const auto docs = rowsOf(f.db, Schema::kDocuments);
+    QCOMPARE(docs.size(), 1);
+    const QStringList columns = f.db.columnsOf(Schema::kDocuments);
+    auto cell = [&](const char *name) { return docs[0][columns.indexOf(QString::fromUtf8(name))]; };
+    QCOMPARE(cell("登记号").toString(), QStringLiteral("202400001"));
+    QCOMPARE(cell("来文份数").toLongLong(), 7);
+    QVERIFY(cell("来文页数").isNull());
+    QVERIFY(cell("登记人").isNull());
+    QVERIFY(cell("秘级").isNull());
+    QCOMPARE(cell("附件说明").toString(), QStringLiteral("-1"));
+    QCOMPARE(cell("存档编号").toDouble(), -12.5);
+    QCOMPARE(cell("存档位置").toDouble(), 3.25);
+    QVERIFY(!columns.contains(QStringLiteral("多余的列")));
+}
+
+void BackupRestoreTest::accessFileRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another database password") << "password" << "源数据库无法打开：它不是本软件的数据库，或其数据库密码与本软件不同。未导入任何数据。";
+    QTest::newRow("no 用户信息表") << "no users" << "源数据库中缺少数据表【用户信息表】，数据库结构与本软件不一致。未导入任何数据。";
+    QTest::newRow("cut off in the middle of a page") << "cut" << "源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。";
+    QTest::newRow("cut off after a whole page") << "cut at page" << "源数据库文件已损坏或不完整，无法读取全部数据。未导入任何数据。";
+    QTest::newRow("a column of an unknown type") << "unknown type" << "源数据库数据表【来文单位信息表】的列【单位名称】类型无法识别，数据库结构与本软件不一致。未导入任何数据。";
+    QTest::newRow("text not valid in its code page") << "bad text" << "源数据库数据表【收文登记表】中有无法识别的文字（不符合其编码），无法读取全部数据。未导入任何数据。";
+}
+
+void BackupRestoreTest::accessFileRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    AdminFolder f;
+    const QString source = f.folder.path() + QStringLiteral("/old.mdb");
+    QList<JetWriter::Table> tables = AccessRegister::tables({3000, 1});
+    JetWriter::Options options;
+    if (kind == QStringLiteral("password"))
+        options.password = QStringLiteral("87654321");
+    for (JetWriter::Table &t : tables) {
+        if (kind == QStringLiteral("unknown type") && t.name == Schema::kSenderUnits)
+            t.columns[1].code = 0x13;
+        if (kind == QStringLiteral("bad text") && t.name == Schema::kDocuments) {
+            const auto row = t.row;
+            t.row = [row](qint64 r) {
+                QVariantList v = row(r);
+                if (r == 2500)
+                    v[11] = QByteArray("\x41\x00\x00\xd8", 4); // "A", then half a surrogate pair
+                return v;
+            };
+        }
+    }
+    if (kind == QStringLiteral("no users"))
+        tables.removeLast();
+    QVERIFY(JetWriter::write(source, tables, options));
+    const qint64 size = QFileInfo(source).size();
+    if (kind == QStringLiteral("cut"))
+        QVERIFY(QFile::resize(source, size / 2 + 100));
+    if (kind == QStringLiteral("cut at page"))
+        QVERIFY(QFile::resize(source, size / 2 / 4096 * 4096));
+    addDocuments(f.db, 10);
+    const Snapshot before = snapshot(f.db);
+    QCOMPARE(restoreThroughWindow(f, source), (QStringList{kQuestion, message}));
     QCOMPARE(snapshot(f.db), before);
 }
 

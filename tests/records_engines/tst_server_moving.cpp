@@ -3,7 +3,9 @@
 // server database: every row of the five tables the same at each step, the accounts
 // still sign in, and numbering goes on past the rows restored. Also the failures:
 // bad sources leave the old rows, a move that fails leaves the database empty, a
-// server gone away leaves no backup file; and the initialisation on the server.
+// server gone away leaves no backup file; and the initialisation on the server. An
+// office's old Access file moves with the command an office runs, onto the server and
+// into a new folder's file.
 #include "admin/database_commands.h"
 #include "admin/restore_window.h"
 #include "lists/list_queries.h"
@@ -19,6 +21,7 @@
 #include "session/session.h"
 #include "shell/login_window.h"
 #include "tests/admin/admin_support.h"
+#include "tests/support/access_register.h"
 #include "tests/support/private_server.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
@@ -28,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -229,6 +233,8 @@ private slots:
     void failedMoveLeavesTheDatabaseEmpty();
     void backupFromAServerGoneAway();
     void initialisationOnTheServer();
+    void accessFileMovedByTheCommand_data();
+    void accessFileMovedByTheCommand();
 };
 
 void ServerMovingTest::initTestCase() { QVERIFY2(server_.start(), qPrintable(server_.error())); }
@@ -486,6 +492,60 @@ void ServerMovingTest::initialisationOnTheServer()
     QCOMPARE(rowsOf(check, QStringLiteral("用户信息表")), users);
     QCOMPARE(rowsOf(check, QStringLiteral("来文单位信息表")), units);
     QCOMPARE(rowsOf(check, QStringLiteral("报表信息")).size(), 1);
+}
+
+void ServerMovingTest::accessFileMovedByTheCommand_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("make_database --server FOLDER --copy old.mdb") << true;
+    QTest::newRow("make_database FOLDER --copy old.mdb") << false;
+}
+
+// The five tables compared column by column with what the Access file holds, then
+// the accounts sign in with the passwords the file kept in the clear.
+void ServerMovingTest::accessFileMovedByTheCommand()
+{
+    QFETCH(bool, onServer);
+    FakeServices fake;
+    ProgramFolder folder(ProgramFolder::NoDatabase);
+    const AccessRegister::Size size{300, 3};
+    const QString old = folder.path() + QStringLiteral("/old.mdb");
+    QVERIFY(AccessRegister::write(old, size));
+    const ServerSettings target = onServer ? emptyDatabase() : ServerSettings();
+    if (onServer)
+        folder.writeSettings(PrivateServer::settingsSection(target));
+    QProcess command;
+    command.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args{folder.path(), QStringLiteral("--copy"), old};
+    if (onServer)
+        args.prepend(QStringLiteral("--server"));
+    command.start(QStringLiteral(MAKE_DATABASE), args);
+    QVERIFY(command.waitForFinished(120000));
+    QVERIFY2(command.exitCode() == 0, command.readAll().constData());
+
+    Connection moved;
+    QVERIFY(onServer ? moved.connectServer(target) : moved.connect(folder.databasePath(), Settings::databasePassword()));
+    for (const QString &table : Restore::tableOrder()) {
+        const Rows rows = rowsOf(moved, table);
+        QCOMPARE(rows.size(), AccessRegister::rowCount(table, size));
+        const int password = moved.columnsOf(table).indexOf(QStringLiteral("用户密码"));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QVariantList expected = AccessRegister::storedRow(table, r, size);
+            QCOMPARE(rows[r].size(), expected.size());
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(c);
+                if (c == password)
+                    QVERIFY2(PasswordHash::matches(rows[r][c].toString(), expected[c].toString()), qPrintable(where));
+                else
+                    QVERIFY2(rows[r][c] == expected[c], qPrintable(where + QStringLiteral(": ") + rows[r][c].toString().left(80)));
+            }
+        }
+    }
+    moved.close();
+    const std::pair<const char *, const char *> accounts[] = {{"admin", "kelup"}, {"张三", "zs"}, {"李四", "l's\"4"}};
+    for (const auto &[name, password] : accounts)
+        QVERIFY2(signsIn(QString::fromUtf8(name), QString::fromUtf8(password)), name);
+    QVERIFY(!signsIn(QStringLiteral("张三"), QStringLiteral("kelup")));
 }
 
 QTEST_MAIN(ServerMovingTest)

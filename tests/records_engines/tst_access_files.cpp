@@ -1,0 +1,351 @@
+// Access (Jet 4) files: what the test writer writes is read back by mdbtools' own
+// command-line tools (a reader we did not write), and by the records layer's Access
+// source with every value exact: text plain and compressed, long values inline, in
+// one long-value row and in a chain, dates before 1899-12-30 and with times, every
+// column type with its type code. Files that are damaged, cut short, foreign, or hold
+// what no Access writes are refused with their reason; none hangs or crashes.
+#include "records/ado_types.h"
+#include "records/jet_source.h"
+#include "records/restore.h"
+#include "records/schema.h"
+#include "tests/support/access_register.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+
+namespace {
+
+using JetWriter::Type;
+using Problem = records::JetSource::Problem;
+
+// The output of one of mdbtools' programs (text in UTF-8).
+QString mdbTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// mdb-export cuts a value at 200,000 bytes: a longer one is compared as far as it goes.
+// (Its bytes are checked whole by the records layer's reader.)
+bool sameAsExported(const QString &exported, const QString &expected)
+{
+    constexpr int kCut = 200000;
+    const QByteArray e = expected.toUtf8(), x = exported.toUtf8();
+    if (e.size() <= kCut)
+        return x == e;
+    return x.size() >= kCut - 4 && e.startsWith(x);
+}
+
+// mdb-export's CSV: fields separated by commas, texts in double quotes with inner
+// quotes doubled; one row a line.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += c, ++i;
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field, field.clear();
+        } else if (c == u'\n') {
+            rows << (row << field), row.clear(), field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// Every value of every row of `table`, as the Access source reads them.
+QList<QVariantList> readAll(const records::JetSource &source, const QString &table, Problem *problem = nullptr)
+{
+    QList<QVariantList> rows;
+    const auto r = source.rows(table);
+    while (r && r->next()) {
+        QVariantList row;
+        for (int c = 0; c < r->columnCount(); ++c)
+            row << r->value(c);
+        rows << row;
+    }
+    if (problem)
+        *problem = r ? r->problem() : Problem::Damaged;
+    return rows;
+}
+
+QString pathIn(const QTemporaryDir &dir, const char *name) { return dir.filePath(QString::fromUtf8(name)); }
+
+} // namespace
+
+class AccessFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writtenFileReadByMdbtools();
+    void readBackExactly();
+    void everyColumnTypeAndItsCode();
+    void textForms_data();
+    void textForms();
+    void encodedPagesAndPasswords();
+    void badFiles_data();
+    void badFiles();
+};
+
+// mdb-schema lists the tables and column types written; mdb-export gives every row
+// back (its quirks aside: dates before 1900, values cut at 200,000 bytes, and empty
+// text printed like null).
+void AccessFilesTest::writtenFileReadByMdbtools()
+{
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "old.mdb");
+    const AccessRegister::Size size{400, 2};
+    QVERIFY(AccessRegister::write(file, size));
+    const QString schema = mdbTool(QStringLiteral("mdb-schema"), {file, QStringLiteral("access")});
+    for (const JetWriter::Table &t : AccessRegister::tables(size)) {
+        QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE [%1]").arg(t.name)), qPrintable(schema));
+        for (const JetWriter::Column &c : t.columns) {
+            const QString kind = c.type == Type::Text ? QStringLiteral("Text (255)")
+                                 : c.type == Type::Memo ? QStringLiteral("Memo/Hyperlink")
+                                 : c.type == Type::Long ? QStringLiteral("Long Integer")
+                                                        : QStringLiteral("DateTime");
+            QVERIFY2(schema.contains(QStringLiteral("[%1]\t\t\t%2").arg(c.name, kind)), qPrintable(c.name));
+        }
+    }
+    const QString dateForm = QStringLiteral("%Y-%m-%d %H:%M:%S");
+    for (const JetWriter::Table &t : AccessRegister::tables(size)) {
+        const QList<QStringList> rows =
+            parseCsv(mdbTool(QStringLiteral("mdb-export"), {QStringLiteral("-D"), dateForm, QStringLiteral("-T"), dateForm, file, t.name}));
+        QCOMPARE(rows.size(), t.rowCount + 1);
+        QCOMPARE(rows[0].size(), t.columns.size());
+        for (int r = 1; r < rows.size(); ++r) {
+            const QVariantList expected = AccessRegister::storedRow(t.name, r - 1, size);
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString e = expected[c].toString();
+                if (t.columns[c].type == Type::DateTime && e < QStringLiteral("1900"))
+                    continue; // mdb-export prints these as 1900-01-00
+                QVERIFY2(sameAsExported(rows[r][c], e), qPrintable(QStringLiteral("%1 row %2 column %3: %4").arg(t.name).arg(r).arg(c).arg(rows[r][c].left(60))));
+            }
+        }
+    }
+}
+
+void AccessFilesTest::readBackExactly()
+{
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "old.mdb");
+    const AccessRegister::Size size{2000, 3};
+    QVERIFY(AccessRegister::write(file, size));
+    records::JetSource source;
+    QCOMPARE(source.open(file, QStringLiteral("any password")), Problem::None);
+    QCOMPARE(source.tables(), (QStringList{Schema::kReportInfo, Schema::kCirculation, Schema::kSenderUnits,
+                                          Schema::kDocuments, Schema::kUsers}));
+    for (const QString &table : source.tables()) {
+        Problem problem = Problem::Damaged;
+        const auto rows = readAll(source, table, &problem);
+        QCOMPARE(problem, Problem::None);
+        QCOMPARE(rows.size(), AccessRegister::rowCount(table, size));
+        for (int r = 0; r < rows.size(); ++r)
+            QVERIFY2(rows[r] == AccessRegister::storedRow(table, r, size), qPrintable(QStringLiteral("%1 row %2").arg(table).arg(r)));
+    }
+    const auto documents = readAll(source, Schema::kDocuments);
+    QCOMPARE(documents[0][2].toString(), QStringLiteral("0100-01-01 00:00:00"));
+    QCOMPARE(documents[1][2].toString(), QStringLiteral("1899-12-30 00:00:00"));
+    QCOMPARE(documents[2][2].toString(), QStringLiteral("1940-06-03 00:00:00"));
+    QCOMPARE(documents[3][2].toString(), QStringLiteral("1899-12-29 06:00:00"));
+    QCOMPARE(documents[4][2].toString(), QStringLiteral("2026-12-13 09:30:15"));
+    QCOMPARE(documents[1][12].toString().size(), AccessRegister::kLongAbstract);
+}
+
+void AccessFilesTest::everyColumnTypeAndItsCode()
+{
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "types.mdb");
+    const QList<JetWriter::Column> columns = {
+        {QStringLiteral("yes"), Type::YesNo},       {QStringLiteral("byte"), Type::Byte},
+        {QStringLiteral("int16"), Type::Integer},   {QStringLiteral("long"), Type::Long},
+        {QStringLiteral("money"), Type::Currency},  {QStringLiteral("single"), Type::Single},
+        {QStringLiteral("double"), Type::Double},   {QStringLiteral("date"), Type::DateTime},
+        {QStringLiteral("text"), Type::Text},       {QStringLiteral("memo"), Type::Memo},
+        {QStringLiteral("ole"), Type::Ole},         {QStringLiteral("numeric"), Type::Numeric}};
+    const QByteArray blob = QByteArray("\x00\x01\xff binary", 10).repeated(700); // one long-value row
+    const QDateTime noon(QDate(2024, 2, 29), QTime(12, 0, 1), Qt::UTC);
+    QVERIFY(JetWriter::write(file, {JetWriter::table(QStringLiteral("t"), columns,
+                                                     {{true, 200, -300, -70000, 1234.5678, 0.5, 1e300, noon,
+                                                       QStringLiteral("文"), QStringLiteral("长"), blob, -123456789.1234},
+                                                      {false, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                                                       QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}})}));
+    records::JetSource source;
+    QCOMPARE(source.open(file, QString()), Problem::None);
+    QList<int> codes;
+    for (const records::JetSource::Column &c : source.columns(QStringLiteral("t")))
+        codes << c.type;
+    QCOMPARE(codes, (QList<int>{11, 17, 2, 3, 6, 4, 5, 7, 202, 203, 205, 131}));
+    for (int code : codes) // the engine is told the same code
+        QCOMPARE(AdoType::fromDeclaredType(AdoType::declaredType(code), QVariant()), code);
+    const auto rows = readAll(source, QStringLiteral("t"));
+    QCOMPARE(rows.size(), 2);
+    const QVariantList expected = {qint64(1), qint64(200), qint64(-300), qint64(-70000), 1234.5678, 0.5, 1e300,
+                                   QStringLiteral("2024-02-29 12:00:01"), QStringLiteral("文"), QStringLiteral("长"), blob, -123456789.1234};
+    QCOMPARE(rows[0], expected);
+    QCOMPARE(rows[1][0], QVariant(qint64(0))); // Yes/No is never null
+    for (int c = 1; c < rows[1].size(); ++c)
+        QVERIFY2(rows[1][c].isNull(), qPrintable(QString::number(c)));
+}
+
+void AccessFilesTest::textForms_data()
+{
+    QTest::addColumn<QVariant>("written"); // a QString, or the bytes as they are
+    QTest::addColumn<bool>("memo");
+    QTest::addColumn<QVariant>("read");    // null: refused as text invalid in its code page
+    const QString mixed = QStringLiteral("ABC〔中文〕def 'x' \"y\"");
+    QTest::newRow("compressed, one-byte and two-byte runs") << QVariant(mixed) << false << QVariant(mixed);
+    QTest::newRow("plain UCS-2 (a character ending in 00)") << QVariant(QStringLiteral("一二三")) << false << QVariant(QStringLiteral("一二三"));
+    QTest::newRow("empty, not null") << QVariant(QStringLiteral("")) << false << QVariant(QStringLiteral(""));
+    QTest::newRow("a pair of surrogates") << QVariant(QStringLiteral("𠀀字")) << false << QVariant(QStringLiteral("𠀀字"));
+    QTest::newRow("memo kept in the row") << QVariant(QStringLiteral("短 memo")) << true << QVariant(QStringLiteral("短 memo"));
+    const QString oneRow = QString(QStringLiteral("中")).repeated(1500);
+    QTest::newRow("memo in one long-value row") << QVariant(oneRow) << true << QVariant(oneRow);
+    const QString chain = QString(QStringLiteral("长篇〔〕")).repeated(20000);
+    QTest::newRow("memo in a chain of rows") << QVariant(chain) << true << QVariant(chain);
+    QTest::newRow("half a character") << QVariant(QByteArray("\x41\x00\x42", 3)) << false << QVariant();
+    QTest::newRow("a lone surrogate") << QVariant(QByteArray("\x41\x00\x00\xd8", 4)) << false << QVariant();
+    QTest::newRow("compressed, cut in a two-byte run") << QVariant(QByteArray("\xff\xfe" "AB\x00\x2d", 6)) << false << QVariant();
+    QTest::newRow("memo with a lone surrogate") << QVariant(QByteArray("\x00\xdc", 2)) << true << QVariant();
+}
+
+void AccessFilesTest::textForms()
+{
+    QFETCH(QVariant, written);
+    QFETCH(bool, memo);
+    QFETCH(QVariant, read);
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "text.mdb");
+    QVERIFY(JetWriter::write(file, {JetWriter::table(QStringLiteral("t"), {{QStringLiteral("v"), memo ? Type::Memo : Type::Text}},
+                                                     {{written}, {QStringLiteral("next")}})}));
+    records::JetSource source;
+    QCOMPARE(source.open(file, QString()), Problem::None);
+    Problem problem = Problem::None;
+    const auto rows = readAll(source, QStringLiteral("t"), &problem);
+    if (read.isNull()) {
+        QCOMPARE(problem, Problem::InvalidText);
+        QCOMPARE(source.readAll(QStringLiteral("t")), Problem::InvalidText);
+        return;
+    }
+    QCOMPARE(problem, Problem::None);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][0].typeId(), int(QMetaType::QString));
+    QCOMPARE(rows[0][0].toString(), read.toString());
+    QVERIFY(!rows[0][0].toString().isNull());
+}
+
+// Pages Access encoded are read (libmdb decodes them); a database password in the
+// header must be the settings' password.
+void AccessFilesTest::encodedPagesAndPasswords()
+{
+    QTemporaryDir dir;
+    const QString encoded = pathIn(dir, "encoded.mdb"), locked = pathIn(dir, "locked.mdb");
+    const AccessRegister::Size size{50, 2};
+    QVERIFY(AccessRegister::write(encoded, size, {QString(), 0x5d17c3a9}));
+    QVERIFY(AccessRegister::write(locked, size, {QStringLiteral("35827146")}));
+    QFile raw(encoded);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.readAll().contains(QStringLiteral("收文登记表").toUtf8()));
+    records::JetSource source;
+    QCOMPARE(source.open(encoded, QString()), Problem::None);
+    QCOMPARE(readAll(source, Schema::kDocuments).value(7), AccessRegister::storedRow(Schema::kDocuments, 7, size));
+    QCOMPARE(records::JetSource().open(locked, QStringLiteral("35827146")), Problem::None);
+    QCOMPARE(records::JetSource().open(locked, QStringLiteral("3582714")), Problem::WrongPassword);
+    QCOMPARE(records::JetSource().open(locked, QString()), Problem::WrongPassword);
+    QCOMPARE(Restore::checkSource(locked, QString(), QStringLiteral("35827146")).status, Restore::Status::Done);
+}
+
+void AccessFilesTest::badFiles_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("status");
+    const int unreadable = int(Restore::Status::SourceUnreadable), damaged = int(Restore::Status::SourceDamaged);
+    QTest::newRow("only the first page") << "first page" << damaged;
+    QTest::newRow("cut inside a page") << "cut inside" << damaged;
+    QTest::newRow("the last pages missing") << "cut at page" << damaged;
+    QTest::newRow("a table's definition past the end") << "definition past end" << damaged;
+    QTest::newRow("a long value's chain broken") << "chain" << damaged;
+    QTest::newRow("a date no calendar has") << "date" << damaged;
+    QTest::newRow("a text file named .mdb") << "text" << unreadable;
+    QTest::newRow("an Access 2007 file") << "ace" << unreadable;
+    QTest::newRow("a column of an unknown type") << "unknown type" << int(Restore::Status::ColumnUnknown);
+    QTest::newRow("a table missing") << "missing table" << int(Restore::Status::TableMissing);
+}
+
+void AccessFilesTest::badFiles()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "bad.mdb");
+    const AccessRegister::Size size{600, 2};
+    QList<JetWriter::Table> tables = AccessRegister::tables(size);
+    for (JetWriter::Table &t : tables) {
+        if (t.name != Schema::kDocuments)
+            continue;
+        if (damage == QLatin1String("unknown type"))
+            t.columns[5].code = 0x11;
+        if (damage == QLatin1String("date"))
+            t.row = [row = t.row](qint64 r) { QVariantList v = row(r); if (r == 9) v[3] = 1e12; return v; };
+    }
+    if (damage == QLatin1String("missing table"))
+        tables.removeFirst();
+    QVERIFY(JetWriter::write(file, tables));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qint64 pages = bytes.size() / 4096;
+    if (damage == QLatin1String("first page"))
+        bytes.truncate(4096);
+    else if (damage == QLatin1String("cut inside"))
+        bytes.truncate(bytes.size() / 2 + 1000);
+    else if (damage == QLatin1String("cut at page"))
+        bytes.truncate((pages - 3) * 4096);
+    else if (damage == QLatin1String("definition past end"))
+        bytes.truncate((pages - 2) * 4096); // the last table: its definition, then its one data page
+    else if (damage == QLatin1String("chain")) {
+        // A piece of the chain holding document 1's 70,000 characters (a long-value
+        // page whose one row fills it) names no next piece.
+        bool broken = false;
+        for (qint64 pg = 5; pg < pages && !broken; ++pg) {
+            char *p = bytes.data() + pg * 4096;
+            if (QByteArray(p + 4, 4) == "LVAL" && p[14] == 0x10 && p[15] == 0 && (p[17] || p[18] || p[19]))
+                std::memset(p + 16, 0, 4), broken = true;
+        }
+        QVERIFY(broken);
+    } else if (damage == QLatin1String("text"))
+        bytes = QByteArray("登记号,来文标题\n202600001,hello\n").repeated(400);
+    else if (damage == QLatin1String("ace"))
+        bytes.replace(4, 15, "Standard ACE DB");
+    QVERIFY(f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size());
+    f.close();
+    const Restore::Outcome o = Restore::checkSource(file, QString(), QStringLiteral("35827146"));
+    QVERIFY2(int(o.status) == status, qPrintable(QString::number(int(o.status))));
+    if (damage == QLatin1String("unknown type")) {
+        QCOMPARE(o.table, Schema::kDocuments);
+        QCOMPARE(o.column, QStringLiteral("来文字号"));
+    }
+}
+
+QTEST_MAIN(AccessFilesTest)
+#include "tst_access_files.moc"

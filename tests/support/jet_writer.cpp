@@ -1,0 +1,467 @@
+// The page layouts follow the description of the Jet 4 format by the mdbtools
+// project (HACKING.md). The header masking is written out here again on purpose: a
+// fixture that used the reader's own code would agree with any fault in it.
+#include "tests/support/jet_writer.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace JetWriter {
+
+namespace {
+
+constexpr int kPage = 4096;
+constexpr int kDataHeader = 14;           // type, 1, free space, owner, 4 bytes, row count
+constexpr int kInlineLongValue = 200;     // longer long values go to long-value pages
+constexpr int kChainChunk = kPage - kDataHeader - 2 - 4;
+constexpr int kMsysObjectsPage = 2;
+constexpr int kCatalogPage = 3;
+constexpr int kFirstMapPage = 4;
+
+using Page = std::vector<uchar>;
+
+void put16(uchar *p, int v) { qToLittleEndian<quint16>(quint16(v), p); }
+void put32(uchar *p, qint64 v) { qToLittleEndian<quint32>(quint32(v), p); }
+
+bool isFixed(Type t) { return t != Type::Text && t != Type::Memo && t != Type::Ole; }
+
+int fixedSize(Type t)
+{
+    switch (t) {
+    case Type::Byte: return 1;
+    case Type::Integer: return 2;
+    case Type::Long: case Type::Single: return 4;
+    case Type::Currency: case Type::Double: case Type::DateTime: return 8;
+    case Type::Numeric: return 17;
+    default: return 0;
+    }
+}
+
+void rc4(uchar *p, int n, const uchar *key, int keyLength)
+{
+    uchar s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = uchar(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % keyLength]) & 0xff;
+        std::swap(s[i], s[j]);
+    }
+    for (int k = 0, i = 0, j = 0; k < n; ++k) {
+        i = (i + 1) & 0xff;
+        j = (j + s[i]) & 0xff;
+        std::swap(s[i], s[j]);
+        p[k] ^= s[(s[i] + s[j]) & 0xff];
+    }
+}
+
+// UCS-2, compressed where that is shorter and allowed: runs of characters below 256
+// as one byte each, a zero byte switching between one-byte and two-byte runs. A text
+// with a character whose low byte is zero cannot be compressed; nor a memo of more
+// than 1024 characters.
+QByteArray encodeText(const QString &s, bool mayCompress)
+{
+    QByteArray plain(s.size() * 2, '\0');
+    bool compressible = mayCompress && !s.isEmpty();
+    for (int i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        qToLittleEndian<quint16>(c, plain.data() + 2 * i);
+        if ((c & 0xff) == 0)
+            compressible = false;
+    }
+    if (!compressible)
+        return plain;
+    QByteArray packed("\xff\xfe", 2);
+    bool oneByte = true;
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if ((c < 0x100) != oneByte) {
+            packed += '\0';
+            oneByte = !oneByte;
+        }
+        if (oneByte)
+            packed += char(c);
+        else
+            packed += QByteArray(reinterpret_cast<const char *>(&c), 2);
+    }
+    return packed.size() < plain.size() ? packed : plain;
+}
+
+class File {
+public:
+    File(QFile &f, quint32 key) : f_(f), key_(key) {}
+    int allocate() { return next_++; }
+    void reserve(int pages) { next_ = std::max(next_, pages); }
+    bool write(int number, Page page)
+    {
+        if (number > 0 && key_) {
+            const quint32 k = qToLittleEndian(key_ ^ quint32(number));
+            rc4(page.data(), kPage, reinterpret_cast<const uchar *>(&k), 4);
+        }
+        return f_.seek(qint64(number) * kPage) && f_.write(reinterpret_cast<const char *>(page.data()), kPage) == kPage;
+    }
+
+private:
+    QFile &f_;
+    quint32 key_;
+    int next_ = 0;
+};
+
+// A data page (rows of a table) or a long-value page being filled from its end.
+class RowPage {
+public:
+    explicit RowPage(quint32 owner) : page_(kPage, 0)
+    {
+        page_[0] = 0x01;
+        page_[1] = 0x01;
+        put32(&page_[4], owner);
+    }
+    static RowPage longValues()
+    {
+        RowPage p(0);
+        std::memcpy(&p.page_[4], "LVAL", 4);
+        return p;
+    }
+    bool fits(int bytes) const { return end_ - bytes >= kDataHeader + 2 * (rows_ + 1); }
+    int rows() const { return rows_; }
+    // Adds a row; its number on the page.
+    int add(const QByteArray &row)
+    {
+        end_ -= int(row.size());
+        std::memcpy(&page_[end_], row.constData(), row.size());
+        put16(&page_[kDataHeader + 2 * rows_], end_);
+        ++rows_;
+        put16(&page_[12], rows_);
+        put16(&page_[2], end_ - kDataHeader - 2 * rows_);
+        return rows_ - 1;
+    }
+    const Page &bytes() const { return page_; }
+
+private:
+    Page page_;
+    int rows_ = 0;
+    int end_ = kPage;
+};
+
+struct Layout {
+    QList<Column> columns;
+    QList<int> fixedOffset; // -1 for a variable column
+    QList<int> varIndex;    // -1 for a fixed column
+    int fixedBytes = 0;
+    int varCount = 0;
+};
+
+Layout layoutOf(const QList<Column> &columns)
+{
+    Layout l;
+    l.columns = columns;
+    for (const Column &c : columns) {
+        if (isFixed(c.type)) {
+            l.fixedOffset << l.fixedBytes;
+            l.varIndex << -1;
+            l.fixedBytes += fixedSize(c.type);
+        } else {
+            l.fixedOffset << -1;
+            l.varIndex << l.varCount++;
+        }
+    }
+    return l;
+}
+
+class Writer {
+public:
+    Writer(QFile &f, const Options &o) : file_(f, o.encodingKey), options_(o) {}
+    bool run(const QList<Table> &tables);
+
+private:
+    QByteArray fixedValue(Type t, const QVariant &v);
+    QByteArray longValue(const QByteArray &bytes);
+    QByteArray rowBytes(const Layout &l, const QVariantList &values);
+    bool writeTable(const Table &t, int tdefPage, int mapPage, bool system);
+    bool writeDefinition(const Table &t, const Layout &l, int page, int mapPage, bool system);
+    bool flushLongValues();
+    Page header() const;
+
+    File file_;
+    Options options_;
+    RowPage longValues_ = RowPage::longValues();
+    int longValuePage_ = -1;
+    bool ok_ = true;
+};
+
+QByteArray Writer::fixedValue(Type t, const QVariant &v)
+{
+    QByteArray b(fixedSize(t), '\0');
+    auto *p = reinterpret_cast<uchar *>(b.data());
+    switch (t) {
+    case Type::Byte: p[0] = uchar(v.toInt()); break;
+    case Type::Integer: put16(p, v.toInt()); break;
+    case Type::Long: put32(p, v.toLongLong()); break;
+    case Type::Currency: qToLittleEndian<qint64>(std::llround(v.toDouble() * 10000.0), p); break;
+    case Type::Single: qToLittleEndian<float>(float(v.toDouble()), p); break;
+    case Type::Double: qToLittleEndian<double>(v.toDouble(), p); break;
+    case Type::DateTime:
+        qToLittleEndian<double>(v.typeId() == QMetaType::QDateTime ? dayNumber(v.toDateTime()) : v.toDouble(), p);
+        break;
+    case Type::Numeric: { // scale 4: a sign byte, then 16 bytes, the most significant word first
+        const double scaled = std::round(std::fabs(v.toDouble()) * 10000.0);
+        p[0] = v.toDouble() < 0 ? 0x80 : 0;
+        put32(p + 1 + 8, qint64(std::floor(scaled / 4294967296.0)));
+        put32(p + 1 + 12, qint64(std::fmod(scaled, 4294967296.0)));
+        break;
+    }
+    default: break;
+    }
+    return b;
+}
+
+bool Writer::flushLongValues()
+{
+    if (longValuePage_ >= 0)
+        ok_ = ok_ && file_.write(longValuePage_, longValues_.bytes());
+    longValues_ = RowPage::longValues();
+    longValuePage_ = -1;
+    return ok_;
+}
+
+// The 12-byte head of a long value and, when it is short, the value itself.
+QByteArray Writer::longValue(const QByteArray &bytes)
+{
+    QByteArray head(12, '\0');
+    auto *h = reinterpret_cast<uchar *>(head.data());
+    const qint64 n = bytes.size();
+    if (n <= kInlineLongValue) {
+        put32(h, n | 0x80000000u);
+        return head + bytes;
+    }
+    if (n <= kPage - kDataHeader - 2) { // one row of a long-value page
+        if (!longValues_.fits(int(n)))
+            flushLongValues();
+        if (longValuePage_ < 0)
+            longValuePage_ = file_.allocate();
+        const int row = longValues_.add(bytes);
+        put32(h, n | 0x40000000u);
+        put32(h + 4, (qint64(longValuePage_) << 8) | row);
+        return head;
+    }
+    // A chain: a page of its own for each piece, each row naming the next.
+    const int pieces = int((n + kChainChunk - 1) / kChainChunk);
+    QList<int> pages;
+    for (int i = 0; i < pieces; ++i)
+        pages << file_.allocate();
+    for (int i = 0; i < pieces; ++i) {
+        RowPage page = RowPage::longValues();
+        QByteArray row(4, '\0');
+        put32(reinterpret_cast<uchar *>(row.data()), i + 1 < pieces ? qint64(pages[i + 1]) << 8 : 0);
+        page.add(row + bytes.mid(qint64(i) * kChainChunk, kChainChunk));
+        ok_ = ok_ && file_.write(pages[i], page.bytes());
+    }
+    put32(h, n);
+    put32(h + 4, qint64(pages[0]) << 8);
+    return head;
+}
+
+// A row: the column count, the fixed columns, the variable ones, the end of the data,
+// the variable columns' offsets from the last to the first, their count, and the null
+// mask (a Yes/No value is its bit there).
+QByteArray Writer::rowBytes(const Layout &l, const QVariantList &values)
+{
+    const int n = int(l.columns.size());
+    QByteArray row(2 + l.fixedBytes, '\0');
+    put16(reinterpret_cast<uchar *>(row.data()), n);
+    QByteArray mask((n + 7) / 8, '\0');
+    QList<int> offsets;
+    for (int i = 0; i < n; ++i) {
+        const Column &c = l.columns[i];
+        const QVariant v = values.value(i);
+        const bool present = c.type == Type::YesNo ? v.toBool() : v.isValid();
+        if (present)
+            mask[i / 8] = char(mask[i / 8] | (1 << (i % 8)));
+        if (l.fixedOffset[i] >= 0) {
+            if (v.isValid() && c.type != Type::YesNo)
+                row.replace(2 + l.fixedOffset[i], fixedSize(c.type), fixedValue(c.type, v));
+            continue;
+        }
+        offsets << int(row.size());
+        if (!v.isValid())
+            continue;
+        QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                : encodeText(v.toString(), c.type == Type::Text || v.toString().size() <= 1024);
+        row += c.type == Type::Text ? bytes : longValue(bytes);
+    }
+    offsets << int(row.size()); // the end of the data
+    for (int i = int(offsets.size()) - 1; i >= 0; --i) {
+        QByteArray o(2, '\0');
+        put16(reinterpret_cast<uchar *>(o.data()), offsets[i]);
+        row += o;
+    }
+    QByteArray count(2, '\0');
+    put16(reinterpret_cast<uchar *>(count.data()), l.varCount);
+    return row + count + mask;
+}
+
+bool Writer::writeDefinition(const Table &t, const Layout &l, int page, int mapPage, bool system)
+{
+    Page p(kPage, 0);
+    p[0] = 0x02;
+    p[1] = 0x01;
+    put32(&p[16], t.rowCount);
+    p[40] = system ? 0x53 : 0x4e;
+    const int n = int(l.columns.size());
+    put16(&p[41], n);
+    put16(&p[43], l.varCount);
+    put16(&p[45], n);
+    put32(&p[55], qint64(mapPage) << 8); // usage map: row 0 of the map page
+    put32(&p[59], qint64(mapPage) << 8); // free-space map: the same row
+    int at = 63;
+    for (int i = 0; i < n; ++i, at += 25) {
+        const Column &c = l.columns[i];
+        p[at] = uchar(c.code ? c.code : int(c.type));
+        put16(&p[at + 5], i);
+        put16(&p[at + 7], std::max(l.varIndex[i], 0));
+        put16(&p[at + 9], i);
+        if (c.type == Type::Numeric) {
+            p[at + 11] = 28; // precision
+            p[at + 12] = 4;  // scale
+        }
+        p[at + 15] = uchar(0x02 | (isFixed(c.type) ? 0x01 : 0));
+        p[at + 16] = (c.type == Type::Text || c.type == Type::Memo) ? 0x01 : 0;
+        put16(&p[at + 21], std::max(l.fixedOffset[i], 0));
+        put16(&p[at + 23], c.type == Type::Text ? 510 : fixedSize(c.type));
+    }
+    for (const Column &c : l.columns) {
+        const QByteArray name = encodeText(c.name, false);
+        if (at + 2 + name.size() + 2 > kPage)
+            return false;
+        put16(&p[at], int(name.size()));
+        std::memcpy(&p[at + 2], name.constData(), name.size());
+        at += 2 + int(name.size());
+    }
+    put16(&p[at], 0xffff);
+    at += 2;
+    put32(&p[8], at);
+    put16(&p[2], kPage - at);
+    return file_.write(page, p);
+}
+
+bool Writer::writeTable(const Table &t, int tdefPage, int mapPage, bool system)
+{
+    const Layout l = layoutOf(t.columns);
+    if (!writeDefinition(t, l, tdefPage, mapPage, system))
+        return false;
+    QList<int> dataPages;
+    RowPage page{quint32(tdefPage)};
+    auto flush = [&] {
+        if (page.rows() == 0)
+            return;
+        dataPages << file_.allocate();
+        ok_ = ok_ && file_.write(dataPages.last(), page.bytes());
+        page = RowPage(quint32(tdefPage));
+    };
+    for (qint64 r = 0; r < t.rowCount && ok_; ++r) {
+        const QByteArray row = rowBytes(l, t.row(r));
+        if (row.size() > kPage - kDataHeader - 2)
+            return false;
+        if (!page.fits(int(row.size())))
+            flush();
+        page.add(row);
+    }
+    flush();
+    flushLongValues();
+    // The usage map: type 0, the first page it covers, one bit per page from there.
+    const int first = dataPages.isEmpty() ? 0 : dataPages.first();
+    const int last = dataPages.isEmpty() ? 0 : dataPages.last();
+    QByteArray map(5 + (last - first) / 8 + 1, '\0');
+    put32(reinterpret_cast<uchar *>(map.data()) + 1, first);
+    for (int pg : dataPages)
+        map[5 + (pg - first) / 8] = char(map[5 + (pg - first) / 8] | (1 << ((pg - first) % 8)));
+    RowPage mapRows(0);
+    mapRows.add(map);
+    return ok_ && file_.write(mapPage, mapRows.bytes());
+}
+
+Page Writer::header() const
+{
+    Page p(kPage, 0);
+    const char magic[] = "\x00\x01\x00\x00Standard Jet DB";
+    std::memcpy(p.data(), magic, 20);
+    put32(&p[0x14], 1); // Jet 4
+    put16(&p[0x3c], 1252);
+    put32(&p[0x3e], options_.encodingKey);
+    const double created = 45292.375; // 2024-01-01 09:00
+    qToLittleEndian<double>(created, &p[0x72]);
+    const qint32 days = qint32(created);
+    uchar mask[4];
+    qToLittleEndian<qint32>(days, mask);
+    for (int i = 0; i < options_.password.size() && i < 20; ++i)
+        put16(&p[0x42 + 2 * i], options_.password[i].unicode());
+    for (int i = 0; i < 40; ++i)
+        p[0x42 + i] ^= mask[i % 4];
+    const uchar key[] = {0xc7, 0xda, 0x39, 0x6b};
+    rc4(&p[0x18], 128, key, 4);
+    return p;
+}
+
+bool Writer::run(const QList<Table> &tables)
+{
+    const int userTables = int(tables.size());
+    file_.reserve(kFirstMapPage + userTables + 1);
+    // The catalog first names its own pages, then each table's definition page.
+    const Table catalogDefinition{QStringLiteral("MSysObjects"),
+                                  {{QStringLiteral("Id"), Type::Long},
+                                   {QStringLiteral("ParentId"), Type::Long},
+                                   {QStringLiteral("Name"), Type::Text},
+                                   {QStringLiteral("Type"), Type::Integer},
+                                   {QStringLiteral("Flags"), Type::Long},
+                                   {QStringLiteral("LvProp"), Type::Ole}},
+                                  userTables,
+                                  {}};
+    QList<QVariantList> catalogRows;
+    for (int i = 0; i < userTables; ++i) {
+        const int tdef = file_.allocate();
+        catalogRows << QVariantList{tdef, 0x0f000001, tables[i].name, 1, 0, QVariant()};
+        if (!writeTable(tables[i], tdef, kFirstMapPage + 1 + i, false))
+            return false;
+    }
+    Table catalog = table(catalogDefinition.name, catalogDefinition.columns, catalogRows);
+    const Layout l = layoutOf(catalog.columns);
+    if (!writeDefinition(catalog, l, kMsysObjectsPage, kFirstMapPage, true))
+        return false;
+    RowPage rows{kMsysObjectsPage};
+    for (const QVariantList &r : catalogRows)
+        rows.add(rowBytes(l, r));
+    QByteArray map(6, '\0');
+    put32(reinterpret_cast<uchar *>(map.data()) + 1, kCatalogPage);
+    map[5] = 1;
+    RowPage mapRows(0);
+    mapRows.add(map);
+    return ok_ && file_.write(kCatalogPage, rows.bytes()) && file_.write(kFirstMapPage, mapRows.bytes()) &&
+           file_.write(1, Page(kPage, 0)) && file_.write(0, header());
+}
+
+} // namespace
+
+bool write(const QString &path, const QList<Table> &tables, const Options &options)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    Writer w(f, options);
+    return w.run(tables);
+}
+
+Table table(const QString &name, const QList<Column> &columns, const QList<QVariantList> &rows)
+{
+    return {name, columns, rows.size(), [rows](qint64 i) { return rows[i]; }};
+}
+
+double dayNumber(const QDateTime &wallClock)
+{
+    const qint64 days = QDate(1899, 12, 30).daysTo(wallClock.date());
+    const double fraction = QTime(0, 0).secsTo(wallClock.time()) / 86400.0;
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+}
+
+} // namespace JetWriter
