@@ -62,7 +62,8 @@ const QHash<QString, int> &fixedWidths()
     return w;
 }
 
-// What a shared column gets when the fixed columns already take more than the grid.
+// What a shared column gets when the fixed columns already take more than the grid
+// shows; the grid then scrolls sideways.
 constexpr int kNarrowestSharedColumn = 40;
 
 } // namespace
@@ -72,23 +73,15 @@ QString cellTextOf(int adoType, const QVariant &value) { return cellWriter(adoTy
 void setColumnWidths(Grid *grid)
 {
     const GridModel *m = grid->grid();
-    const int columns = m->columnCount();
-    int fixed = 30; // the row-number column
-    int withWidth = 1;
-    for (int c = 1; c < columns; ++c)
-        if (auto it = fixedWidths().constFind(m->title(c)); it != fixedWidths().constEnd()) {
-            fixed += it.value();
-            ++withWidth;
-        }
-    // The grid's width inside its frame: the columns fill it exactly, with no
-    // horizontal scrollbar for the 2 px the frame takes.
-    const int inner = grid->width() - 2 * grid->frameWidth();
-    const int shared = columns > withWidth ? (inner - fixed) / (columns - withWidth) : 0;
-    for (int c = 0; c < columns; ++c) {
-        const auto it = fixedWidths().constFind(m->title(c));
-        const int width = c == 0 ? 30 : it != fixedWidths().constEnd() ? it.value() : shared < 0 ? kNarrowestSharedColumn : shared;
-        grid->setColumnWidth(c, width);
-    }
+    QVector<int> widths(m->columnCount(), Grid::kSharesWidth);
+    if (!widths.isEmpty())
+        widths[0] = 30; // the row numbers
+    for (int c = 1; c < widths.size(); ++c)
+        if (auto it = fixedWidths().constFind(m->title(c)); it != fixedWidths().constEnd())
+            widths[c] = it.value();
+    // The remaining columns share what is left of the width the grid shows, so the
+    // columns fill it exactly; the grid keeps them so when that width changes.
+    grid->setColumnWidths(widths, kNarrowestSharedColumn);
 }
 
 void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)

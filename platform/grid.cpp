@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 void GridModel::reset(const QStringList &titles, int rows, bool tickColumn)
 {
@@ -105,6 +106,10 @@ Grid::Grid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // The program sets every column's width itself. The header's own minimum follows
+    // the widest glyph of the font, which with Chinese fonts is wider than the 30 px
+    // columns and would push the last columns out of view.
+    horizontalHeader()->setMinimumSectionSize(0);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (!filling_ && current.isValid())
@@ -126,6 +131,43 @@ int Grid::cursorRow() const
 {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+void Grid::setColumnWidths(const QVector<int> &widths, int widthWhenNothingLeft)
+{
+    widths_ = widths;
+    widthWhenNothingLeft_ = widthWhenNothingLeft;
+    fitColumns();
+}
+
+int Grid::shownWidth() const
+{
+    // Worked out from the grid's own size rather than read from the viewport: a hidden
+    // grid lays out its viewport only when it is shown, and the grid is filled before.
+    const QScrollBar *bar = verticalScrollBar();
+    return contentsRect().width() - (bar->isVisibleTo(this) ? bar->sizeHint().width() : 0);
+}
+
+void Grid::fitColumns()
+{
+    int fixed = 0;
+    int sharing = 0;
+    for (int w : std::as_const(widths_))
+        w == kSharesWidth ? ++sharing : fixed += w;
+    fittedTo_ = shownWidth();
+    const int share = sharing > 0 ? (fittedTo_ - fixed) / sharing : 0;
+    const int columns = qMin<int>(widths_.size(), model_->columnCount());
+    for (int c = 0; c < columns; ++c)
+        setColumnWidth(c, widths_[c] != kSharesWidth ? widths_[c] : share < 0 ? widthWhenNothingLeft_ : share);
+}
+
+void Grid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // Only a change of width: a column the user widened brings the horizontal scroll
+    // bar, which takes height from the viewport, and must not be undone by it.
+    if (shownWidth() != fittedTo_)
+        fitColumns();
 }
 
 void Grid::mousePressEvent(QMouseEvent *event)

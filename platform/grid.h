@@ -51,6 +51,17 @@ public:
     // The row under the cursor, -1 when there is none.
     int cursorRow() const;
 
+    // Column widths in pixels, one per column. A column given kSharesWidth takes an
+    // equal share, the fraction cut off, of what the other columns leave of the shown
+    // width; when they alone are wider than that, each share is `widthWhenNothingLeft`
+    // and the grid scrolls sideways. The grid keeps the shares fitted whenever its
+    // shown width changes: the grid resized, or its vertical scroll bar shown or hidden.
+    static constexpr int kSharesWidth = -1;
+    void setColumnWidths(const QVector<int> &widths, int widthWhenNothingLeft);
+    // The width the cells can take: inside the frame, less the vertical scroll bar
+    // while it is shown.
+    int shownWidth() const;
+
 signals:
     void cursorMoved(int row);
     void contextMenuWanted(const QPoint &globalPos);
@@ -59,8 +70,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Called when the viewport changes size, which is also how the vertical scroll
+    // bar appearing or going shows itself.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitColumns();
+
     GridModel *model_;
     bool filling_ = false;
+    QVector<int> widths_;
+    int widthWhenNothingLeft_ = 0;
+    int fittedTo_ = -1; // the shown width the columns were last fitted to
 };

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -43,6 +44,30 @@ QStringList numbersShown(const MainWindow &w)
     return n;
 }
 
+// `perState` documents in each processing state; those in circulation or past it have
+// one hand-over, so that every view lists `perState` rows (view 0 all of them).
+void writeDocumentsInEveryState(Connection &db, int perState)
+{
+    const QStringList states{QStringLiteral("新登记"), QStringLiteral("已签拟办"), QStringLiteral("传阅中"),
+                             QStringLiteral("传阅结束"), QStringLiteral("已存档")};
+    int n = 0;
+    for (const QString &state : states)
+        for (int i = 0; i < perState; ++i) {
+            const QString number = QStringLiteral("2026%1").arg(++n, 5, 10, QLatin1Char('0'));
+            FixtureDocument d{number, state, QStringLiteral("2026-03-01"), QStringLiteral("北京市财政局"),
+                              QStringLiteral("京财[2026]%1号").arg(n), QStringLiteral("关于预算编制的通知")};
+            if (state == states.last()) {
+                d.archiveNumber = QStringLiteral("DA-%1").arg(n);
+                d.archivePlace = QStringLiteral("一号柜");
+                d.archivedBy = QStringLiteral("admin");
+                d.archived = QStringLiteral("2026-04-01");
+            }
+            addDocument(db, d);
+            if (state == states[2] || state == states[3])
+                addHandOver(db, {number, QStringLiteral("1"), QStringLiteral("2026-03-02 09:30"), QStringLiteral("张三")});
+        }
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -64,6 +89,9 @@ private slots:
     void tickAllAndClearAll();
     void sortChangeReloads();
     void resizeLaysOutAndReloads();
+    void columnsFitTheShownWidth_data();
+    void columnsFitTheShownWidth();
+    void widenedColumnStaysUntilTheNextLoad();
     void refreshShowsWhatAnotherConnectionStored();
     void importerStartsByFullPathAndListStays();
 
@@ -433,6 +461,110 @@ void MainWindowTest::resizeLaysOutAndReloads()
     QTRY_COMPARE(w.高级表格1->columnWidth(5), (W - 24 - 2) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
     QCoreApplication::processEvents();
     QVERIFY(!w.高级表格1->horizontalScrollBar()->isVisible());
+}
+
+// The columns fill the width the grid shows, inside its frame and beside its vertical
+// scroll bar when the list is longer than the view, so the tick column at the right
+// end is in view without scrolling sideways; in every view, at the opening size and
+// at others. Only when the fixed columns alone are wider than the view do the shared
+// columns keep a narrowest width and the grid scroll sideways.
+void MainWindowTest::columnsFitTheShownWidth_data()
+{
+    QTest::addColumn<int>("perState");
+    QTest::addColumn<QSize>("size"); // empty: the size the window opens with
+    QTest::addColumn<QList<int>>("viewsTooNarrow");
+    QTest::newRow("short list, opening size") << 3 << QSize() << QList<int>{};
+    QTest::newRow("short list, enlarged") << 3 << QSize(1300, 800) << QList<int>{};
+    QTest::newRow("long list, opening size") << 40 << QSize() << QList<int>{};
+    QTest::newRow("long list, enlarged") << 40 << QSize(1300, 800) << QList<int>{};
+    QTest::newRow("long list, shrunk a little") << 40 << QSize(1000, 600) << QList<int>{};
+    // 734 px inside the grid's frame, less the scroll bar: the fixed columns of views
+    // 0, 3 and 4 (735, 740 and 795 px) no longer fit; those of views 1, 2 and 5 do.
+    QTest::newRow("long list, smallest size") << 40 << QSize(760, 420) << QList<int>{0, 3, 4};
+}
+
+void MainWindowTest::columnsFitTheShownWidth()
+{
+    QFETCH(int, perState);
+    QFETCH(QSize, size);
+    QFETCH(QList<int>, viewsTooNarrow);
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeDocumentsInEveryState(db, perState);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (size.isValid()) {
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size);
+        QCoreApplication::processEvents(); // the reload that follows a resize
+    }
+    Grid *grid = w.高级表格1;
+    const QHeaderView *header = grid->horizontalHeader();
+    const bool longList = perState == 40;
+    // The view showing, once the grid has settled: scroll bars come and go, and the
+    // columns follow, as events.
+    const auto check = [&](int view) {
+        const QString where = QStringLiteral("view %1").arg(view);
+        QCOMPARE(w.currentView(), view);
+        QCOMPARE(grid->grid()->rowCount(), view == 0 ? 5 * perState : perState);
+        QTRY_VERIFY2(grid->verticalScrollBar()->isVisible() == longList, qPrintable(where));
+        const bool tooNarrow = viewsTooNarrow.contains(view);
+        QTRY_VERIFY2(grid->horizontalScrollBar()->isVisible() == tooNarrow, qPrintable(where));
+        const int shown = grid->viewport()->width();
+        QCOMPARE(shown, grid->width() - 2 * grid->frameWidth() - (longList ? grid->verticalScrollBar()->width() : 0));
+        const int last = grid->grid()->columnCount() - 1;
+        QCOMPARE(grid->grid()->title(last), QStringLiteral("选择"));
+        const int right = header->sectionPosition(last) + header->sectionSize(last);
+        const QString ends = where + QStringLiteral(": columns end at %1, view %2 wide").arg(right).arg(shown);
+        const int title = 5; // 来文标题 in every view
+        QCOMPARE(grid->grid()->title(title), QStringLiteral("来文标题"));
+        if (tooNarrow) {
+            QCOMPARE(grid->columnWidth(title), 40);
+            QVERIFY2(right > shown, qPrintable(ends));
+        } else {
+            // Up to the fraction cut off when several columns share (view 5 has five).
+            QVERIFY2(right <= shown && right > shown - 5, qPrintable(ends));
+        }
+        // The narrow fixed columns keep their width, whatever the font's widest glyph.
+        QCOMPARE(grid->columnWidth(0), 30);
+        QCOMPARE(grid->columnWidth(last), 30);
+    };
+    check(ListQueries::NewlyRegistered); // the view the window opens with
+    for (int view = 0; view < ListQueries::kViewCount && !QTest::currentTestFailed(); ++view) {
+        w.高级选择夹1->setCurrentIndex(view);
+        check(view);
+    }
+}
+
+// The horizontal scroll bar a widened column brings takes height from the list, not
+// width: the columns are not fitted again until the next load.
+void MainWindowTest::widenedColumnStaysUntilTheNextLoad()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeDocumentsInEveryState(db, 3);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Grid *grid = w.高级表格1;
+    const int fitted = grid->columnWidth(5);
+    grid->horizontalHeader()->resizeSection(5, fitted + 200);
+    QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(grid->columnWidth(5), fitted + 200);
+    w.高级选择夹1->setCurrentIndex(ListQueries::AllDocuments);
+    w.高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    QCOMPARE(grid->columnWidth(5), fitted);
+    QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
 }
 
 void MainWindowTest::refreshShowsWhatAnotherConnectionStored()
