@@ -59,9 +59,8 @@ public:
     QRadioButton *单选框_阿拉伯 = nullptr;
     QPushButton *按钮_确定日期显示模式 = nullptr;
 
-    // The 用户编号 / 单位编号 chosen in this window's grids, empty when none.
+    // The 用户编号 chosen in the account grid, empty when none.
     const QString &selectedAccount() const { return selectedAccount_; }
-    const QString &selectedUnit() const { return selectedUnit_; }
     EditMode accountEditMode() const { return accountMode_; }
     EditMode unitEditMode() const { return unitMode_; }
 

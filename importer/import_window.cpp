@@ -185,7 +185,6 @@ void ImportWindow::startUp()
         services().inform(QStringLiteral("输入的数据库密码错误，请重新输入！"));
         return;
     }
-    记录集1.bind(&数据库连接1);
     loadTables();
 }
 

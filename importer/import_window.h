@@ -3,7 +3,6 @@
 // and the fields, and import.
 #include "importer/workbook.h"
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -70,7 +69,6 @@ private:
     void askToStop();
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     bool started_ = false;
     bool importing_ = false;
     bool stopWanted_ = false; // the user chose to stop the import running

@@ -3,6 +3,7 @@
 #include "records/connection.h"
 #include "records/file_handle.h"
 #include "records/restore.h"
+#include "records/sql_text.h"
 #include "records/sqlcipher_engine.h"
 #include "records/table_layout.h"
 
@@ -74,11 +75,11 @@ bool copyTable(records::Engine *server, records::FileHandle &out, const QString 
         (void)declared;
         if (serverColumns.contains(name)) {
             names << name;
-            quoted << records::FileHandle::quotedName(name);
+            quoted << SqlText::quotedName(name);
             marks << QStringLiteral("?");
         }
     }
-    const QString into = records::FileHandle::quotedName(table);
+    const QString into = SqlText::quotedName(table);
     const QString insert = names.isEmpty() ? QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(into)
                                            : QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                                                  .arg(into, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));

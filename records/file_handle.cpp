@@ -1,5 +1,6 @@
 #include "records/file_handle.h"
 
+#include "records/sql_text.h"
 #include "records/sqlcipher_engine.h"
 
 #include <QFileInfo>
@@ -115,16 +116,10 @@ QVariant FileHandle::scalar(const QString &sql, const QVariantList &values)
     return v;
 }
 
-QString FileHandle::quotedName(const QString &name)
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QStringList FileHandle::tables(const QString &schema)
 {
     QStringList names;
-    sqlite3_stmt *st = compile(db_, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(quotedName(schema)), {});
+    sqlite3_stmt *st = compile(db_, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(SqlText::quotedName(schema)), {});
     if (!st)
         return names;
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -137,7 +132,7 @@ QList<QPair<QString, QString>> FileHandle::columns(const QString &schema, const 
 {
     QList<QPair<QString, QString>> cols;
     sqlite3_stmt *st =
-        compile(db_, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quotedName(schema), quotedName(table)), {});
+        compile(db_, QStringLiteral("PRAGMA %1.table_info(%2)").arg(SqlText::quotedName(schema), SqlText::quotedName(table)), {});
     if (!st)
         return cols;
     while (sqlite3_step(st) == SQLITE_ROW) {

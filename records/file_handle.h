@@ -40,8 +40,6 @@ public:
     // Name and declared type of each column, in the table's order.
     QList<QPair<QString, QString>> columns(const QString &schema, const QString &table);
 
-    static QString quotedName(const QString &name);
-
 private:
     sqlite3 *db_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "records/ado_types.h"
 #include "records/file_handle.h"
 #include "records/jet_source.h"
+#include "records/sql_text.h"
 
 #include <atomic>
 #include <memory>
@@ -42,7 +43,7 @@ int connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
         name = name.mid(1, name.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
     QStringList columns;
     for (const JetSource::Column &c : source->columns(name))
-        columns << FileHandle::quotedName(c.name) + QLatin1Char(' ') + AdoType::declaredType(c.type);
+        columns << SqlText::quotedName(c.name) + QLatin1Char(' ') + AdoType::declaredType(c.type);
     if (columns.isEmpty()) {
         *error = sqlite3_mprintf("no table %s in the Access file", argv[3]);
         return SQLITE_ERROR;
@@ -184,7 +185,7 @@ bool expose(sqlite3 *db, const QString &schema, const JetSource &source, const Q
         QString quotedArg = table;
         quotedArg.replace(QLatin1Char('\''), QStringLiteral("''"));
         const QByteArray sql = QStringLiteral("CREATE VIRTUAL TABLE %1.%2 USING %3('%4')")
-                                   .arg(FileHandle::quotedName(schema), FileHandle::quotedName(table),
+                                   .arg(SqlText::quotedName(schema), SqlText::quotedName(table),
                                         QString::fromLatin1(module), quotedArg)
                                    .toUtf8();
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

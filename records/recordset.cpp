@@ -4,6 +4,7 @@
 #include "records/connection.h"
 #include "records/date_text.h"
 #include "records/engine.h"
+#include "records/sql_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,11 @@
 namespace {
 const QString kRowIdName = QStringLiteral("__row_identity");
 
+// A name as the Access text may give it, in brackets or not, quoted for the engine.
 QString quotedName(const QString &name)
 {
-    QString n = name;
-    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-        n = n.mid(1, n.size() - 2);
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    const bool bracketed = name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'));
+    return SqlText::quotedName(bracketed ? name.mid(1, name.size() - 2) : name);
 }
 } // namespace
 
@@ -271,9 +271,6 @@ void Recordset::setValue(const FieldRef &f, const QVariant &v)
 
 void Recordset::setText(const FieldRef &f, const QString &v) { setValue(f, v); }
 void Recordset::setInteger(const FieldRef &f, qint32 v) { setValue(f, QVariant::fromValue<qint64>(v)); }
-void Recordset::setDouble(const FieldRef &f, double v) { setValue(f, v); }
-void Recordset::setBoolean(const FieldRef &f, bool v) { setValue(f, QVariant::fromValue<qint64>(v ? -1 : 0)); }
-void Recordset::setBytes(const FieldRef &f, const QByteArray &v) { setValue(f, v); }
 
 void Recordset::setDate(const FieldRef &f, const QDateTime &v, bool dateOnly)
 {

@@ -73,9 +73,6 @@ public:
     void addNew();
     void setText(const FieldRef &f, const QString &v);
     void setInteger(const FieldRef &f, qint32 v);
-    void setDouble(const FieldRef &f, double v);
-    void setBoolean(const FieldRef &f, bool v);
-    void setBytes(const FieldRef &f, const QByteArray &v);
     // dateOnly drops the time of day.
     void setDate(const FieldRef &f, const QDateTime &v, bool dateOnly);
     void setValue(const FieldRef &f, const QVariant &v);

@@ -4,6 +4,7 @@
 #include "records/restore_rules.h"
 #include "records/restore_source.h"
 #include "records/schema.h"
+#include "records/sql_text.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -45,14 +46,14 @@ QString copyStatement(records::FileHandle &db, const QString &table)
         targetColumns << name;
     }
     for (const Rules::CopiedColumn &c : Rules::matchedColumns(db, Source::schema(), table, targetColumns)) {
-        names << records::FileHandle::quotedName(c.name);
+        names << SqlText::quotedName(c.name);
         values << c.value;
     }
     if (names.isEmpty())
         return {};
-    const QString from = Source::schema() + QLatin1Char('.') + records::FileHandle::quotedName(table);
+    const QString from = Source::schema() + QLatin1Char('.') + SqlText::quotedName(table);
     return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 WHERE velmora_row()")
-        .arg(records::FileHandle::quotedName(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), from);
+        .arg(SqlText::quotedName(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), from);
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -69,7 +70,7 @@ Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 Outcome copyAll(records::FileHandle &db, Source::Attached &source, const Progress &progress)
 {
     for (const QString &table : tableOrder())
-        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(records::FileHandle::quotedName(table))))
+        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(SqlText::quotedName(table))))
             return fail(Status::CopyFailed, table);
     RowCounter counter;
     counter.progress = &progress;
@@ -82,7 +83,7 @@ Outcome copyAll(records::FileHandle &db, Source::Attached &source, const Progres
         QString sql = copyStatement(db, table);
         bool ok = true;
         if (sql.isEmpty()) { // no column in common: each source row still gives a row of defaults
-            sql = QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(records::FileHandle::quotedName(table));
+            sql = QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(SqlText::quotedName(table));
             for (qint64 r = 0; ok && r < counter.total; ++r)
                 ok = db.exec(sql);
         } else {

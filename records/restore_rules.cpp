@@ -4,6 +4,7 @@
 #include "records/file_handle.h"
 #include "records/password.h"
 #include "records/schema.h"
+#include "records/sql_text.h"
 
 #include <QPair>
 
@@ -63,7 +64,7 @@ QList<CopiedColumn> matchedColumns(records::FileHandle &db, const QString &schem
             if (sourceName != name)
                 continue;
             const int type = AdoType::fromDeclaredType(sourceType, QVariant());
-            QString value = copiedValue(records::FileHandle::quotedName(sourceName), type);
+            QString value = copiedValue(SqlText::quotedName(sourceName), type);
             if (value.isEmpty())
                 continue;
             if (table == Schema::kUsers && name == kPasswordColumn)

@@ -4,6 +4,7 @@
 #include "records/jet_header.h"
 #include "records/jet_source.h"
 #include "records/jet_tables.h"
+#include "records/sql_text.h"
 
 #include <QFile>
 
@@ -103,7 +104,7 @@ qint64 Attached::rowCount(records::FileHandle &db, const QString &table)
 {
     if (access_)
         return access_->rowCount(table);
-    return db.scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(schema(), records::FileHandle::quotedName(table))).toLongLong();
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(schema(), SqlText::quotedName(table))).toLongLong();
 }
 
 void Attached::detach(records::FileHandle &db)

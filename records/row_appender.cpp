@@ -4,16 +4,13 @@
 #include "records/connection.h"
 #include "records/date_text.h"
 #include "records/engine.h"
+#include "records/sql_text.h"
 
 #include <QDateTime>
 
 namespace {
 
-QString quotedName(const QString &name)
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
+using SqlText::quotedName;
 
 } // namespace
 

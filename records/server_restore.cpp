@@ -23,7 +23,7 @@ const QString kRowId = QStringLiteral("rowid");
 
 Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
-QString quotedName(const QString &name) { return records::FileHandle::quotedName(name); }
+using SqlText::quotedName;
 
 // The server's columns of `table` (the row identity left out), each with the type it
 // is declared with, as the catalog writes it.

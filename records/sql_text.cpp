@@ -13,6 +13,12 @@ QString quoted(const QString &value)
     return QLatin1Char('\'') + quoteInner(value) + QLatin1Char('\'');
 }
 
+QString quotedName(const QString &name)
+{
+    QString inner = name;
+    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QString escapeKeyword(const QString &keyword)
 {
     QString s = keyword;

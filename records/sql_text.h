@@ -9,6 +9,8 @@ namespace SqlText {
 QString quoteInner(const QString &value);
 // A complete text literal: 'value' with inner quotes doubled.
 QString quoted(const QString &value);
+// A table or column name as both engines take it: "name" with inner double quotes doubled.
+QString quotedName(const QString &name);
 
 // A search keyword made safe for " like '%" + keyword + "%'": the LIKE wildcards and
 // the bracket are escaped ("[" first, then "%", "_", "^") and quotes are doubled.

@@ -1,6 +1,7 @@
 #include "records/sqlcipher_engine.h"
 
 #include "records/jet_dialect.h"
+#include "records/sql_text.h"
 #include "records/text_rules.h"
 
 #include <QCryptographicHash>
@@ -354,9 +355,7 @@ qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_row
 QStringList SqlCipherEngine::columnsOf(const QString &table)
 {
     QStringList cols;
-    QString quotedName = table;
-    quotedName.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    if (auto st = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quotedName)))
+    if (auto st = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(SqlText::quotedName(table))))
         while (st->step())
             cols << st->value(1).toString();
     return cols;

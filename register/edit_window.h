@@ -2,7 +2,7 @@
 // The edit window ("信息修改") corrects every field of the document it is given, its
 // opinion and archive fields included. It works on that
 // document until it closes and never changes its 处理状态.
-#include "register/register_window.h"
+#include "register/document_form.h"
 
 class EditWindow : public DocumentForm {
     Q_OBJECT
@@ -28,7 +28,6 @@ private:
     void load();
     void unlock();
     void save();
-    QList<QWidget *> entryControls() const;
 
     QString document_;
 };

@@ -24,7 +24,6 @@ enum class ToolbarCommand {
     Export,         // 导出到EXCEL
     PrintList,      // 打印当前表单
 };
-inline constexpr int kToolbarCommandCount = 11;
 
 struct ToolbarContext {
     int tab = 0;                 // the tab showing (a ListQueries::View)

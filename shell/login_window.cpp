@@ -105,11 +105,7 @@ void LoginWindow::connectControls()
     connect(hotKey, &QShortcut::activated, this, [this] { askToCancel(kAskCancelHotKey, kHotKeyTitle); });
 }
 
-void LoginWindow::openConnection()
-{
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
-        return;
-}
+void LoginWindow::openConnection() { WindowParts::connectWindow(this, 数据库连接1, 记录集1); }
 
 // The list always shows the accounts as they are now; the typed text stays.
 void LoginWindow::refillNames()

@@ -249,6 +249,8 @@ private slots:
     // SQL text and LIKE
     void escapeKeyword_data();
     void escapeKeyword();
+    void quotedName_data();
+    void quotedName();
     void likeMatches_data();
     void likeMatches();
     void likeAgreesWithReference();
@@ -490,6 +492,23 @@ void RecordsTest::escapeKeyword()
     QFETCH(QString, keyword);
     QFETCH(QString, escaped);
     QCOMPARE(SqlText::escapeKeyword(keyword), escaped);
+}
+
+void RecordsTest::quotedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "收文登记表" << "\"收文登记表\"";
+    QTest::newRow("double quote doubled") << "a\"b" << "\"a\"\"b\"";
+    QTest::newRow("single quote and space kept") << "O'Brien x" << "\"O'Brien x\"";
+    QTest::newRow("brackets kept") << "[x]" << "\"[x]\"";
+}
+
+void RecordsTest::quotedName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QCOMPARE(SqlText::quotedName(name), quoted);
 }
 
 void RecordsTest::likeMatches_data()
