@@ -26,6 +26,7 @@ packages=(
   cups-daemon cups-client            # tests: a private print scheduler and its queue (cupsd, lpadmin, lpstat)
   poppler-utils                      # tests: printed PDFs read back (pdftotext, pdftoppm, pdfinfo)
   zbar-tools                         # tests: the printed barcode decoded (zbarimg)
+  dpkg-dev                           # the Debian package: dpkg-shlibdeps names the libraries it depends on
 )
 missing=()
 for p in "${packages[@]}"; do
