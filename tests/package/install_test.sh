@@ -47,6 +47,7 @@ cleanup() {
   set +e
   [ -n "${user:-}" ] && id "$user" >/dev/null 2>&1 && { pkill -u "$user" 2>/dev/null; sleep 1; userdel -r "$user" 2>/dev/null; }
   dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q "install ok installed" && apt-get remove -y -q velmora >/dev/null
+  [ -n "${scripts:-}" ] && rm -rf "$scripts"
 }
 trap cleanup EXIT
 
@@ -54,7 +55,7 @@ step "building the package"
 rm -f "$build"/velmora_*.deb
 cmake --build "$build" --target package >/dev/null
 deb=$(ls "$build"/velmora_*.deb)
-echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, installed $(dpkg-deb -f "$deb" Installed-Size) KiB"
 dpkg-deb -f "$deb" Depends Recommends
 
 step "lintian"
@@ -62,7 +63,7 @@ lintian --no-tag-display-limit "$deb" | tee "$build/lintian.txt" || true
 grep -q '^E:' "$build/lintian.txt" && fail "lintian reports errors"
 
 step "installing with apt"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >/dev/null
+(cd "$build" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./velmora_*.deb >/dev/null)
 desktop=/usr/share/applications/org.velmora.velmora.desktop
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net /usr/share/metainfo/org.velmora.velmora.metainfo.xml
@@ -75,16 +76,19 @@ step "a user of the machine"
 useradd --create-home --shell /bin/bash "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 register=$home/.local/share/velmora
+# The user may not read the source tree (a clone in root's home): the driver is copied.
+scripts=$(mktemp -d)
+cp "$here/drive_velmora.sh" "$scripts/"
+chmod 755 "$scripts"
+chmod 644 "$scripts/drive_velmora.sh"
 as_user() {
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/drive_velmora.sh" "$@"
+    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scripts/drive_velmora.sh" "$@"
 }
 title="Check of the installed package $$"
 
 step "first start: sign in, register a document, close"
-start=$(date +%s.%N)
 as_user register "$title" $exec_line
-echo "first session took $(echo "$(date +%s.%N) - $start" | bc 2>/dev/null || echo '?') s"
 [ -f "$register/data/sw.mdb" ] || fail "no register was made in $register"
 [ -d "$register/file" ] && [ -f "$register/ini/sys.ini" ] || fail "the register folder $register is incomplete"
 [ "$(stat -c %U "$register/data/sw.mdb")" = "$user" ] || fail "the register is not the user's own"
