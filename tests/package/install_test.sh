@@ -59,8 +59,8 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, installed $(dpkg-
 dpkg-deb -f "$deb" Depends Recommends
 
 step "lintian"
-lintian --no-tag-display-limit "$deb" | tee "$build/lintian.txt" || true
-grep -q '^E:' "$build/lintian.txt" && fail "lintian reports errors"
+lintian --tag-display-limit 0 --display-info "$deb" | tee "$build/lintian.txt" || true
+if grep -q '^E:' "$build/lintian.txt"; then fail "lintian reports errors"; fi
 
 step "installing with apt"
 (cd "$build" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./velmora_*.deb >/dev/null)
