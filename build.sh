@@ -57,5 +57,6 @@ case "${1:-run}" in
   run)  cmake --build build -j"$(nproc)" --target program
         exec build/app/Velmora ;;
   test) cmake --build build -j"$(nproc)"
+        [ "$(id -u)" = 0 ] || echo "Not root: the test of the installed Debian package (package_install) is skipped; it installs the package and adds a user."
         cd build && ctest --output-on-failure ;;
 esac
