@@ -28,6 +28,7 @@ packages=(
   cups-daemon cups-client            # tests: a private print scheduler and its queue (cupsd, lpadmin, lpstat)
   poppler-utils                      # tests: printed PDFs read back (pdftotext, pdftoppm, pdfinfo)
   zbar-tools                         # tests: the printed barcode decoded (zbarimg)
+  dpkg-dev                           # the Debian package: dpkg-shlibdeps names the libraries it depends on
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -58,5 +59,6 @@ case "${1:-run}" in
   run)  cmake --build build -j"$(nproc)" --target program
         exec build/app/Velmora ;;
   test) cmake --build build -j"$(nproc)"
+        [ "$(id -u)" = 0 ] || echo "Not root: the test of the installed Debian package (package_install) is skipped; it installs the package and adds a user."
         cd build && ctest --output-on-failure ;;
 esac

@@ -1,6 +1,8 @@
 // Tablift: copies the rows of a spreadsheet into a table of the register's database.
 #include "importer/import_window.h"
+#include "platform/register_folder.h"
 #include "platform/register_location.h"
+#include "platform/services.h"
 #include "platform/window_parts.h"
 
 #include <QApplication>
@@ -15,6 +17,12 @@ int main(int argc, char **argv)
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
+    // The same register as Velmora's: Velmora passes on a folder its command line named.
+    const QString problem = RegisterFolder::settle(app.arguments());
+    if (!problem.isEmpty()) {
+        services().inform(problem);
+        return 1;
+    }
     RegisterLocation::use();
     // A register on a server can go away while the window is open: told once.
     WindowParts::watchForLostConnection();

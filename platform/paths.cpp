@@ -7,37 +7,37 @@
 namespace Paths {
 
 namespace {
-QString &overrideFolder()
+
+QString &programOverride()
 {
     static QString folder;
     return folder;
 }
-} // namespace
 
-QString programFolder()
+QString &registerOverride()
 {
-    const QString &o = overrideFolder();
-    return o.isEmpty() ? QCoreApplication::applicationDirPath() : o;
+    static QString folder;
+    return folder;
 }
 
-void setProgramFolder(const QString &folder)
+QString withoutTrailingSeparator(const QString &folder)
 {
     QString f = folder;
     while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
         f.chop(1);
-    overrideFolder() = f;
+    return f;
 }
 
-QString inProgramFolder(const QString &relative)
+QString inFolder(const QString &folder, const QString &relative)
 {
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (rel.startsWith(QLatin1Char('/')))
         rel.remove(0, 1);
-    const QString path = programFolder() + QLatin1Char('/') + rel;
+    const QString path = folder + QLatin1Char('/') + rel;
     if (QFileInfo::exists(path))
         return path;
-    // File names of the program folder are matched without regard to letter case.
+    // File names of the folder are matched without regard to letter case.
     const QFileInfo info(path);
     const QDir dir = info.dir();
     const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -47,8 +47,33 @@ QString inProgramFolder(const QString &relative)
     return path;
 }
 
-QString databaseFile() { return inProgramFolder(QStringLiteral("data/sw.mdb")); }
-QString settingsFile() { return inProgramFolder(QStringLiteral("ini/sys.ini")); }
-QString attachmentFolder() { return inProgramFolder(QStringLiteral("file")); }
+} // namespace
+
+QString programFolder()
+{
+    const QString &o = programOverride();
+    return o.isEmpty() ? QCoreApplication::applicationDirPath() : o;
+}
+
+void setProgramFolder(const QString &folder)
+{
+    programOverride() = withoutTrailingSeparator(folder);
+    registerOverride() = programOverride();
+}
+
+QString registerFolder()
+{
+    const QString &o = registerOverride();
+    return o.isEmpty() ? programFolder() : o;
+}
+
+void setRegisterFolder(const QString &folder) { registerOverride() = withoutTrailingSeparator(folder); }
+
+QString inProgramFolder(const QString &relative) { return inFolder(programFolder(), relative); }
+QString inRegisterFolder(const QString &relative) { return inFolder(registerFolder(), relative); }
+
+QString databaseFile() { return inRegisterFolder(QStringLiteral("data/sw.mdb")); }
+QString settingsFile() { return inRegisterFolder(QStringLiteral("ini/sys.ini")); }
+QString attachmentFolder() { return inRegisterFolder(QStringLiteral("file")); }
 
 } // namespace Paths

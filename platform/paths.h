@@ -1,20 +1,31 @@
 #pragma once
-// Where the program's files live: everything is relative to the program folder.
+// Where the program's files live. The program folder (the folder of the running
+// executable) holds the programs and the report templates; the register folder holds
+// the register: data/sw.mdb, file/ and ini/sys.ini. In a built program folder both are
+// one folder; an installed program keeps its register in a folder of the user's (see
+// platform/register_folder.h).
 #include <QString>
 
 namespace Paths {
 
 // The folder of the running program, without a trailing separator.
 QString programFolder();
-// Tests point the program at a folder of their own.
+// Tests point the program at a folder of their own: program and register both live
+// there. An empty folder goes back to the running program's folder.
 void setProgramFolder(const QString &folder);
 
-// The program folder joined with a relative path written with "\" or "/". The last
-// part is matched without regard to letter case when a file of that name exists.
-QString inProgramFolder(const QString &relative);
+// The folder of the register, without a trailing separator: the program folder until
+// another is set.
+QString registerFolder();
+void setRegisterFolder(const QString &folder);
 
-QString databaseFile();  // data/sw.mdb
-QString settingsFile();  // ini/sys.ini
-QString attachmentFolder(); // file/
+// The folder joined with a relative path written with "\" or "/". The last part is
+// matched without regard to letter case when a file of that name exists.
+QString inProgramFolder(const QString &relative);
+QString inRegisterFolder(const QString &relative);
+
+QString databaseFile();     // data/sw.mdb of the register folder
+QString settingsFile();     // ini/sys.ini of the register folder
+QString attachmentFolder(); // file/ of the register folder
 
 } // namespace Paths

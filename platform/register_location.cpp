@@ -9,7 +9,7 @@ namespace RegisterLocation {
 void use()
 {
     RecordStore::setLocation([] {
-        return RecordStore::Location{Paths::programFolder(), Paths::databaseFile(), Settings::databasePassword(),
+        return RecordStore::Location{Paths::registerFolder(), Paths::databaseFile(), Settings::databasePassword(),
                                      Settings::server()};
     });
 }

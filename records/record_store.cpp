@@ -44,7 +44,7 @@ bool connectFile(Connection &connection, const QString &file, const QString &pas
 QString reportConnectionText()
 {
     const Location at = current();
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + at.programFolder +
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + at.registerFolder +
            QStringLiteral("\\data\\sw.mdb;User ID=admin;Password=;Jet OLEDB:Database Password=") + at.password;
 }
 

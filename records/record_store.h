@@ -8,8 +8,8 @@
 //     RecordStore::setLocation([] { return RecordStore::Location{folder, file, password}; });
 //
 // The program and its tests do this with RegisterLocation::use() of the platform library, which
-// reads the program folder and the database password setting. The function is asked
-// at every connect(), so a new program folder or password setting holds from the
+// reads the register folder and the database password setting. The function is asked
+// at every connect(), so a new register folder or password setting holds from the
 // next connection on. Until a location is set, connect() fails.
 #include "records/server_settings.h"
 
@@ -22,7 +22,7 @@ class Connection;
 namespace RecordStore {
 
 struct Location {
-    QString programFolder; // the folder the connection text of reports names
+    QString registerFolder; // the folder the connection text of reports names (data\sw.mdb in it)
     QString databaseFile;  // the file that is opened (data/sw.mdb of that folder)
     QString password;      // the database password; never shown or logged
     ServerSettings server; // when set, the register is on this server, not in the file

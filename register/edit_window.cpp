@@ -16,14 +16,14 @@
 
 namespace {
 
-// What the file path box shows for a stored attachment path: the file in the program folder.
+// What the file path box shows for a stored attachment path: the file in the register folder.
 QString shownPath(const QString &stored)
 {
     if (stored.isEmpty())
         return QString();
     QString relative = stored;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return Paths::programFolder() + relative;
+    return Paths::registerFolder() + relative;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
+#include "platform/register_folder.h"
 #include "platform/register_location.h"
+#include "platform/services.h"
 #include "session/session.h"
 
 #include <QApplication>
@@ -17,6 +19,13 @@ int main(int argc, char **argv)
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
+    // The register is settled before anything opens it: a folder that cannot be used
+    // is named, and nothing starts.
+    const QString problem = RegisterFolder::settle(app.arguments());
+    if (!problem.isEmpty()) {
+        services().inform(problem);
+        return 1;
+    }
     RegisterLocation::use();
     resetSession();
     MainWindow window;
