@@ -5,6 +5,7 @@
 // the restore spent checking the source before anything changes.
 //
 //   build/bench/bench_access_restore [documents] [hand-overs per document]
+#include "bench/bench_register.h"
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
@@ -25,21 +26,6 @@
 
 namespace {
 
-constexpr int kRuns = 3;
-
-double medianSeconds(const std::function<bool()> &work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        if (!work())
-            return -1;
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // libmdb alone: every row of the five tables fetched with every column bound.
 bool libmdbReadsEveryRow(const QString &file, qint64 *rows)

@@ -79,11 +79,6 @@ PGconn *libpqConnection(const ServerSettings &s)
     return PQconnectdbParams(keys, values, 0);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

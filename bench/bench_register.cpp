@@ -4,7 +4,29 @@
 #include "records/engine.h"
 #include "tools/shipped_database.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <algorithm>
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double medianSeconds(const std::function<bool()> &work, int runs)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (!work())
+            return -1;
+        times.push_back(t.nsecsElapsed() / 1e9);
+    }
+    return median(times);
+}
 
 bool generate(Connection &db, int documents, int perDocument)
 {

@@ -1,7 +1,16 @@
 #pragma once
-// A large register for the benchmarks, written straight through the engine.
+// A large register for the benchmarks, written straight through the engine, and the
+// timing rule the benchmarks share.
+#include <functional>
+#include <vector>
+
 class Connection;
 class QString;
+
+// The median of `times`.
+double median(std::vector<double> times);
+// The median time in seconds of `work` over `runs` runs; negative when a run failed.
+double medianSeconds(const std::function<bool()> &work, int runs = 3);
 
 // Adds `documents` documents in every state and `perDocument` hand-overs to each.
 bool generate(Connection &db, int documents, int perDocument);

@@ -4,6 +4,7 @@
 // the median of each in milliseconds.
 //
 //   build/bench/bench_register_folder [rounds, 20]
+#include "bench/bench_register.h"
 #include "platform/paths.h"
 #include "platform/register_folder.h"
 #include "platform/register_location.h"
@@ -40,11 +41,6 @@ double start(const QString &program, const QString &folder)
     return t.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

@@ -46,11 +46,6 @@ double residentMb()
     return 0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct ReportRun {
     double firstPageMs = 0;

@@ -45,11 +45,6 @@ double engineCopySeconds(const QString &source, const QString &target)
     return s;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

@@ -20,27 +20,6 @@
 #include <functional>
 #include <vector>
 
-namespace {
-
-constexpr int kRuns = 3;
-
-// The median time of `work` over the runs; negative when a run failed.
-double medianSeconds(const std::function<bool()> &work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        if (!work())
-            return -1;
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
