@@ -23,6 +23,8 @@ public:
 
     enum class EditMode { New, Existing };
 
+    // Members are named by what they hold; tests and users find the controls by their
+    // object names (高级选择夹1, 分组框1 … 分组框7, 高级表格1, 高级表格2, 标签7).
     QTabWidget *tabs = nullptr;
     // Tab 0 "用户管理"
     QGroupBox *accountGroup = nullptr;
