@@ -34,21 +34,19 @@ bool shown(const Grid *grid, const QString &id)
 void SettingsWindow::loadAccountList()
 {
     ensureConnected();
-    记录集1.open(Accounts::listQuery());
-    FillGrid(高级表格1, 记录集1, false);
-    记录集1.close();
+    FillGrid(accountGrid, 数据库连接1, Accounts::listQuery(), false);
     // A chosen account that is no longer listed is no longer chosen.
-    if (!shown(高级表格1, selectedAccount_))
+    if (!shown(accountGrid, selectedAccount_))
         selectedAccount_.clear();
 }
 
 void SettingsWindow::selectAccount(int row)
 {
-    selectedAccount_ = row >= 0 ? 高级表格1->grid()->cell(row, 1) : QString();
+    selectedAccount_ = row >= 0 ? accountGrid->grid()->cell(row, 1) : QString();
     if (selectedAccount_.isEmpty())
         return;
     Accounts::Account a;
-    if (!Accounts::load(记录集1, selectedAccount_, a)) {
+    if (!Accounts::load(数据库连接1, selectedAccount_, a)) {
         selectedAccount_.clear();
         return;
     }
@@ -94,8 +92,8 @@ void SettingsWindow::saveAccount()
     const Accounts::Account a{编辑框_用户名称->text(), 编辑框_用户密码->text(), 编辑框_所在单位->text(),
                               编辑框_所在部门->text()};
     ensureConnected();
-    const Accounts::Saved result = accountMode_ == EditMode::New ? Accounts::add(记录集1, a)
-                                                                 : Accounts::change(记录集1, selectedAccount_, a);
+    const Accounts::Saved result = accountMode_ == EditMode::New ? Accounts::add(数据库连接1, a)
+                                                                 : Accounts::change(数据库连接1, selectedAccount_, a);
     if (result == Accounts::Saved::NameTaken) {
         services().inform(kNameTaken);
         return;
@@ -126,7 +124,7 @@ void SettingsWindow::deleteAccount()
     if (!services().ask(kDeleteQuestion))
         return;
     ensureConnected();
-    if (!Accounts::remove(记录集1, selectedAccount_))
+    if (!Accounts::remove(数据库连接1, selectedAccount_))
         services().inform(kDeleteFailed);
     loadAccountList();
 }

@@ -25,25 +25,23 @@ const QString kDateFormSection = QStringLiteral("dateform");
 void SettingsWindow::loadUnitList()
 {
     ensureConnected();
-    记录集1.open(SenderUnits::listQuery());
-    FillGrid(高级表格2, 记录集1, false);
-    记录集1.close();
+    FillGrid(unitGrid, 数据库连接1, SenderUnits::listQuery(), false);
     bool listed = false;
-    for (int r = 0; r < 高级表格2->grid()->rowCount() && !listed; ++r)
-        listed = 高级表格2->grid()->cell(r, 1) == selectedUnit_;
+    for (int r = 0; r < unitGrid->grid()->rowCount() && !listed; ++r)
+        listed = unitGrid->grid()->cell(r, 1) == selectedUnit_;
     if (!listed)
         selectedUnit_.clear();
 }
 
 void SettingsWindow::selectUnit(int row)
 {
-    selectedUnit_ = row >= 0 ? 高级表格2->grid()->cell(row, 1) : QString();
-    QString name;
-    if (selectedUnit_.isEmpty() || !SenderUnits::load(记录集1, selectedUnit_, name)) {
+    selectedUnit_ = row >= 0 ? unitGrid->grid()->cell(row, 1) : QString();
+    SenderUnits::SenderUnit unit;
+    if (selectedUnit_.isEmpty() || !SenderUnits::load(数据库连接1, selectedUnit_, unit)) {
         selectedUnit_.clear();
         return;
     }
-    编辑框_来文单位->setText(name);
+    编辑框_来文单位->setText(unit.name);
 }
 
 void SettingsWindow::setUnitEditing(bool editing)
@@ -75,9 +73,8 @@ void SettingsWindow::saveUnit()
         return;
     }
     ensureConnected();
-    const QString name = 编辑框_来文单位->text();
-    const bool ok = unitMode_ == EditMode::New ? SenderUnits::add(记录集1, name)
-                                               : SenderUnits::rename(记录集1, selectedUnit_, name);
+    const SenderUnits::SenderUnit unit{unitMode_ == EditMode::New ? QString() : selectedUnit_, 编辑框_来文单位->text()};
+    const bool ok = unitMode_ == EditMode::New ? SenderUnits::add(数据库连接1, unit) : SenderUnits::rename(数据库连接1, unit);
     if (!ok) {
         services().inform(kUnitSaveFailed);
         return;
@@ -90,7 +87,7 @@ void SettingsWindow::saveUnit()
 void SettingsWindow::loadFormSettings()
 {
     ensureConnected();
-    编辑框_传阅单标题->setText(ReportInfo::sheetTitle(记录集1));
+    编辑框_传阅单标题->setText(ReportInfo::read(数据库连接1).title);
     const bool chinese = Settings::dateForm() == 0;
     单选框_中文->setChecked(chinese);
     单选框_阿拉伯->setChecked(!chinese);
@@ -107,7 +104,7 @@ void SettingsWindow::editSheetTitle()
 void SettingsWindow::saveSheetTitle()
 {
     ensureConnected();
-    if (!ReportInfo::setSheetTitle(记录集1, 编辑框_传阅单标题->text())) {
+    if (!ReportInfo::write(数据库连接1, {编辑框_传阅单标题->text()})) {
         services().inform(kTitleSaveFailed);
         return;
     }

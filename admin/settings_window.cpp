@@ -26,37 +26,33 @@ SettingsWindow::SettingsWindow(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("系统设置"));
     setFixedSize(529, 460);
     createControls();
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
+    if (!WindowParts::connectWindow(this, 数据库连接1))
         return;
     showTab(0);
 }
 
-SettingsWindow::~SettingsWindow()
-{
-    记录集1.close();
-    数据库连接1.close();
-}
+SettingsWindow::~SettingsWindow() { 数据库连接1.close(); }
 
-void SettingsWindow::ensureConnected() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
+void SettingsWindow::ensureConnected() { WindowParts::reconnectIfClosed(数据库连接1); }
 
 // The tab strip draws the frame; each tab's group boxes lie on it and only the current
 // tab's are shown.
 void SettingsWindow::createControls()
 {
-    高级选择夹1 = placed(new QTabWidget(this), "高级选择夹1", 8, 8, 504, 416);
+    tabs = placed(new QTabWidget(this), "高级选择夹1", 8, 8, 504, 416);
     for (const QString &t : kTabs)
-        高级选择夹1->addTab(new QWidget, t);
+        tabs->addTab(new QWidget, t);
     tabGroups_.resize(kTabs.size());
     createAccountTab();
     createUnitTab();
     createFormTab();
-    connect(高级选择夹1, &QTabWidget::currentChanged, this, &SettingsWindow::showTab);
+    connect(tabs, &QTabWidget::currentChanged, this, &SettingsWindow::showTab);
     Accessibility::nameControls(this);
 }
 
 QGroupBox *SettingsWindow::group(const char *name, int tab, int x, int y, int w, int h, const QString &title)
 {
-    auto *g = placed(new QGroupBox(title, 高级选择夹1), name, x, y, w, h);
+    auto *g = placed(new QGroupBox(title, tabs), name, x, y, w, h);
     g->raise();
     tabGroups_[tab] << g;
     return g;
@@ -66,7 +62,7 @@ QLineEdit *SettingsWindow::edit(QWidget *in, const char *name, const char *capti
                                 int captionWidth)
 {
     auto *e = placed(new QLineEdit(in), name, x, y, w, h);
-    if (++labelCount_ == 7) // 标签7 is the accounts hint
+    if (++labelCount_ == 7) // the label 标签7 is the accounts hint
         ++labelCount_;
     auto *label = new QLabel(QString::fromUtf8(captionText), in);
     label->setObjectName(QStringLiteral("标签%1").arg(labelCount_));
@@ -85,71 +81,71 @@ QPushButton *SettingsWindow::button(QWidget *in, const char *name, const char *t
 
 void SettingsWindow::createAccountTab()
 {
-    分组框1 = group("分组框1", 0, 16, 40, 472, 144);
-    编辑框_用户名称 = edit(分组框1, "编辑框_用户名称", "用户名称", 75, 17, 96, 24);
-    编辑框_用户密码 = edit(分组框1, "编辑框_用户密码", "用户密码", 259, 17, 197, 24);
+    accountGroup = group("分组框1", 0, 16, 40, 472, 144);
+    编辑框_用户名称 = edit(accountGroup, "编辑框_用户名称", "用户名称", 75, 17, 96, 24);
+    编辑框_用户密码 = edit(accountGroup, "编辑框_用户密码", "用户密码", 259, 17, 197, 24);
     编辑框_用户密码->setEchoMode(QLineEdit::Password);
-    编辑框_所在单位 = edit(分组框1, "编辑框_所在单位", "所在单位", 75, 47, 381, 24);
-    编辑框_所在部门 = edit(分组框1, "编辑框_所在部门", "所在部门", 75, 77, 381, 24);
-    按钮_新增用户 = button(分组框1, "按钮_新增用户", "新增", 144, 111, 48, 24);
-    按钮_修改用户 = button(分组框1, "按钮_修改用户", "修改", 200, 111, 48, 24);
-    按钮_保存用户 = button(分组框1, "按钮_保存用户", "保存", 256, 111, 48, 24);
-    按钮_删除用户 = button(分组框1, "按钮_删除用户", "删除", 312, 112, 48, 24);
+    编辑框_所在单位 = edit(accountGroup, "编辑框_所在单位", "所在单位", 75, 47, 381, 24);
+    编辑框_所在部门 = edit(accountGroup, "编辑框_所在部门", "所在部门", 75, 77, 381, 24);
+    按钮_新增用户 = button(accountGroup, "按钮_新增用户", "新增", 144, 111, 48, 24);
+    按钮_修改用户 = button(accountGroup, "按钮_修改用户", "修改", 200, 111, 48, 24);
+    按钮_保存用户 = button(accountGroup, "按钮_保存用户", "保存", 256, 111, 48, 24);
+    按钮_删除用户 = button(accountGroup, "按钮_删除用户", "删除", 312, 112, 48, 24);
     按钮_保存用户->setEnabled(false);
 
-    分组框2 = group("分组框2", 0, 16, 186, 472, 224);
-    标签7 = placed(new QLabel(QStringLiteral("提醒：用户名称不能重复！admin用户名不能改！"), 分组框2), "标签7", 24, 14, 432, 32);
-    高级表格1 = placed(new Grid(分组框2), "高级表格1", 8, 54, 456, 154);
+    accountListGroup = group("分组框2", 0, 16, 186, 472, 224);
+    accountHint = placed(new QLabel(QStringLiteral("提醒：用户名称不能重复！admin用户名不能改！"), accountListGroup), "标签7", 24, 14, 432, 32);
+    accountGrid = placed(new Grid(accountListGroup), "高级表格1", 8, 54, 456, 154);
 
     connect(按钮_新增用户, &QPushButton::clicked, this, &SettingsWindow::newAccount);
     connect(按钮_修改用户, &QPushButton::clicked, this, &SettingsWindow::editAccount);
     connect(按钮_保存用户, &QPushButton::clicked, this, &SettingsWindow::saveAccount);
     connect(按钮_删除用户, &QPushButton::clicked, this, &SettingsWindow::deleteAccount);
-    connect(高级表格1, &Grid::cursorMoved, this, &SettingsWindow::selectAccount);
+    connect(accountGrid, &Grid::cursorMoved, this, &SettingsWindow::selectAccount);
     // A click on the title row chooses no account.
-    connect(高级表格1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { selectAccount(-1); });
+    connect(accountGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { selectAccount(-1); });
 }
 
 void SettingsWindow::createUnitTab()
 {
-    分组框3 = group("分组框3", 1, 16, 33, 472, 128);
-    编辑框_来文单位 = edit(分组框3, "编辑框_来文单位", "来文单位", 75, 30, 381, 24);
-    按钮_新增来文单位 = button(分组框3, "按钮_新增来文单位", "新增", 144, 88, 48, 24);
-    按钮_修改来文单位 = button(分组框3, "按钮_修改来文单位", "修改", 200, 88, 48, 24);
-    按钮_保存来文单位 = button(分组框3, "按钮_保存来文单位", "保存", 256, 88, 48, 24);
-    分组框4 = group("分组框4", 1, 16, 169, 472, 224);
-    高级表格2 = placed(new Grid(分组框4), "高级表格2", 8, 16, 456, 192);
+    unitGroup = group("分组框3", 1, 16, 33, 472, 128);
+    编辑框_来文单位 = edit(unitGroup, "编辑框_来文单位", "来文单位", 75, 30, 381, 24);
+    按钮_新增来文单位 = button(unitGroup, "按钮_新增来文单位", "新增", 144, 88, 48, 24);
+    按钮_修改来文单位 = button(unitGroup, "按钮_修改来文单位", "修改", 200, 88, 48, 24);
+    按钮_保存来文单位 = button(unitGroup, "按钮_保存来文单位", "保存", 256, 88, 48, 24);
+    unitListGroup = group("分组框4", 1, 16, 169, 472, 224);
+    unitGrid = placed(new Grid(unitListGroup), "高级表格2", 8, 16, 456, 192);
 
     connect(按钮_新增来文单位, &QPushButton::clicked, this, &SettingsWindow::newUnit);
     connect(按钮_修改来文单位, &QPushButton::clicked, this, &SettingsWindow::editUnit);
     connect(按钮_保存来文单位, &QPushButton::clicked, this, &SettingsWindow::saveUnit);
-    connect(高级表格2, &Grid::cursorMoved, this, &SettingsWindow::selectUnit);
-    connect(高级表格2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { selectUnit(-1); });
+    connect(unitGrid, &Grid::cursorMoved, this, &SettingsWindow::selectUnit);
+    connect(unitGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { selectUnit(-1); });
 }
 
 void SettingsWindow::createFormTab()
 {
-    分组框5 = group("分组框5", 2, 17, 40, 472, 96);
-    编辑框_传阅单标题 = edit(分组框5, "编辑框_传阅单标题", "传阅单标题", 80, 30, 376, 24, 70);
+    sheetTitleGroup = group("分组框5", 2, 17, 40, 472, 96);
+    编辑框_传阅单标题 = edit(sheetTitleGroup, "编辑框_传阅单标题", "传阅单标题", 80, 30, 376, 24, 70);
     编辑框_传阅单标题->setEnabled(false);
-    按钮_修改传阅单标题 = button(分组框5, "按钮_修改传阅单标题", "修改", 144, 59, 48, 24);
-    按钮_保存传阅单标题 = button(分组框5, "按钮_保存传阅单标题", "保存", 248, 60, 48, 24);
+    按钮_修改传阅单标题 = button(sheetTitleGroup, "按钮_修改传阅单标题", "修改", 144, 59, 48, 24);
+    按钮_保存传阅单标题 = button(sheetTitleGroup, "按钮_保存传阅单标题", "保存", 248, 60, 48, 24);
     按钮_保存传阅单标题->setEnabled(false);
 
-    分组框6 = group("分组框6", 2, 16, 144, 472, 64, QStringLiteral("处理笺拟办落款内容"));
-    组合框_落款 = placed(new QComboBox(分组框6), "组合框_落款", 112, 24, 240, 20);
+    signatureGroup = group("分组框6", 2, 16, 144, 472, 64, QStringLiteral("处理笺拟办落款内容"));
+    组合框_落款 = placed(new QComboBox(signatureGroup), "组合框_落款", 112, 24, 240, 20);
     组合框_落款->addItems(kSignatureItems);
     组合框_落款->setCurrentText(kSignatureItems[0]);
-    auto *caption = placed(new QLabel(QStringLiteral("选择落款名称类型"), 分组框6), "标签8", 4, 22, 104, 24);
+    auto *caption = placed(new QLabel(QStringLiteral("选择落款名称类型"), signatureGroup), "标签8", 4, 22, 104, 24);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Accessibility::setCaption(caption, 组合框_落款);
-    按钮_确定落款 = button(分组框6, "按钮_确定落款", "确定", 368, 22, 64, 24);
+    按钮_确定落款 = button(signatureGroup, "按钮_确定落款", "确定", 368, 22, 64, 24);
 
-    分组框7 = group("分组框7", 2, 16, 216, 472, 96, QStringLiteral("传阅单拟办日期显示模式"));
-    单选框_中文 = placed(new QRadioButton(QStringLiteral("中文数字日期"), 分组框7), "单选框_中文", 24, 32, 128, 24);
-    单选框_阿拉伯 = placed(new QRadioButton(QStringLiteral("阿拉伯数字日期"), 分组框7), "单选框_阿拉伯", 304, 32, 128, 24);
+    dateFormGroup = group("分组框7", 2, 16, 216, 472, 96, QStringLiteral("传阅单拟办日期显示模式"));
+    单选框_中文 = placed(new QRadioButton(QStringLiteral("中文数字日期"), dateFormGroup), "单选框_中文", 24, 32, 128, 24);
+    单选框_阿拉伯 = placed(new QRadioButton(QStringLiteral("阿拉伯数字日期"), dateFormGroup), "单选框_阿拉伯", 304, 32, 128, 24);
     单选框_中文->setChecked(true);
-    按钮_确定日期显示模式 = button(分组框7, "按钮_确定日期显示模式", "确定", 192, 56, 56, 32);
+    按钮_确定日期显示模式 = button(dateFormGroup, "按钮_确定日期显示模式", "确定", 192, 56, 56, 32);
 
     connect(按钮_修改传阅单标题, &QPushButton::clicked, this, &SettingsWindow::editSheetTitle);
     connect(按钮_保存传阅单标题, &QPushButton::clicked, this, &SettingsWindow::saveSheetTitle);
@@ -162,8 +158,8 @@ void SettingsWindow::showTab(int index)
     for (int t = 0; t < tabGroups_.size(); ++t)
         for (QWidget *g : tabGroups_[t])
             g->setVisible(t == index);
-    if (高级选择夹1->currentIndex() != index)
-        高级选择夹1->setCurrentIndex(index); // reports the change again, which lands here
+    if (tabs->currentIndex() != index)
+        tabs->setCurrentIndex(index); // reports the change again, which lands here
     else if (index == 0)
         loadAccountList();
     else if (index == 1)

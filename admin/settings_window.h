@@ -3,7 +3,6 @@
 // circulation sheet's title, signature and date form on tab 2. The account and unit
 // chosen belong to this window: a new window starts with none chosen.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 
@@ -24,9 +23,11 @@ public:
 
     enum class EditMode { New, Existing };
 
-    QTabWidget *高级选择夹1 = nullptr;
+    // Members are named by what they hold; tests and users find the controls by their
+    // object names (高级选择夹1, 分组框1 … 分组框7, 高级表格1, 高级表格2, 标签7).
+    QTabWidget *tabs = nullptr;
     // Tab 0 "用户管理"
-    QGroupBox *分组框1 = nullptr;
+    QGroupBox *accountGroup = nullptr;
     QLineEdit *编辑框_用户名称 = nullptr;
     QLineEdit *编辑框_用户密码 = nullptr;
     QLineEdit *编辑框_所在单位 = nullptr;
@@ -35,26 +36,26 @@ public:
     QPushButton *按钮_修改用户 = nullptr;
     QPushButton *按钮_保存用户 = nullptr;
     QPushButton *按钮_删除用户 = nullptr;
-    QGroupBox *分组框2 = nullptr;
-    QLabel *标签7 = nullptr;
-    Grid *高级表格1 = nullptr;
+    QGroupBox *accountListGroup = nullptr;
+    QLabel *accountHint = nullptr;
+    Grid *accountGrid = nullptr;
     // Tab 1 "来文单位维护"
-    QGroupBox *分组框3 = nullptr;
+    QGroupBox *unitGroup = nullptr;
     QLineEdit *编辑框_来文单位 = nullptr;
     QPushButton *按钮_新增来文单位 = nullptr;
     QPushButton *按钮_修改来文单位 = nullptr;
     QPushButton *按钮_保存来文单位 = nullptr;
-    QGroupBox *分组框4 = nullptr;
-    Grid *高级表格2 = nullptr;
+    QGroupBox *unitListGroup = nullptr;
+    Grid *unitGrid = nullptr;
     // Tab 2 "表单信息维护"
-    QGroupBox *分组框5 = nullptr;
+    QGroupBox *sheetTitleGroup = nullptr;
     QLineEdit *编辑框_传阅单标题 = nullptr;
     QPushButton *按钮_修改传阅单标题 = nullptr;
     QPushButton *按钮_保存传阅单标题 = nullptr;
-    QGroupBox *分组框6 = nullptr;
+    QGroupBox *signatureGroup = nullptr;
     QComboBox *组合框_落款 = nullptr;
     QPushButton *按钮_确定落款 = nullptr;
-    QGroupBox *分组框7 = nullptr;
+    QGroupBox *dateFormGroup = nullptr;
     QRadioButton *单选框_中文 = nullptr;
     QRadioButton *单选框_阿拉伯 = nullptr;
     QPushButton *按钮_确定日期显示模式 = nullptr;
@@ -103,7 +104,6 @@ private:
     void ensureConnected();
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     QList<QList<QWidget *>> tabGroups_;
     QString selectedAccount_;
     QString selectedUnit_;

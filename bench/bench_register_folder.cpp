@@ -10,7 +10,6 @@
 #include "platform/register_location.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/recordset.h"
 #include "tables/accounts.h"
 #include "tools/shipped_database.h"
 
@@ -34,9 +33,9 @@ double start(const QString &program, const QString &folder)
     if (!RegisterFolder::settle({QStringLiteral("Velmora"), QStringLiteral("--register"), folder}).isEmpty())
         std::exit(1);
     Connection db;
-    Recordset rs;
-    rs.bind(&db);
-    if (!RecordStore::connect(db) || !Accounts::signIn(rs, QStringLiteral("admin"), QStringLiteral("kelup")).found)
+    Accounts::Account admin;
+    if (!RecordStore::connect(db)
+        || Accounts::signIn(db, QStringLiteral("admin"), QStringLiteral("kelup"), admin) == Accounts::SignIn::NoSuchName)
         std::exit(1);
     return t.nsecsElapsed() / 1e6;
 }

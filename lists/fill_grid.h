@@ -5,10 +5,13 @@
 #include <QString>
 #include <QVariant>
 
+class Connection;
 class Grid;
 class Recordset;
 
 void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
+// The same from `statement` run on `connection`; what it opens it closes.
+void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn);
 
 // Widths by column title; the columns without a fixed width share what is left of
 // the grid's width.

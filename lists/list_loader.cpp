@@ -40,4 +40,12 @@ void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *
     FillGrid(grid, records, true);
 }
 
+void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status)
+{
+    Recordset records;
+    records.bind(&connection);
+    load(view, panel, records, grid, status);
+    records.close();
+}
+
 } // namespace ListLoader

@@ -2,6 +2,7 @@
 // Loading a view of the main list.
 #include <QString>
 
+class Connection;
 class Grid;
 class QLabel;
 class Recordset;
@@ -22,6 +23,8 @@ struct Panel {
 // `records`, keeps its text as the current list query, writes the status line and
 // fills the grid with the tick column.
 void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *status);
+// The same on `connection`; what it opens it closes.
+void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status);
 
 QString statusText(int count);
 

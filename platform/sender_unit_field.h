@@ -11,15 +11,15 @@ class RefillComboBox;
 
 namespace SenderUnitField {
 
-// The list query.
-extern const char *const kListQuery;
-
 // Lays `combo` under `edit` (same place, 16 pixels wider) and wires the refill and the
-// copy of a chosen item. `connection` and `recordset` are the owning window's pair; they
-// must live as long as the combo box. A closed connection is reopened before a refill.
-void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection, Recordset &recordset);
+// copy of a chosen item. `connection` is the owning window's; it must live as long as
+// the combo box. A closed connection is reopened before a refill.
+void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection);
+// The same for the document windows, which still hold a recordset beside their
+// connection; the recordset is not used.
+void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection, Recordset &unused);
 
-// Empties the list and fills it with the unit names, in the order of the list query.
-void refill(RefillComboBox *combo, Recordset &recordset);
+// Empties the list and fills it with the unit names, sorted by name.
+void refill(RefillComboBox *combo, Connection &connection);
 
 } // namespace SenderUnitField

@@ -63,12 +63,19 @@ void takeWholeText(QLineEdit *edit)
 
 bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
 {
+    if (!connectWindow(window, connection))
+        return false;
+    records.bind(&connection);
+    return true;
+}
+
+bool connectWindow(QDialog *window, Connection &connection)
+{
     if (!RecordStore::connect(connection)) {
         services().inform(connectionFailedText(connection));
         markClosedAtCreation(window);
         return false;
     }
-    records.bind(&connection);
     return true;
 }
 
@@ -76,17 +83,28 @@ void reconnectIfClosed(Connection &connection, Recordset &records)
 {
     if (connection.isConnected())
         return;
-    RecordStore::connect(connection);
+    reconnectIfClosed(connection);
     records.bind(&connection);
+}
+
+void reconnectIfClosed(Connection &connection)
+{
+    if (!connection.isConnected())
+        RecordStore::connect(connection);
 }
 
 bool reconnect(Connection &connection, Recordset &records)
 {
     records.close();
-    connection.close();
-    const bool connected = RecordStore::connect(connection);
+    const bool connected = reconnect(connection);
     records.bind(&connection);
     return connected;
+}
+
+bool reconnect(Connection &connection)
+{
+    connection.close();
+    return RecordStore::connect(connection);
 }
 
 QLabel *captionAt(QWidget *parent, const char *name, const QString &text, const QRect &place, QWidget *control)

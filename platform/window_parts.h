@@ -35,11 +35,15 @@ QString connectionFailedText(const Connection &connection);
 // the database cannot be reached, shows the message and marks the window closed, so
 // it is never shown; false then.
 bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
+// The same for a window that holds no recordset.
+bool connectWindow(QDialog *window, Connection &connection);
 
 // Before an edit or a save: a connection that is no longer open is opened again and
 // the recordset bound to it anew (the result is not tested; what is stored shows in
 // the refresh that follows).
 void reconnectIfClosed(Connection &connection, Recordset &records);
+// The same for a window that holds no recordset.
+void reconnectIfClosed(Connection &connection);
 
 // A one-line box takes the whole text its column can hold: the text columns have no
 // length limit, so the box has none either (Qt's default cuts at 32,767 characters).
@@ -60,6 +64,8 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
 // refresh after another window changed data); false when the database cannot be
 // reached.
 bool reconnect(Connection &connection, Recordset &records);
+// The same for a window that holds no recordset.
+bool reconnect(Connection &connection);
 
 // The caption label to the left of a control (54 px wide, 4 px before it), linked to
 // it for screen readers.

@@ -28,13 +28,13 @@ ExportProgressWindow::ExportProgressWindow(QWidget *owner)
     setPalette(colours);
     setAutoFillBackground(true);
 
-    透明标签1 = new QLabel(QStringLiteral("正在努力导出数据，请稍候哈...."), this);
-    透明标签1->setObjectName(QStringLiteral("透明标签1"));
-    透明标签1->setGeometry(32, 10, 512, 38);
-    QFont font = 透明标签1->font();
+    message = new QLabel(QStringLiteral("正在努力导出数据，请稍候哈...."), this);
+    message->setObjectName(QStringLiteral("透明标签1"));
+    message->setGeometry(32, 10, 512, 38);
+    QFont font = message->font();
     font.setPixelSize(16);
-    透明标签1->setFont(font);
+    message->setFont(font);
 
-    进度条1 = bar(this, "进度条1", QStringLiteral("列进度"), 64);
-    进度条2 = bar(this, "进度条2", QStringLiteral("行进度"), 88);
+    columnBar = bar(this, "进度条1", QStringLiteral("列进度"), 64);
+    rowBar = bar(this, "进度条2", QStringLiteral("行进度"), 88);
 }

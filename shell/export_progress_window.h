@@ -1,6 +1,6 @@
 #pragma once
-// The untitled green window shown while an export runs: 进度条1 follows the columns
-// of the row being written, 进度条2 the rows. The export sets the bars and closes it.
+// The untitled green window shown while an export runs: 进度条1 (columnBar) follows the columns
+// of the row being written, 进度条2 (rowBar) the rows. The export sets the bars and closes it.
 #include <QWidget>
 
 class QLabel;
@@ -11,7 +11,7 @@ class ExportProgressWindow : public QWidget {
 public:
     explicit ExportProgressWindow(QWidget *owner = nullptr);
 
-    QLabel *透明标签1;
-    QProgressBar *进度条1;
-    QProgressBar *进度条2;
+    QLabel *message;
+    QProgressBar *columnBar;
+    QProgressBar *rowBar;
 };

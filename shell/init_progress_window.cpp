@@ -7,13 +7,13 @@ InitProgressWindow::InitProgressWindow(QWidget *owner) : QWidget(owner, Qt::Wind
 {
     setFixedSize(514, 133);
 
-    进度条1 = new QProgressBar(this);
-    进度条1->setObjectName(QStringLiteral("进度条1"));
-    进度条1->setGeometry(16, 26, 480, 24);
-    进度条1->setTextVisible(false);
-    进度条1->setAccessibleName(QStringLiteral("初始化进度"));
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("进度条1"));
+    progressBar->setGeometry(16, 26, 480, 24);
+    progressBar->setTextVisible(false);
+    progressBar->setAccessibleName(QStringLiteral("初始化进度"));
 
-    透明标签1 = new QLabel(QStringLiteral("正在执行初始化，请稍候...."), this);
-    透明标签1->setObjectName(QStringLiteral("透明标签1"));
-    透明标签1->setGeometry(104, 72, 304, 24);
+    message = new QLabel(QStringLiteral("正在执行初始化，请稍候...."), this);
+    message->setObjectName(QStringLiteral("透明标签1"));
+    message->setGeometry(104, 72, 304, 24);
 }

@@ -11,6 +11,6 @@ class InitProgressWindow : public QWidget {
 public:
     explicit InitProgressWindow(QWidget *owner = nullptr);
 
-    QProgressBar *进度条1;
-    QLabel *透明标签1;
+    QProgressBar *progressBar;
+    QLabel *message;
 };

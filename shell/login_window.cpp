@@ -5,7 +5,6 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "platform/settings.h"
-#include "records/record_store.h"
 #include "shell/pictures.h"
 #include "session/session.h"
 #include "tables/accounts.h"
@@ -17,11 +16,9 @@
 #include <QPushButton>
 #include <QShortcut>
 
-
 using WindowParts::placed;
 
 namespace {
-
 
 const QString kChooseName = QStringLiteral("请选择用户名称！");
 const QString kNoSuchUser = QStringLiteral("当前用户名不存在，请重新选择！");
@@ -57,7 +54,7 @@ LoginWindow::LoginWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Fra
 
     createControls();
     connectControls();
-    透明标签1->setText(QStringLiteral("VelmoraV2.2"));
+    titleLabel->setText(QStringLiteral("VelmoraV2.2"));
     openConnection();
 }
 
@@ -65,23 +62,23 @@ LoginWindow::~LoginWindow() = default;
 
 void LoginWindow::createControls()
 {
-    透明标签1 = placed(new QLabel(QStringLiteral("Velmora"), this), "透明标签1", 24, 56, 328, 32);
-    透明标签1->setAlignment(Qt::AlignCenter);
-    QFont titleFont = 透明标签1->font();
+    titleLabel = placed(new QLabel(QStringLiteral("Velmora"), this), "透明标签1", 24, 56, 328, 32);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    QFont titleFont = titleLabel->font();
     titleFont.setPixelSize(22);
     titleFont.setBold(true);
-    透明标签1->setFont(titleFont);
-    QPalette titleColours = 透明标签1->palette();
+    titleLabel->setFont(titleFont);
+    QPalette titleColours = titleLabel->palette();
     titleColours.setColor(QPalette::WindowText, QColor(110, 55, 20));
-    透明标签1->setPalette(titleColours);
+    titleLabel->setPalette(titleColours);
 
-    标签1 = caption(this, "标签1", QStringLiteral("用户名称"), 93);
+    nameCaption = caption(this, "标签1", QStringLiteral("用户名称"), 93);
     组合框_用户名称 = placed(new RefillComboBox(this), "组合框_用户名称", 96, 93, 232, 20);
     组合框_用户名称->setEditable(true);
     组合框_用户名称->setInsertPolicy(QComboBox::NoInsert);
     组合框_用户名称->setEditText(QStringLiteral("admin"));
 
-    标签2 = caption(this, "标签2", QStringLiteral("用户密码"), 118);
+    passwordCaption = caption(this, "标签2", QStringLiteral("用户密码"), 118);
     编辑框_用户密码 = placed(new QLineEdit(Settings::loginPreset(), this), "编辑框_用户密码", 96, 118, 232, 20);
     编辑框_用户密码->setEchoMode(QLineEdit::Password);
     // Every character shows as "*".
@@ -90,8 +87,8 @@ void LoginWindow::createControls()
     按钮_登录 = button(this, "按钮_登录", QStringLiteral("登录"), 88);
     按钮_取消 = button(this, "按钮_取消", QStringLiteral("取消"), 224);
 
-    Accessibility::setCaption(标签1, 组合框_用户名称);
-    Accessibility::setCaption(标签2, 编辑框_用户密码);
+    Accessibility::setCaption(nameCaption, 组合框_用户名称);
+    Accessibility::setCaption(passwordCaption, 编辑框_用户密码);
     Accessibility::nameControls(this);
 }
 
@@ -105,14 +102,14 @@ void LoginWindow::connectControls()
     connect(hotKey, &QShortcut::activated, this, [this] { askToCancel(kAskCancelHotKey, kHotKeyTitle); });
 }
 
-void LoginWindow::openConnection() { WindowParts::connectWindow(this, 数据库连接1, 记录集1); }
+void LoginWindow::openConnection() { WindowParts::connectWindow(this, 数据库连接1); }
 
 // The list always shows the accounts as they are now; the typed text stays.
 void LoginWindow::refillNames()
 {
     const QString typed = 组合框_用户名称->currentText();
     组合框_用户名称->clear();
-    组合框_用户名称->addItems(Accounts::names(记录集1));
+    组合框_用户名称->addItems(Accounts::names(数据库连接1));
     组合框_用户名称->setCurrentIndex(组合框_用户名称->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive));
     组合框_用户名称->setEditText(typed);
 }
@@ -124,13 +121,10 @@ void LoginWindow::logIn()
         services().inform(kChooseName);
         return;
     }
-    const Accounts::SignIn account = Accounts::signIn(记录集1, name, 编辑框_用户密码->text());
-    if (!account.found) {
-        services().inform(kNoSuchUser);
-        return;
-    }
-    if (!account.passwordMatches) {
-        services().inform(kWrongPassword);
+    Accounts::Account account;
+    const Accounts::SignIn found = Accounts::signIn(数据库连接1, name, 编辑框_用户密码->text(), account);
+    if (found != Accounts::SignIn::SignedIn) {
+        services().inform(found == Accounts::SignIn::NoSuchName ? kNoSuchUser : kWrongPassword);
         return;
     }
     Session &s = session();

@@ -3,7 +3,6 @@
 // before the main window can be used. It ends only by a successful login (accepted)
 // or by a confirmed cancel, which ends the program.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -19,9 +18,9 @@ public:
     explicit LoginWindow(QWidget *parent = nullptr);
     ~LoginWindow() override;
 
-    QLabel *透明标签1;
-    QLabel *标签1;
-    QLabel *标签2;
+    QLabel *titleLabel;
+    QLabel *nameCaption;
+    QLabel *passwordCaption;
     RefillComboBox *组合框_用户名称;
     QLineEdit *编辑框_用户密码;
     QPushButton *按钮_登录;
@@ -46,7 +45,6 @@ private:
     void askToCancel(const QString &question, const QString &title);
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     QPixmap background_;
     bool loggedIn_ = false;
 };

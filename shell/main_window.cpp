@@ -154,22 +154,22 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildToolbar()
 {
-    工具条1 = new QToolBar(centralWidget());
-    工具条1->setObjectName(QStringLiteral("工具条1"));
-    工具条1->setMovable(false);
-    工具条1->setIconSize(QSize(20, 20));
-    工具条1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar = new QToolBar(centralWidget());
+    toolbar->setObjectName(QStringLiteral("工具条1"));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(20, 20));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (const auto &[command, caption] : kToolbarButtons) {
         if (command == ToolbarCommand::Separator) {
-            工具条1->addSeparator();
+            toolbar->addSeparator();
             continue;
         }
         const int index = int(command); // the button's index, as the pictures and names count
-        QAction *a = 工具条1->addAction(Pictures::toolbarIcon(index), caption);
+        QAction *a = toolbar->addAction(Pictures::toolbarIcon(index), caption);
         a->setObjectName(QStringLiteral("工具条1_%1").arg(index));
         connect(a, &QAction::triggered, this, [this, c = command] { onToolbar(c); });
     }
-    工具条1->setGeometry(0, 0, 1142, qMax(28, 工具条1->sizeHint().height()));
+    toolbar->setGeometry(0, 0, 1142, qMax(28, toolbar->sizeHint().height()));
 }
 
 QLabel *MainWindow::caption(const QString &name, const QString &text, QWidget *field, int left, int top, int width)
@@ -180,10 +180,10 @@ QLabel *MainWindow::caption(const QString &name, const QString &text, QWidget *f
 
 void MainWindow::buildSearchPanel()
 {
-    分组框1 = new QGroupBox(centralWidget());
-    分组框1->setObjectName(QStringLiteral("分组框1"));
-    分组框1->setGeometry(0, 88, 1080, 88);
-    QWidget *p = 分组框1;
+    searchPanel = new QGroupBox(centralWidget());
+    searchPanel->setObjectName(QStringLiteral("分组框1"));
+    searchPanel->setGeometry(0, 88, 1080, 88);
+    QWidget *p = searchPanel;
 
     组合框_查询字段 = combo(QStringLiteral("组合框_查询字段"), ListQueries::keywordColumns(), QStringLiteral("来文标题"), p, 60, 18, 108, 20);
     编辑框_关键词 = edit(QStringLiteral("编辑框_关键词"), p, 242, 16, 96, 24);
@@ -231,29 +231,29 @@ void MainWindow::buildSearchPanel()
 
 void MainWindow::buildListPanel()
 {
-    分组框2 = new QGroupBox(centralWidget());
-    分组框2->setObjectName(QStringLiteral("分组框2"));
-    分组框2->setGeometry(0, 177, 1080, 472);
-    高级选择夹1 = new QTabBar(分组框2);
-    高级选择夹1->setObjectName(QStringLiteral("高级选择夹1"));
-    高级选择夹1->setExpanding(false);
+    listPanel = new QGroupBox(centralWidget());
+    listPanel->setObjectName(QStringLiteral("分组框2"));
+    listPanel->setGeometry(0, 177, 1080, 472);
+    viewTabs = new QTabBar(listPanel);
+    viewTabs->setObjectName(QStringLiteral("高级选择夹1"));
+    viewTabs->setExpanding(false);
     for (const QString &t : ListQueries::tabTexts())
-        高级选择夹1->addTab(t);
-    高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
-    高级选择夹1->setGeometry(8, 16, 1056, 32);
-    高级表格1 = new Grid(分组框2);
-    高级表格1->setObjectName(QStringLiteral("高级表格1"));
-    高级表格1->setGeometry(8, 56, 1064, 376);
-    透明标签_数据结果显示 = new QLabel(分组框2);
+        viewTabs->addTab(t);
+    viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
+    viewTabs->setGeometry(8, 16, 1056, 32);
+    documentGrid = new Grid(listPanel);
+    documentGrid->setObjectName(QStringLiteral("高级表格1"));
+    documentGrid->setGeometry(8, 56, 1064, 376);
+    透明标签_数据结果显示 = new QLabel(listPanel);
     透明标签_数据结果显示->setObjectName(QStringLiteral("透明标签_数据结果显示"));
     透明标签_数据结果显示->setGeometry(24, 439, 216, 24);
 
-    connect(高级选择夹1, &QTabBar::currentChanged, this, [this](int view) {
+    connect(viewTabs, &QTabBar::currentChanged, this, [this](int view) {
         if (ready_)
             loadView(view);
     });
-    connect(高级表格1, &Grid::cursorMoved, this, &MainWindow::selectDocumentAt);
-    connect(高级表格1, &Grid::contextMenuWanted, this, [this](const QPoint &at) { 右键操作功能->popup(at); });
+    connect(documentGrid, &Grid::cursorMoved, this, &MainWindow::selectDocumentAt);
+    connect(documentGrid, &Grid::contextMenuWanted, this, [this](const QPoint &at) { 右键操作功能->popup(at); });
 }
 
 bool MainWindow::startUp()
@@ -285,17 +285,16 @@ bool MainWindow::startUp()
         services().endProgram(0);
         return false;
     }
-    记录集1.bind(&数据库连接1);
     MainList::setRefresher([this] { refresh(); });
     session().SearchMode = ListSearch::None;
     setSortDirectionFromBox();
     ready_ = true;
-    高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
     return true;
 }
 
-int MainWindow::currentView() const { return 高级选择夹1->currentIndex(); }
+int MainWindow::currentView() const { return viewTabs->currentIndex(); }
 
 void MainWindow::setSortDirectionFromBox() { session().SortDirection = Search::sortDirectionFor(组合框_排序方式->currentText()); }
 
@@ -311,23 +310,23 @@ void MainWindow::loadView(int view)
 {
     ListLoader::Panel panel{组合框_排序字段->currentText(), 组合框_查询字段->currentText(),
                             组合框_日期类型->currentText(), 编辑框_起始日期->text(), 编辑框_终止日期->text()};
-    ListLoader::load(view, panel, 记录集1, 高级表格1, 透明标签_数据结果显示);
+    ListLoader::load(view, panel, 数据库连接1, documentGrid, 透明标签_数据结果显示);
 }
 
 void MainWindow::reloadView() { loadView(currentView()); }
 
 void MainWindow::refresh()
 {
-    WindowParts::reconnect(数据库连接1, 记录集1);
+    WindowParts::reconnect(数据库连接1);
     reloadView();
 }
 
-void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = 高级表格1->grid()->cell(row, 1); }
+void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = documentGrid->grid()->cell(row, 1); }
 
 QStringList MainWindow::tickedDocuments() const
 {
     QStringList ticked;
-    const GridModel *m = 高级表格1->grid();
+    const GridModel *m = documentGrid->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->isTicked(r))
             ticked << m->cell(r, 1);
@@ -341,22 +340,22 @@ void MainWindow::onSortChanged()
         reloadView();
 }
 
-void MainWindow::tickAll(bool ticked) { 高级表格1->grid()->setAllTicked(ticked); }
+void MainWindow::tickAll(bool ticked) { documentGrid->grid()->setAllTicked(ticked); }
 
 void MainWindow::layOut()
 {
     const int W = width();
     const int H = height();
-    const QRect bar = 工具条1->geometry();
-    工具条1->setGeometry(0, 0, qMax(W, 1), bar.height());
-    分组框1->setGeometry(2, bar.y() + bar.height(), W - 20, 分组框1->height());
-    const QRect top = 分组框1->geometry();
-    分组框2->setGeometry(top.x(), top.y() + top.height(), top.width(), H - (top.y() + top.height()) - 50);
-    高级选择夹1->setGeometry(2, 5, 分组框2->width() - 4, 30);
-    const QRect tabs = 高级选择夹1->geometry();
+    const QRect bar = toolbar->geometry();
+    toolbar->setGeometry(0, 0, qMax(W, 1), bar.height());
+    searchPanel->setGeometry(2, bar.y() + bar.height(), W - 20, searchPanel->height());
+    const QRect top = searchPanel->geometry();
+    listPanel->setGeometry(top.x(), top.y() + top.height(), top.width(), H - (top.y() + top.height()) - 50);
+    viewTabs->setGeometry(2, 5, listPanel->width() - 4, 30);
+    const QRect tabs = viewTabs->geometry();
     const int gridTop = tabs.y() + tabs.height() + 1;
-    高级表格1->setGeometry(tabs.x(), gridTop, tabs.width(), 分组框2->height() - gridTop - 40);
-    透明标签_数据结果显示->move(透明标签_数据结果显示->x(), 分组框2->height() - 33);
+    documentGrid->setGeometry(tabs.x(), gridTop, tabs.width(), listPanel->height() - gridTop - 40);
+    透明标签_数据结果显示->move(透明标签_数据结果显示->x(), listPanel->height() - 33);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -406,7 +405,7 @@ void MainWindow::showVersion()
 // `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
 void MainWindow::onExport(int what)
 {
-    const ExportSources sources{this, 高级表格1->grid(), 高级选择夹1->tabText(currentView()), &数据库连接1,
+    const ExportSources sources{this, documentGrid->grid(), viewTabs->tabText(currentView()), &数据库连接1,
                                 [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
     void (*const commands[])(const ExportSources &) = {ExportAllDocuments, ExportAllHandOvers, ExportCurrentList};
     commands[what](sources);
@@ -426,16 +425,16 @@ void MainWindow::onInitialise()
     const DatabaseCommands::InitProgress hooks{
         [&] {
             progress = std::make_unique<InitProgressWindow>(this);
-            progress->进度条1->setRange(0, 2);
+            progress->progressBar->setRange(0, 2);
             progress->show();
             progress->repaint();
         },
-        [&](int k) { progress->进度条1->setValue(k); },
+        [&](int k) { progress->progressBar->setValue(k); },
         [&] { progress.reset(); }};
     if (!DatabaseCommands::initialise(数据库连接1, hooks))
         return;
     setSortDirectionFromBox();
-    const QSignalBlocker quiet(高级选择夹1);
-    高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    const QSignalBlocker quiet(viewTabs);
+    viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
 }

@@ -2,7 +2,6 @@
 // The main window: search panel, the six list views under a tab strip, the grid of
 // documents with its status line, toolbar, menus and the grid's context menu.
 #include "records/connection.h"
-#include "records/recordset.h"
 #include "register/workflow.h"
 
 #include <QMainWindow>
@@ -37,9 +36,10 @@ public:
     // The 登记号 of the ticked rows, top to bottom.
     QStringList tickedDocuments() const;
 
-    // Controls, named as the program names them.
-    QToolBar *工具条1;
-    QGroupBox *分组框1;
+    // Controls. Tests and users find them by the object names the program gives them
+    // (工具条1, 分组框1, 高级选择夹1, 高级表格1, …).
+    QToolBar *toolbar;
+    QGroupBox *searchPanel;
     QComboBox *组合框_查询字段;
     QLineEdit *编辑框_关键词;
     QPushButton *按钮_关键词查询;
@@ -55,14 +55,13 @@ public:
     QPushButton *按钮_时段查询;
     QComboBox *组合框_排序方式;
     QPushButton *按钮_清除全选;
-    QGroupBox *分组框2;
-    QTabBar *高级选择夹1;
-    Grid *高级表格1;
+    QGroupBox *listPanel;
+    QTabBar *viewTabs;
+    Grid *documentGrid;
     QLabel *透明标签_数据结果显示;
     QMenu *右键操作功能;
 
     Connection 数据库连接1;
-    Recordset 记录集1;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

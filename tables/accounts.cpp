@@ -21,9 +21,14 @@ QString byId(const QString &id) { return QStringLiteral("select * from 用户信
 
 QString byName(const QString &name) { return QStringLiteral("select * from 用户信息表 where 用户名称=") + SqlText::quoted(name); }
 
+// An account's row as the program may see it: without its password.
+Account rowAccount(Recordset &rs) { return {rs.text("用户名称"), QString(), rs.text("所在单位"), rs.text("所在部门")}; }
+
 // True when an account other than `exceptId` has `name`.
-bool nameTaken(Recordset &rs, const QString &name, const QString &exceptId)
+bool nameTaken(Connection &db, const QString &name, const QString &exceptId)
 {
+    Recordset rs;
+    rs.bind(&db);
     rs.open(byName(name));
     const int count = rs.recordCount();
     bool taken = false;
@@ -47,49 +52,55 @@ void writeFields(Recordset &rs, const Account &a, bool keepName)
 // The password column is never listed.
 QString listQuery() { return QStringLiteral("select 用户编号,用户名称,所在单位,所在部门 from 用户信息表"); }
 
-bool load(Recordset &rs, const QString &id, Account &out)
+bool load(Connection &db, const QString &id, Account &out)
 {
     if (!isNumber(id))
         return false;
+    Recordset rs;
+    rs.bind(&db);
     rs.open(byId(id));
     const bool found = rs.recordCount() > 0;
     if (found)
-        out = {rs.text("用户名称"), QString(), rs.text("所在单位"), rs.text("所在部门")};
+        out = rowAccount(rs);
     rs.close();
     return found;
 }
 
-Saved add(Recordset &rs, const Account &a)
+Saved add(Connection &db, const Account &account)
 {
-    if (nameTaken(rs, a.name, {}))
+    if (nameTaken(db, account.name, {}))
         return Saved::NameTaken;
-    const QString hash = PasswordHash::make(a.password);
+    const QString hash = PasswordHash::make(account.password);
     if (hash.isEmpty())
         return Saved::Failed;
+    Recordset rs;
+    rs.bind(&db);
     rs.open(QStringLiteral("select * from 用户信息表"));
     rs.addNew();
-    writeFields(rs, a, false);
+    writeFields(rs, account, false);
     rs.setText("用户密码", hash);
     const bool ok = rs.update();
     rs.close();
     return ok ? Saved::Stored : Saved::Failed;
 }
 
-Saved change(Recordset &rs, const QString &id, const Account &a)
+Saved change(Connection &db, const QString &id, const Account &account)
 {
     if (!isNumber(id))
         return Saved::NoSuchAccount;
-    if (nameTaken(rs, a.name, id))
+    if (nameTaken(db, account.name, id))
         return Saved::NameTaken;
-    const QString hash = a.password.isEmpty() ? QString() : PasswordHash::make(a.password);
-    if (!a.password.isEmpty() && hash.isEmpty())
+    const QString hash = account.password.isEmpty() ? QString() : PasswordHash::make(account.password);
+    if (!account.password.isEmpty() && hash.isEmpty())
         return Saved::Failed;
+    Recordset rs;
+    rs.bind(&db);
     rs.open(byId(id));
     if (rs.recordCount() == 0) {
         rs.close();
         return Saved::NoSuchAccount;
     }
-    writeFields(rs, a, rs.text("用户名称") == Schema::kAdministrator);
+    writeFields(rs, account, rs.text("用户名称") == Schema::kAdministrator);
     if (!hash.isEmpty())
         rs.setText("用户密码", hash);
     const bool ok = rs.update();
@@ -97,35 +108,38 @@ Saved change(Recordset &rs, const QString &id, const Account &a)
     return ok ? Saved::Stored : Saved::Failed;
 }
 
-bool remove(Recordset &rs, const QString &id)
+bool remove(Connection &db, const QString &id)
 {
     if (!isNumber(id))
         return false;
+    Recordset rs;
+    rs.bind(&db);
     rs.open(byId(id));
     bool ok = rs.recordCount() > 0 && rs.text("用户名称") != Schema::kAdministrator && rs.remove(Recordset::CurrentRow);
     rs.close();
     return ok;
 }
 
-SignIn signIn(Recordset &rs, const QString &name, const QString &password)
+SignIn signIn(Connection &db, const QString &name, const QString &password, Account &account)
 {
-    SignIn out;
+    Recordset rs;
+    rs.bind(&db);
     rs.open(byName(name));
-    out.found = rs.recordCount() > 0;
-    if (out.found) {
+    SignIn result = SignIn::NoSuchName;
+    if (rs.recordCount() > 0) {
         rs.moveFirst();
-        out.passwordMatches = PasswordHash::matches(rs.text("用户密码"), password);
-        if (out.passwordMatches) {
-            out.unit = rs.text("所在单位");
-            out.department = rs.text("所在部门");
-        }
+        result = PasswordHash::matches(rs.text("用户密码"), password) ? SignIn::SignedIn : SignIn::WrongPassword;
+        if (result == SignIn::SignedIn)
+            account = rowAccount(rs);
     }
     rs.close();
-    return out;
+    return result;
 }
 
-QStringList names(Recordset &rs)
+QStringList names(Connection &db)
 {
+    Recordset rs;
+    rs.bind(&db);
     QStringList out;
     rs.open(QStringLiteral("select 用户名称 from 用户信息表"));
     rs.moveFirst();

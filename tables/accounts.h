@@ -1,17 +1,20 @@
 #pragma once
 // 用户信息表: the accounts that may sign in. Passwords are stored only as hashes and
-// never read back out of this module.
+// never read back out of this module. Every function works on the caller's
+// connection and closes what it opens.
 #include <QString>
 #include <QStringList>
 
-class Recordset;
+class Connection;
 
 namespace Accounts {
 
+// One account. Read from the table, `password` is always empty; to store, it is the
+// password as typed, and for a change an empty one keeps the stored password.
 struct Account {
-    QString name;     // 用户名称
-    QString password; // as typed; for a change, empty keeps the stored password
-    QString unit;     // 所在单位
+    QString name;       // 用户名称
+    QString password;
+    QString unit;       // 所在单位
     QString department; // 所在部门
 };
 
@@ -20,32 +23,28 @@ enum class Saved { Stored, NameTaken, NoSuchAccount, Failed };
 // The statement the account grid shows: every column but the password.
 QString listQuery();
 
-// Reads the account numbered `id` (its 用户编号 as text) without its password; false
-// when there is no such account.
-bool load(Recordset &rs, const QString &id, Account &out);
+// Reads the account numbered `id` (its 用户编号 as text); false when there is no such
+// account.
+bool load(Connection &db, const QString &id, Account &out);
 
 // Adds an account; refused when an account of that name exists. An empty password is
 // stored as the hash of the empty text.
-Saved add(Recordset &rs, const Account &a);
+Saved add(Connection &db, const Account &account);
 
 // Changes the account numbered `id`: refused when another account has the new name;
 // an empty password keeps the stored one; the administrator's name never changes.
-Saved change(Recordset &rs, const QString &id, const Account &a);
+Saved change(Connection &db, const QString &id, const Account &account);
 
 // Deletes the account numbered `id`; the administrator's account is never deleted.
-bool remove(Recordset &rs, const QString &id);
+bool remove(Connection &db, const QString &id);
+
+enum class SignIn { NoSuchName, WrongPassword, SignedIn };
 
 // What signing in as `name` with `password` finds: the first account of exactly that
-// name decides. The unit and department are filled only when the password matches.
-struct SignIn {
-    bool found = false;
-    bool passwordMatches = false;
-    QString unit;
-    QString department;
-};
-SignIn signIn(Recordset &rs, const QString &name, const QString &password);
+// name decides. `account` is filled only when it is SignedIn.
+SignIn signIn(Connection &db, const QString &name, const QString &password, Account &account);
 
 // Every account's 用户名称, in the table's order.
-QStringList names(Recordset &rs);
+QStringList names(Connection &db);
 
 } // namespace Accounts

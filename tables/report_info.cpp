@@ -16,14 +16,23 @@ QString sheetTitle(Recordset &rs)
     return title;
 }
 
-bool setSheetTitle(Recordset &rs, const QString &title)
+Sheet read(Connection &db)
 {
+    Recordset rs;
+    rs.bind(&db);
+    return {sheetTitle(rs)};
+}
+
+bool write(Connection &db, const Sheet &sheet)
+{
+    Recordset rs;
+    rs.bind(&db);
     rs.open(kQuery);
     if (rs.recordCount() == 0)
         rs.addNew();
     else
         rs.moveFirst();
-    rs.setText("处理笺标题", title);
+    rs.setText("处理笺标题", sheet.title);
     const bool ok = rs.update();
     rs.close();
     return ok;

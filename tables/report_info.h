@@ -2,14 +2,24 @@
 // 报表信息: the one row of report settings; its 处理笺标题 heads the circulation sheet.
 #include <QString>
 
+class Connection;
 class Recordset;
 
 namespace ReportInfo {
 
-// 处理笺标题 of the first row; empty when the table has no row.
-QString sheetTitle(Recordset &rs);
+// What the program reads of the row.
+struct Sheet {
+    QString title; // 处理笺标题
+};
 
-// Writes 处理笺标题 into the first row, adding the row when the table has none.
-bool setSheetTitle(Recordset &rs, const QString &title);
+// The first row; an empty title when the table has no row.
+Sheet read(Connection &db);
+
+// Writes the title into the first row, adding the row when the table has none.
+bool write(Connection &db, const Sheet &sheet);
+
+// 处理笺标题 of the first row, read through a recordset the caller has bound (the
+// printing of the circulation sheet).
+QString sheetTitle(Recordset &rs);
 
 } // namespace ReportInfo

@@ -22,44 +22,52 @@ QString byId(const QString &id)
 
 QString listQuery() { return QStringLiteral("select * from 来文单位信息表"); }
 
-bool load(Recordset &rs, const QString &id, QString &name)
+bool load(Connection &db, const QString &id, SenderUnit &out)
 {
     if (!isNumber(id))
         return false;
+    Recordset rs;
+    rs.bind(&db);
     rs.open(byId(id));
     const bool found = rs.recordCount() > 0;
     if (found)
-        name = rs.text("单位名称");
+        out = {id, rs.text("单位名称")};
     rs.close();
     return found;
 }
 
-bool add(Recordset &rs, const QString &name)
+bool add(Connection &db, const SenderUnit &unit)
 {
+    Recordset rs;
+    rs.bind(&db);
     rs.open(listQuery());
     rs.addNew();
-    rs.setText("单位名称", name);
+    rs.setText("单位名称", unit.name);
     const bool ok = rs.update();
     rs.close();
     return ok;
 }
 
-bool rename(Recordset &rs, const QString &id, const QString &name)
+bool rename(Connection &db, const SenderUnit &unit)
 {
-    if (!isNumber(id))
+    if (!isNumber(unit.id))
         return false;
-    rs.open(byId(id));
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(byId(unit.id));
     bool ok = rs.recordCount() > 0;
     if (ok) {
-        rs.setText("单位名称", name);
+        rs.setText("单位名称", unit.name);
         ok = rs.update();
     }
     rs.close();
     return ok;
 }
 
-QStringList namesByName(Recordset &rs)
+QStringList namesByName(Connection &db)
 {
+    Recordset rs;
+    rs.bind(&db);
     QStringList out;
     rs.open(QStringLiteral("select * from 来文单位信息表 order by 单位名称"));
     rs.moveFirst();

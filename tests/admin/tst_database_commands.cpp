@@ -139,16 +139,16 @@ void DatabaseCommandsTest::throughTheMainWindow()
     f.fake.onModal = [](QDialog *login) { return signInAsAdmin(login); };
     MainWindow w;
     QVERIFY(w.startUp());
-    QCOMPARE(w.高级表格1->grid()->rowCount(), 1); // 202600001 is newly registered
-    w.高级选择夹1->setCurrentIndex(0);
-    QCOMPARE(w.高级表格1->grid()->rowCount(), 2);
+    QCOMPARE(w.documentGrid->grid()->rowCount(), 1); // 202600001 is newly registered
+    w.viewTabs->setCurrentIndex(0);
+    QCOMPARE(w.documentGrid->grid()->rowCount(), 2);
     f.fake.messages.clear();
     QAction *init = menuItem(w, QStringLiteral("程序初始化"));
     QVERIFY(init);
     init->trigger();
     QCOMPARE(f.fake.texts(), (QStringList{kQuestion, kDone}));
-    QCOMPARE(w.高级选择夹1->currentIndex(), 1);
-    QCOMPARE(w.高级表格1->grid()->rowCount(), 0);
+    QCOMPARE(w.viewTabs->currentIndex(), 1);
+    QCOMPARE(w.documentGrid->grid()->rowCount(), 0);
     QVERIFY(w.findChildren<InitProgressWindow *>().isEmpty());
     QCOMPARE(counts(f.db), (Counts{0, 0, 3, 2, 1}));
 }

@@ -56,7 +56,7 @@ QStringList accounts(Connection &db, const QStringList &expected)
 
 int gridRowOf(SettingsWindow &w, const QString &name)
 {
-    const GridModel *m = w.高级表格1->grid();
+    const GridModel *m = w.accountGrid->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->cell(r, 2) == name)
             return r;
@@ -71,9 +71,9 @@ void step(SettingsWindow &w, FakeServices &fake, const QString &s)
     if (s.startsWith(QStringLiteral("select "))) {
         const int row = gridRowOf(w, s.mid(7));
         QVERIFY2(row >= 0, qPrintable(s));
-        w.高级表格1->setCurrentIndex(w.高级表格1->grid()->index(row, 2));
+        w.accountGrid->setCurrentIndex(w.accountGrid->grid()->index(row, 2));
     } else if (s == QStringLiteral("title")) {
-        emit w.高级表格1->horizontalHeader()->sectionClicked(1);
+        emit w.accountGrid->horizontalHeader()->sectionClicked(1);
     } else if (s == QStringLiteral("new")) {
         w.按钮_新增用户->click();
     } else if (s == QStringLiteral("edit")) {
@@ -184,14 +184,14 @@ void SettingsAccountsTest::cases()
     for (const QVariantList &row : rowsOf(f.db, QStringLiteral("用户信息表")))
         QVERIFY(PasswordHash::isHash(row[2].toString()));
     // The grid shows what is stored.
-    QCOMPARE(w.高级表格1->grid()->rowCount(), stored.size());
+    QCOMPARE(w.accountGrid->grid()->rowCount(), stored.size());
 }
 
 void SettingsAccountsTest::gridShowsNoPasswords()
 {
     AdminFolder f;
     SettingsWindow w;
-    const GridModel *m = w.高级表格1->grid();
+    const GridModel *m = w.accountGrid->grid();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c)
         titles << m->title(c);

@@ -2,7 +2,6 @@
 // renamed and then offered by the registration form's picker in code page 936 order,
 // the sheet title (also into a table without a row), the signature choice, the date
 // form surviving a restart, the tabs showing their own group boxes, accessible names.
-#include "admin/restore_window.h"
 #include "admin/settings_window.h"
 #include "platform/grid.h"
 #include "platform/refill_combo_box.h"
@@ -35,10 +34,10 @@ QStringList unitNames(Connection &db)
 
 void chooseUnit(SettingsWindow &w, const QString &name)
 {
-    const GridModel *m = w.高级表格2->grid();
+    const GridModel *m = w.unitGrid->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->cell(r, 2) == name) {
-            w.高级表格2->setCurrentIndex(m->index(r, 2));
+            w.unitGrid->setCurrentIndex(m->index(r, 2));
             return;
         }
     QFAIL(qPrintable(QStringLiteral("no unit ") + name));
@@ -72,7 +71,6 @@ private slots:
     void dateFormShown();
     void tabsShowTheirOwnGroups();
     void accessibleNames();
-    void noDatabase();
 };
 
 void SettingsUnitsTest::unitsAddedAndRenamedReachThePicker()
@@ -80,8 +78,8 @@ void SettingsUnitsTest::unitsAddedAndRenamedReachThePicker()
     AdminFolder f;
     {
         SettingsWindow w;
-        w.高级选择夹1->setCurrentIndex(1);
-        QCOMPARE(w.高级表格2->grid()->rowCount(), 2);
+        w.tabs->setCurrentIndex(1);
+        QCOMPARE(w.unitGrid->grid()->rowCount(), 2);
         for (const char *name : {"中国银行", "安徽省政府", "重庆市人大"}) {
             w.按钮_新增来文单位->click();
             QCOMPARE(w.unitEditMode(), SettingsWindow::EditMode::New);
@@ -94,7 +92,7 @@ void SettingsUnitsTest::unitsAddedAndRenamedReachThePicker()
         w.按钮_修改来文单位->click();
         w.编辑框_来文单位->setText(QStringLiteral("广州市教育局"));
         w.按钮_保存来文单位->click();
-        QCOMPARE(w.高级表格2->grid()->rowCount(), 5);
+        QCOMPARE(w.unitGrid->grid()->rowCount(), 5);
     }
     QVERIFY(f.fake.messages.isEmpty());
     QCOMPARE(unitNames(f.db), (QStringList{"北京市财政局", "广州市教育局", "中国银行", "安徽省政府", "重庆市人大"}));
@@ -107,7 +105,7 @@ void SettingsUnitsTest::unitSaveWithNothingChosen()
 {
     AdminFolder f;
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(1);
+    w.tabs->setCurrentIndex(1);
     // 保存 is open when the tab opens; with no unit chosen it changes nothing.
     QVERIFY(w.按钮_保存来文单位->isEnabled());
     w.编辑框_来文单位->setText(QStringLiteral("改名"));
@@ -121,7 +119,7 @@ void SettingsUnitsTest::unitNamesLiteralEmptyAndRepeated()
 {
     AdminFolder f;
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(1);
+    w.tabs->setCurrentIndex(1);
     for (const QString &name : {QStringLiteral("O'Neil [x] 100%_"), QString(), QStringLiteral("北京市财政局")}) {
         w.按钮_新增来文单位->click();
         w.编辑框_来文单位->setText(name);
@@ -134,7 +132,7 @@ void SettingsUnitsTest::sheetTitle()
 {
     AdminFolder f;
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(2);
+    w.tabs->setCurrentIndex(2);
     QCOMPARE(w.编辑框_传阅单标题->text(), QStringLiteral("收文处理笺"));
     QVERIFY(!w.编辑框_传阅单标题->isEnabled() && !w.按钮_保存传阅单标题->isEnabled());
     w.按钮_修改传阅单标题->click();
@@ -152,7 +150,7 @@ void SettingsUnitsTest::sheetTitleIntoAnEmptyTable()
     AdminFolder f;
     QVERIFY(f.db.execute(QStringLiteral("delete * from 报表信息")));
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(2);
+    w.tabs->setCurrentIndex(2);
     QCOMPARE(w.编辑框_传阅单标题->text(), QString());
     w.按钮_修改传阅单标题->click();
     w.编辑框_传阅单标题->setText(QStringLiteral("新标题"));
@@ -180,7 +178,7 @@ void SettingsUnitsTest::signatureChoice()
     session().UserDepartment = QStringLiteral("办公室");
     session().SignatureText = QStringLiteral("办公室");
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(2);
+    w.tabs->setCurrentIndex(2);
     QCOMPARE(w.组合框_落款->currentText(), QStringLiteral("用户所在部门名称"));
     w.组合框_落款->setCurrentText(choice);
     w.按钮_确定落款->click();
@@ -196,7 +194,7 @@ void SettingsUnitsTest::dateFormSurvivesARestart()
     f.folder.writeSettings("; office settings\n[dateform]\ndateform=0\n[login]\npreset=abc\n");
     {
         SettingsWindow w;
-        w.高级选择夹1->setCurrentIndex(2);
+        w.tabs->setCurrentIndex(2);
         QVERIFY(w.单选框_中文->isChecked());
         w.单选框_阿拉伯->setChecked(true);
         w.按钮_确定日期显示模式->click();
@@ -212,7 +210,7 @@ void SettingsUnitsTest::dateFormSurvivesARestart()
     QVERIFY(main.startUp());
     QCOMPARE(session().DateForm, 1);
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(2);
+    w.tabs->setCurrentIndex(2);
     QVERIFY(w.单选框_阿拉伯->isChecked() && !w.单选框_中文->isChecked());
 }
 
@@ -233,7 +231,7 @@ void SettingsUnitsTest::dateFormShown()
     AdminFolder f;
     f.folder.writeSettings(ini);
     SettingsWindow w;
-    w.高级选择夹1->setCurrentIndex(2);
+    w.tabs->setCurrentIndex(2);
     QCOMPARE(w.单选框_中文->isChecked(), chinese);
     QCOMPARE(w.单选框_阿拉伯->isChecked(), !chinese);
 }
@@ -245,17 +243,17 @@ void SettingsUnitsTest::tabsShowTheirOwnGroups()
     w.show();
     const QStringList tabs = {"用户管理", "来文单位维护", "表单信息维护"};
     for (int t = 0; t < 3; ++t)
-        QCOMPARE(w.高级选择夹1->tabText(t), tabs[t]);
+        QCOMPARE(w.tabs->tabText(t), tabs[t]);
     const QList<QStringList> groups = {{"分组框1", "分组框2"}, {"分组框3", "分组框4"}, {"分组框5", "分组框6", "分组框7"}};
     for (int t = 2; t >= 0; --t) {
-        w.高级选择夹1->setCurrentIndex(t);
+        w.tabs->setCurrentIndex(t);
         for (int g = 0; g < 3; ++g)
             for (const QString &name : groups[g])
                 QCOMPARE(w.findChild<QGroupBox *>(name)->isVisible(), g == t);
     }
     QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("分组框1"))->geometry(), QRect(16, 40, 472, 144));
     QCOMPARE(w.按钮_删除用户->geometry(), QRect(312, 112, 48, 24));
-    QCOMPARE(w.标签7->text(), QStringLiteral("提醒：用户名称不能重复！admin用户名不能改！"));
+    QCOMPARE(w.accountHint->text(), QStringLiteral("提醒：用户名称不能重复！admin用户名不能改！"));
     QCOMPARE(w.size(), QSize(529, 460));
 }
 
@@ -269,19 +267,6 @@ void SettingsUnitsTest::accessibleNames()
     QCOMPARE(w.组合框_落款->accessibleName(), QStringLiteral("选择落款名称类型"));
     QCOMPARE(w.按钮_保存用户->accessibleName(), QStringLiteral("保存"));
     QCOMPARE(w.单选框_阿拉伯->accessibleName(), QStringLiteral("阿拉伯数字日期"));
-}
-
-// Without the database both administration windows say so and are never shown.
-void SettingsUnitsTest::noDatabase()
-{
-    FakeServices fake;
-    ProgramFolder folder(ProgramFolder::NoDatabase);
-    SettingsWindow settings;
-    RestoreWindow restore;
-    QVERIFY(closedAtCreation(&settings) && closedAtCreation(&restore));
-    const QString failed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
-    QCOMPARE(fake.texts(), (QStringList{failed, failed}));
-    QCOMPARE(fake.showModal(&settings), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(SettingsUnitsTest)

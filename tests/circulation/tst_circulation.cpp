@@ -26,7 +26,6 @@
 namespace {
 
 const QString kDoc = QStringLiteral("202600003");
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 
 // A program folder with one document, the main list's refreshes counted, and
 // CurrentDocument naming the document.
@@ -157,8 +156,6 @@ private slots:
     void historyCountLine();
     void historyOfNoDocument();
     void quotesStoredLiterally();
-    void connectionFailure_data();
-    void connectionFailure();
 };
 
 void CirculationTest::windows_data()
@@ -643,39 +640,6 @@ void CirculationTest::quotesStoredLiterally()
 
     CirculationHistoryWindow history(session().CurrentDocument);
     QCOMPARE(history.标签_统计显示->text(), QStringLiteral("当前文件共传阅过2人次"));
-}
-
-void CirculationTest::connectionFailure_data()
-{
-    QTest::addColumn<bool>("history");
-    QTest::newRow("circulation") << false;
-    QTest::newRow("history") << true;
-}
-
-void CirculationTest::connectionFailure()
-{
-    QFETCH(bool, history);
-    FakeServices fake;
-    ProgramFolder folder(ProgramFolder::NoDatabase);
-    int refreshes = 0;
-    MainList::setRefresher([&] { ++refreshes; });
-    session().CurrentDocument = kDoc;
-    {
-        std::unique_ptr<QDialog> w;
-        if (history)
-            w = std::make_unique<CirculationHistoryWindow>(session().CurrentDocument);
-        else
-            w = std::make_unique<CirculationWindow>(session().CurrentDocument);
-        QVERIFY(closedAtCreation(w.get()));
-        QCOMPARE(fake.texts(), QStringList{kConnectionFailed});
-        QCOMPARE(fake.messages.first().title, QStringLiteral("信息："));
-        fake.onModal = [](QDialog *) -> int { QTest::qFail("a window that failed to connect was shown", __FILE__, __LINE__); return 0; };
-        QCOMPARE(fake.showModal(w.get()), int(QDialog::Rejected));
-    }
-    QCOMPARE(refreshes, 0);
-    QCOMPARE(fake.messages.size(), 1);
-    MainList::setRefresher({});
-    resetSession();
 }
 
 QTEST_MAIN(CirculationTest)

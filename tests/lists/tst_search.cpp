@@ -76,7 +76,7 @@ void SearchTest::cleanup()
 QStringList SearchTest::shown() const
 {
     QStringList n;
-    const GridModel *m = w_->高级表格1->grid();
+    const GridModel *m = w_->documentGrid->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         n << m->cell(r, 1);
     return n;
@@ -113,7 +113,7 @@ void SearchTest::searches()
     QFETCH(int, view);
     QFETCH(QString, button);
     QFETCH(QStringList, expected);
-    w_->高级选择夹1->setCurrentIndex(view);
+    w_->viewTabs->setCurrentIndex(view);
     w_->编辑框_关键词->setText(QStringLiteral("通知"));
     w_->编辑框_起始日期->setText(QStringLiteral("2026年1月1日"));
     w_->编辑框_终止日期->setText(QStringLiteral("2026年3月1日"));
@@ -125,13 +125,13 @@ void SearchTest::searches()
 
 void SearchTest::filterStaysUntilCleared()
 {
-    w_->高级选择夹1->setCurrentIndex(0);
+    w_->viewTabs->setCurrentIndex(0);
     w_->编辑框_关键词->setText(QStringLiteral("通知"));
     click(w_->按钮_关键词查询);
     // The tab change searches the column the box shows now, with the keyword fixed
     // when the search was started.
     w_->编辑框_关键词->setText(QStringLiteral("别的"));
-    w_->高级选择夹1->setCurrentIndex(5);
+    w_->viewTabs->setCurrentIndex(5);
     QCOMPARE(shown(), numbers({8}));
     w_->组合框_排序方式->setCurrentText(QStringLiteral("倒序"));
     QCOMPARE(shown(), numbers({8}));
@@ -139,7 +139,7 @@ void SearchTest::filterStaysUntilCleared()
     QCOMPARE(shown(), numbers({8}));
     w_->组合框_查询字段->setCurrentText(QStringLiteral("来文字号"));
     QCOMPARE(shown(), numbers({8})); // nothing reloads until the next load
-    w_->高级选择夹1->setCurrentIndex(0);
+    w_->viewTabs->setCurrentIndex(0);
     QCOMPARE(shown(), QStringList());
     click(w_->按钮_清除查询);
     QCOMPARE(session().SearchMode, ListSearch::None);
@@ -170,7 +170,7 @@ void SearchTest::refusedSearchesChangeNothing()
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, message);
-    w_->高级选择夹1->setCurrentIndex(0);
+    w_->viewTabs->setCurrentIndex(0);
     w_->编辑框_关键词->setText(QStringLiteral("报告"));
     click(w_->按钮_关键词查询);
     const QString query = session().CurrentListQuery;
@@ -187,7 +187,7 @@ void SearchTest::refusedSearchesChangeNothing()
 
 void SearchTest::startAfterEndListsNothing()
 {
-    w_->高级选择夹1->setCurrentIndex(0);
+    w_->viewTabs->setCurrentIndex(0);
     w_->编辑框_起始日期->setText(QStringLiteral("2026年3月1日"));
     w_->编辑框_终止日期->setText(QStringLiteral("2026年1月1日"));
     click(w_->按钮_时段查询);
@@ -211,7 +211,7 @@ void SearchTest::literalKeywords()
     QFETCH(QString, column);
     QFETCH(QString, keyword);
     QFETCH(QStringList, expected);
-    w_->高级选择夹1->setCurrentIndex(0);
+    w_->viewTabs->setCurrentIndex(0);
     w_->组合框_查询字段->setCurrentText(column);
     w_->编辑框_关键词->setText(keyword);
     click(w_->按钮_关键词查询);
@@ -225,7 +225,7 @@ void SearchTest::pickingADateWritesDateText()
     QCOMPARE(w_->编辑框_起始日期->text(), QStringLiteral("2024年3月7日"));
     QCOMPARE(session().CurrentListQuery, before); // picking loads nothing
     w_->编辑框_终止日期->setText(QStringLiteral("2026年12月31日"));
-    w_->高级选择夹1->setCurrentIndex(0);
+    w_->viewTabs->setCurrentIndex(0);
     click(w_->按钮_时段查询);
     QVERIFY(session().CurrentListQuery.contains(QStringLiteral(">=#2024-3-7#")));
 }

@@ -257,8 +257,8 @@ void ExportCommandsTest::progressWindowShownWhileOwnerTakesNoInput()
     s.progressWindow = [&](QWidget *o) -> QWidget * {
         auto *w = new ExportProgressWindow(o);
         window = w;
-        connect(w->进度条2, &QProgressBar::valueChanged, this, [&, w] {
-            seen << Seen{owner_.isEnabled(), w->isVisible(), w->isEnabled(), w->进度条2->maximum()};
+        connect(w->rowBar, &QProgressBar::valueChanged, this, [&, w] {
+            seen << Seen{owner_.isEnabled(), w->isVisible(), w->isEnabled(), w->rowBar->maximum()};
         });
         return w;
     };
@@ -331,7 +331,7 @@ void ExportCommandsTest::toolbarAndMenuExport()
     MainWindow w;
     services_->onModal = signInAsAdmin;
     QVERIFY(w.startUp());
-    QAction *toolbarExport = w.工具条1->findChild<QAction *>(QStringLiteral("工具条1_9"));
+    QAction *toolbarExport = w.toolbar->findChild<QAction *>(QStringLiteral("工具条1_9"));
     QVERIFY(toolbarExport);
     toolbarExport->trigger();
     QCOMPARE(services_->opened, QStringList{documents() + QStringLiteral("/新登记文件_2026年12月13日_153012.xlsx")});
@@ -353,8 +353,8 @@ void ExportCommandsTest::toolbarAndMenuExport()
                                                     documents() + "/新登记文件" + at + ".xlsx"}));
     QVERIFY(services_->messages.isEmpty());
 
-    w.高级选择夹1->setCurrentIndex(5); // 已存档文件
-    w.高级选择夹1->setCurrentIndex(2); // 已签拟办文件: two documents
+    w.viewTabs->setCurrentIndex(5); // 已存档文件
+    w.viewTabs->setCurrentIndex(2); // 已签拟办文件: two documents
     session().SearchMode = ListSearch::Keyword;
     session().SearchKeyword = QStringLiteral("没有这样的标题");
     w.reloadView();

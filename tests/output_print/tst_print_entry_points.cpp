@@ -37,15 +37,15 @@ void PrintEntryPointsTest::mainWindowPrints()
     resetSession();
     MainWindow w;
     QVERIFY(w.startUp());
-    w.高级选择夹1->setCurrentIndex(3); // 传阅中文件
-    w.高级表格1->setCurrentIndex(w.高级表格1->model()->index(0, 2));
+    w.viewTabs->setCurrentIndex(3); // 传阅中文件
+    w.documentGrid->setCurrentIndex(w.documentGrid->model()->index(0, 2));
     const QString current = session().CurrentDocument;
     QVERIFY(!current.isEmpty());
 
-    actionNamed(w.工具条1->actions(), QStringLiteral("打印传阅单"))->trigger();
+    actionNamed(w.toolbar->actions(), QStringLiteral("打印传阅单"))->trigger();
     actionNamed(w.右键操作功能->actions(), QStringLiteral("打印传阅明细单"))->trigger();
     const QString listQuery = session().CurrentListQuery;
-    actionNamed(w.工具条1->actions(), QStringLiteral("打印当前表单"))->trigger();
+    actionNamed(w.toolbar->actions(), QStringLiteral("打印当前表单"))->trigger();
 
     QCOMPARE(services.texts(), QStringList());
     QCOMPARE(services.previews.size(), 3);
@@ -55,7 +55,7 @@ void PrintEntryPointsTest::mainWindowPrints()
     // In 传阅中文件 the list query starts with "select A.登记号": the report runs it as it is.
     QCOMPARE(services.previews[2].query, listQuery);
     QCOMPARE(session().CurrentListQuery, listQuery);
-    QCOMPARE(services.previews[2].detailRows, w.高级表格1->model()->rowCount());
+    QCOMPARE(services.previews[2].detailRows, w.documentGrid->model()->rowCount());
     QVERIFY(services.direct.isEmpty());
 }
 

@@ -6,7 +6,6 @@
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/recordset.h"
 #include "shell/login_window.h"
 #include "tables/accounts.h"
 #include "tests/support/test_support.h"
@@ -216,10 +215,8 @@ void RegisterFolderTest::newRegisterComesFromTemplate()
     QCOMPARE(Settings::dateForm(), 1);
     Connection db;
     QVERIFY(RecordStore::connect(db));
-    Recordset rs;
-    rs.bind(&db);
-    const Accounts::SignIn admin = Accounts::signIn(rs, QStringLiteral("admin"), QStringLiteral("kelup"));
-    QVERIFY(admin.found && admin.passwordMatches);
+    Accounts::Account admin;
+    QCOMPARE(Accounts::signIn(db, QStringLiteral("admin"), QStringLiteral("kelup"), admin), Accounts::SignIn::SignedIn);
     db.close();
     Paths::setProgramFolder(QString());
     // A second start finds it ready and changes nothing.

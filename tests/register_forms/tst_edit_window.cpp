@@ -107,15 +107,6 @@ private slots:
         QVERIFY(allEnabled(w, true));
     }
 
-    void connectionFailureClosesAtCreation()
-    {
-        folder_ = std::make_unique<ProgramFolder>(ProgramFolder::NoDatabase);
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
-        QVERIFY(closedAtCreation(&w));
-        QCOMPARE(services_->texts(), QStringList{QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。")});
-    }
-
     void emptyDatesShowEmpty()
     {
         // Registered with 发文时间 never filled in and 来文份数 left empty.

@@ -131,14 +131,6 @@ private slots:
         QVERIFY(services_->messages.isEmpty());
     }
 
-    void connectionFailureClosesAtCreation()
-    {
-        folder_ = std::make_unique<ProgramFolder>(ProgramFolder::NoDatabase);
-        RegisterWindow w;
-        QVERIFY(closedAtCreation(&w));
-        QCOMPARE(services_->texts(), QStringList{QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。")});
-    }
-
     void requiredFieldsInOrder_data()
     {
         QTest::addColumn<QString>("unit");

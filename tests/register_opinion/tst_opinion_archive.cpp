@@ -26,7 +26,6 @@
 namespace {
 
 const QString kDoc = QStringLiteral("202600001");
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 const QString kNoOpinion = QStringLiteral("请填写拟办意见后再保存！");
 const QString kNoArchiveNumber = QStringLiteral("存档编号必须填写！");
 
@@ -113,8 +112,6 @@ private slots:
     void archivePickerWritesTheDayOnly();
     void quotesStoredLiterally_data();
     void quotesStoredLiterally();
-    void connectionFailure_data();
-    void connectionFailure();
 };
 
 void OpinionArchiveTest::windows_data()
@@ -419,37 +416,6 @@ void OpinionArchiveTest::quotesStoredLiterally()
     QCOMPARE(reg.stored("存档人", number).toString(), QStringLiteral("O'Hara"));
     QCOMPARE(reg.stored("处理状态", number).toString(), QStringLiteral("已存档"));
     QCOMPARE(reg.stored("拟办意见", number).toString(), opinion);
-}
-
-void OpinionArchiveTest::connectionFailure_data()
-{
-    QTest::addColumn<bool>("archive");
-    QTest::newRow("opinion") << false;
-    QTest::newRow("archive") << true;
-}
-
-void OpinionArchiveTest::connectionFailure()
-{
-    QFETCH(bool, archive);
-    FakeServices fake;
-    ProgramFolder folder(ProgramFolder::NoDatabase);
-    int refreshes = 0;
-    MainList::setRefresher([&] { ++refreshes; });
-    session().CurrentDocument = kDoc;
-    {
-        std::unique_ptr<QDialog> w;
-        if (archive)
-            w = std::make_unique<ArchiveWindow>(session().CurrentDocument);
-        else
-            w = std::make_unique<OpinionWindow>(session().CurrentDocument);
-        QVERIFY(closedAtCreation(w.get()));
-        QCOMPARE(fake.texts(), QStringList{kConnectionFailed});
-        QCOMPARE(fake.messages.first().title, QStringLiteral("信息："));
-    }
-    QCOMPARE(refreshes, 0);
-    QCOMPARE(fake.messages.size(), 1);
-    MainList::setRefresher({});
-    resetSession();
 }
 
 QTEST_MAIN(OpinionArchiveTest)

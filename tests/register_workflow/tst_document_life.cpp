@@ -64,15 +64,15 @@ private:
     // Puts the cursor on the row of the document in the view showing.
     void select(MainWindow &w)
     {
-        const GridModel *m = w.高级表格1->grid();
+        const GridModel *m = w.documentGrid->grid();
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->cell(r, 1) == kNumber)
-                w.高级表格1->setCurrentIndex(m->index(r, 2));
+                w.documentGrid->setCurrentIndex(m->index(r, 2));
         QCOMPARE(session().CurrentDocument, kNumber);
     }
     QStringList row(MainWindow &w)
     {
-        const GridModel *m = w.高级表格1->grid();
+        const GridModel *m = w.documentGrid->grid();
         QStringList cells;
         for (int c = 0; c < m->columnCount(); ++c)
             cells << m->cell(0, c);
@@ -141,7 +141,7 @@ void DocumentLifeTest::wholeLife()
     press(w, 1);
     QCOMPARE(field("处理状态"), QStringLiteral("已签拟办"));
     QCOMPARE(field("拟办意见"), QStringLiteral("请各科室阅办"));
-    w.高级选择夹1->setCurrentIndex(2);
+    w.viewTabs->setCurrentIndex(2);
     QCOMPARE(row(w).value(1), kNumber);
 
     // Two hand-overs; closing the window puts it in circulation with the latest reader.
@@ -149,7 +149,7 @@ void DocumentLifeTest::wholeLife()
     press(w, 2);
     QCOMPARE(handOvers(), 2);
     QCOMPARE(field("处理状态"), QStringLiteral("传阅中"));
-    w.高级选择夹1->setCurrentIndex(3);
+    w.viewTabs->setCurrentIndex(3);
     QCOMPARE(row(w).value(1), kNumber);
     QCOMPARE(row(w).value(7), QStringLiteral("李四"));
 
@@ -158,7 +158,7 @@ void DocumentLifeTest::wholeLife()
     services.answers = {true};
     press(w, 3);
     QCOMPARE(field("处理状态"), QStringLiteral("传阅结束"));
-    w.高级选择夹1->setCurrentIndex(4);
+    w.viewTabs->setCurrentIndex(4);
     QCOMPARE(row(w).value(7), QStringLiteral("李四"));
     QCOMPARE(row(w).value(8), QStringLiteral("2"));
 
@@ -166,7 +166,7 @@ void DocumentLifeTest::wholeLife()
     select(w);
     press(w, 5);
     QCOMPARE(field("处理状态"), QStringLiteral("已存档"));
-    w.高级选择夹1->setCurrentIndex(5);
+    w.viewTabs->setCurrentIndex(5);
     const QStringList archived = row(w);
     QCOMPARE(archived.value(1), kNumber);
     QCOMPARE(archived.value(10), QStringLiteral("2026年12月13日"));
@@ -189,7 +189,7 @@ void DocumentLifeTest::wholeLife()
     QCOMPARE(field("处理状态"), QStringLiteral("(none)"));
     QCOMPARE(handOvers(), 0);
     QVERIFY(QFile::exists(onDisk));
-    QCOMPARE(w.高级表格1->grid()->rowCount(), 0);
+    QCOMPARE(w.documentGrid->grid()->rowCount(), 0);
 }
 
 void DocumentLifeTest::databaseGoneBetweenWindows_data()
@@ -232,7 +232,7 @@ void DocumentLifeTest::databaseGoneBetweenWindows()
     };
     MainWindow w;
     QVERIFY(w.startUp());
-    w.高级选择夹1->setCurrentIndex(tab);
+    w.viewTabs->setCurrentIndex(tab);
     select(w);
 
     // The file is taken away while the main window is open.

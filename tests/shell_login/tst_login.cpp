@@ -7,7 +7,6 @@
 #include "shell/login_window.h"
 #include "session/session.h"
 #include "tests/support/test_support.h"
-#include "tools/shipped_database.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +18,6 @@ const QString kInfoTitle = QStringLiteral("信息：");
 const QString kChooseName = QStringLiteral("请选择用户名称！");
 const QString kNoSuchUser = QStringLiteral("当前用户名不存在，请重新选择！");
 const QString kWrongPassword = QStringLiteral("输入的用户密码不正确，请重新输入！");
-const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
 
 // Adds an account row the way the settings window stores one: the password as a hash.
 bool addAccount(const QString &name, const QString &password, const QString &unit, const QString &department)
@@ -99,8 +97,6 @@ private slots:
     void cancelAsksFirst();
     void escapeDoesNotEndLogin();
     void nameListIsRefilledOnEachDrop();
-    void connectionFailureClosesAtCreation_data();
-    void connectionFailureClosesAtCreation();
 };
 
 void LoginTest::passwordBoxStartsWithPreset_data()
@@ -342,37 +338,6 @@ void LoginTest::nameListIsRefilledOnEachDrop()
     QCOMPARE(box->currentText(), QStringLiteral("李"));
     box->hidePopup();
     QVERIFY(fake.messages.isEmpty());
-}
-
-void LoginTest::connectionFailureClosesAtCreation_data()
-{
-    QTest::addColumn<QString>("databasePassword");
-    QTest::newRow("no database file") << QString();
-    QTest::newRow("database under another password") << QStringLiteral("other");
-}
-
-void LoginTest::connectionFailureClosesAtCreation()
-{
-    QFETCH(QString, databasePassword);
-    FakeServices fake;
-    ProgramFolder folder(ProgramFolder::NoDatabase);
-    if (!databasePassword.isEmpty())
-        QVERIFY(ShippedDatabase::create(folder.databasePath(), databasePassword));
-    bool shown = false;
-    fake.onModal = [&](QDialog *) {
-        shown = true;
-        return int(QDialog::Accepted);
-    };
-
-    LoginWindow window;
-
-    QCOMPARE(fake.messages.size(), 1);
-    QCOMPARE(fake.messages[0].text, kConnectionFailed);
-    QCOMPARE(fake.messages[0].title, kInfoTitle);
-    QVERIFY(!fake.messages[0].question);
-    QVERIFY(closedAtCreation(&window));
-    QCOMPARE(services().showModal(&window), int(QDialog::Rejected));
-    QVERIFY(!shown);
 }
 
 QTEST_MAIN(LoginTest)

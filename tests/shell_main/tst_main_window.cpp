@@ -38,7 +38,7 @@ const QString kMainFailed = QStringLiteral("数据库连接失败！请联系软
 QStringList numbersShown(const MainWindow &w)
 {
     QStringList n;
-    const GridModel *m = w.高级表格1->grid();
+    const GridModel *m = w.documentGrid->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         n << m->cell(r, 1);
     return n;
@@ -222,7 +222,7 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     startSignedIn(w);
     QCOMPARE(w.windowTitle(), QStringLiteral("Velmora V2.2"));
     QCOMPARE(w.currentView(), 1);
-    QCOMPARE(w.高级选择夹1->tabText(1), QStringLiteral("新登记文件"));
+    QCOMPARE(w.viewTabs->tabText(1), QStringLiteral("新登记文件"));
     QCOMPARE(session().UserName, QStringLiteral("admin"));
     QCOMPARE(session().SearchMode, ListSearch::None);
     QCOMPARE(session().SortDirection, QStringLiteral("ASC"));
@@ -232,7 +232,7 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     QVERIFY(session().CurrentDocument.isEmpty());
 
     // Changing the tab loads that view.
-    w.高级选择夹1->setCurrentIndex(5);
+    w.viewTabs->setCurrentIndex(5);
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600008"), QStringLiteral("202600009")}));
 }
 
@@ -262,8 +262,8 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
     startSignedIn(w);
     QTRY_COMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
     // Other views and a refresh read the damaged part again: not told twice.
-    w.高级选择夹1->setCurrentIndex(5);
-    w.高级选择夹1->setCurrentIndex(1);
+    w.viewTabs->setCurrentIndex(5);
+    w.viewTabs->setCurrentIndex(1);
     QCoreApplication::processEvents();
     QCOMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
 
@@ -321,10 +321,10 @@ void MainWindowTest::catalogue()
         context << a->text();
     QCOMPARE(context, (QStringList{QStringLiteral("打开文件"), QStringLiteral("查看传阅明细"), QStringLiteral("打印传阅明细单"), QStringLiteral("删除选中数据")}));
     QStringList tools;
-    for (QAction *a : w.工具条1->actions())
+    for (QAction *a : w.toolbar->actions())
         tools << (a->isSeparator() ? QStringLiteral("|") : a->text());
     QCOMPARE(tools, (QStringList{"收文登记", "拟办意见", "传阅记录", "传阅结束标记", "打印传阅单", "存档登记", "|", "信息修改", "系统设置", "导出到EXCEL", "打印当前表单"}));
-    for (QAction *a : w.工具条1->actions())
+    for (QAction *a : w.toolbar->actions())
         QVERIFY(a->isSeparator() || !a->icon().isNull());
     struct Combo {
         QComboBox *box;
@@ -353,10 +353,10 @@ void MainWindowTest::catalogue()
         QCOMPARE(b->accessibleName(), text);
     }
     QStringList tabs;
-    for (int i = 0; i < w.高级选择夹1->count(); ++i)
-        tabs << w.高级选择夹1->tabText(i);
+    for (int i = 0; i < w.viewTabs->count(); ++i)
+        tabs << w.viewTabs->tabText(i);
     QCOMPARE(tabs, (QStringList{"全部文件", "新登记文件", "已签拟办文件", "传阅中文件", "传阅结束文件", "已存档文件"}));
-    QCOMPARE(w.高级选择夹1->currentIndex(), 1);
+    QCOMPARE(w.viewTabs->currentIndex(), 1);
     QCOMPARE(w.编辑框_关键词->accessibleName(), QStringLiteral("查询关键词"));
     QCOMPARE(w.编辑框_起始日期->accessibleName(), QStringLiteral("起始时间"));
 }
@@ -371,10 +371,10 @@ void MainWindowTest::cursorSelectsTheRowsDocument()
     }
     MainWindow w;
     startSignedIn(w);
-    w.高级选择夹1->setCurrentIndex(0);
+    w.viewTabs->setCurrentIndex(0);
     QVERIFY(session().CurrentDocument.isEmpty());
     // Whatever column is clicked, the document is the row's 登记号.
-    Grid *g = w.高级表格1;
+    Grid *g = w.documentGrid;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The cell the load put the cursor on selects its row when clicked.
@@ -405,8 +405,8 @@ void MainWindowTest::tickAllAndClearAll()
     }
     MainWindow w;
     startSignedIn(w);
-    w.高级选择夹1->setCurrentIndex(0);
-    w.高级表格1->setCurrentIndex(w.高级表格1->model()->index(1, 1));
+    w.viewTabs->setCurrentIndex(0);
+    w.documentGrid->setCurrentIndex(w.documentGrid->model()->index(1, 1));
     const QString selected = session().CurrentDocument;
     w.按钮_执行全选->click();
     QCOMPARE(w.tickedDocuments().size(), 12);
@@ -414,10 +414,10 @@ void MainWindowTest::tickAllAndClearAll()
     w.按钮_清除全选->click();
     QVERIFY(w.tickedDocuments().isEmpty());
     // A tick by hand; a tab change clears it.
-    w.高级表格1->model()->setData(w.高级表格1->model()->index(3, 11), Qt::Checked, Qt::CheckStateRole);
+    w.documentGrid->model()->setData(w.documentGrid->model()->index(3, 11), Qt::Checked, Qt::CheckStateRole);
     QCOMPARE(w.tickedDocuments(), QStringList{QStringLiteral("202600004")});
-    w.高级选择夹1->setCurrentIndex(1);
-    w.高级选择夹1->setCurrentIndex(0);
+    w.viewTabs->setCurrentIndex(1);
+    w.viewTabs->setCurrentIndex(0);
     QVERIFY(w.tickedDocuments().isEmpty());
 }
 
@@ -450,17 +450,17 @@ void MainWindowTest::resizeLaysOutAndReloads()
     QTRY_COMPARE(w.width(), 1300);
     QCoreApplication::processEvents();
     const int W = w.width(), H = w.height();
-    QCOMPARE(w.分组框1->geometry(), QRect(2, w.工具条1->height(), W - 20, 88));
-    const QRect top = w.分组框1->geometry();
-    QCOMPARE(w.分组框2->geometry(), QRect(2, top.bottom() + 1, W - 20, H - (top.y() + top.height()) - 50));
-    QCOMPARE(w.高级选择夹1->geometry(), QRect(2, 5, W - 24, 30));
-    QCOMPARE(w.高级表格1->geometry(), QRect(2, 36, W - 24, w.分组框2->height() - 36 - 40));
-    QCOMPARE(w.透明标签_数据结果显示->y(), w.分组框2->height() - 33);
+    QCOMPARE(w.searchPanel->geometry(), QRect(2, w.toolbar->height(), W - 20, 88));
+    const QRect top = w.searchPanel->geometry();
+    QCOMPARE(w.listPanel->geometry(), QRect(2, top.bottom() + 1, W - 20, H - (top.y() + top.height()) - 50));
+    QCOMPARE(w.viewTabs->geometry(), QRect(2, 5, W - 24, 30));
+    QCOMPARE(w.documentGrid->geometry(), QRect(2, 36, W - 24, w.listPanel->height() - 36 - 40));
+    QCOMPARE(w.透明标签_数据结果显示->y(), w.listPanel->height() - 33);
     // The reload recomputed the shared width for the new grid width, inside the grid's
     // 1 px frame, so the columns fill the grid without a horizontal scrollbar.
-    QTRY_COMPARE(w.高级表格1->columnWidth(5), (W - 24 - 2) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
+    QTRY_COMPARE(w.documentGrid->columnWidth(5), (W - 24 - 2) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
     QCoreApplication::processEvents();
-    QVERIFY(!w.高级表格1->horizontalScrollBar()->isVisible());
+    QVERIFY(!w.documentGrid->horizontalScrollBar()->isVisible());
 }
 
 // The columns fill the width the grid shows, inside its frame and beside its vertical
@@ -503,7 +503,7 @@ void MainWindowTest::columnsFitTheShownWidth()
         QTRY_COMPARE(w.size(), size);
         QCoreApplication::processEvents(); // the reload that follows a resize
     }
-    Grid *grid = w.高级表格1;
+    Grid *grid = w.documentGrid;
     const QHeaderView *header = grid->horizontalHeader();
     const bool longList = perState == 40;
     // The view showing, once the grid has settled: scroll bars come and go, and the
@@ -536,7 +536,7 @@ void MainWindowTest::columnsFitTheShownWidth()
     };
     check(ListQueries::NewlyRegistered); // the view the window opens with
     for (int view = 0; view < ListQueries::kViewCount && !QTest::currentTestFailed(); ++view) {
-        w.高级选择夹1->setCurrentIndex(view);
+        w.viewTabs->setCurrentIndex(view);
         check(view);
     }
 }
@@ -555,14 +555,14 @@ void MainWindowTest::widenedColumnStaysUntilTheNextLoad()
     startSignedIn(w);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    Grid *grid = w.高级表格1;
+    Grid *grid = w.documentGrid;
     const int fitted = grid->columnWidth(5);
     grid->horizontalHeader()->resizeSection(5, fitted + 200);
     QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
     QTest::qWait(50);
     QCOMPARE(grid->columnWidth(5), fitted + 200);
-    w.高级选择夹1->setCurrentIndex(ListQueries::AllDocuments);
-    w.高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
+    w.viewTabs->setCurrentIndex(ListQueries::AllDocuments);
+    w.viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
     QCOMPARE(grid->columnWidth(5), fitted);
     QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
 }
