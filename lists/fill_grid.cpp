@@ -111,3 +111,12 @@ void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)
     grid->endFill();
     setColumnWidths(grid);
 }
+
+void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn)
+{
+    Recordset records;
+    records.bind(&connection);
+    records.open(statement);
+    FillGrid(grid, records, withTickColumn);
+    records.close();
+}

@@ -5,10 +5,14 @@
 #include <QString>
 #include <QVariant>
 
+class Connection;
 class Grid;
 class Recordset;
 
 void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
+// The same from the rows of `statement`, read through `connection` and closed again: a
+// window that only shows a list holds no recordset.
+void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn);
 
 // Widths by column title; the columns without a fixed width share what is left of
 // the grid's width.

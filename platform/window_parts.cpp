@@ -61,30 +61,51 @@ void takeWholeText(QLineEdit *edit)
         edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
-bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
+bool connectWindow(QDialog *window, Connection &connection)
 {
     if (!RecordStore::connect(connection)) {
         services().inform(connectionFailedText(connection));
         markClosedAtCreation(window);
         return false;
     }
+    return true;
+}
+
+void reconnectIfClosed(Connection &connection)
+{
+    if (!connection.isConnected())
+        RecordStore::connect(connection);
+}
+
+bool reconnect(Connection &connection)
+{
+    connection.close();
+    return RecordStore::connect(connection);
+}
+
+// Kept until every window has moved to the forms without a recordset.
+bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
+{
+    if (!connectWindow(window, connection))
+        return false;
     records.bind(&connection);
     return true;
 }
 
+// Kept until every window has moved to the forms without a recordset.
 void reconnectIfClosed(Connection &connection, Recordset &records)
 {
     if (connection.isConnected())
         return;
-    RecordStore::connect(connection);
+    reconnectIfClosed(connection);
     records.bind(&connection);
 }
 
+// Kept until every window has moved to the forms without a recordset.
 bool reconnect(Connection &connection, Recordset &records)
 {
     records.close();
-    connection.close();
-    const bool connected = RecordStore::connect(connection);
+    const bool connected = reconnect(connection);
     records.bind(&connection);
     return connected;
 }

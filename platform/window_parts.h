@@ -31,14 +31,18 @@ void watchForLostConnection();
 // says why it failed (a server's reason; the password never appears in it).
 QString connectionFailedText(const Connection &connection);
 
-// Connects a window's connection as the window opens and binds its recordset. When
-// the database cannot be reached, shows the message and marks the window closed, so
-// it is never shown; false then.
-bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
+// Connects a window's connection as the window opens. When the database cannot be
+// reached, shows the message and marks the window closed, so it is never shown; false
+// then.
+bool connectWindow(QDialog *window, Connection &connection);
 
-// Before an edit or a save: a connection that is no longer open is opened again and
-// the recordset bound to it anew (the result is not tested; what is stored shows in
-// the refresh that follows).
+// Before an edit or a save: a connection that is no longer open is opened again (the
+// result is not tested; what is stored shows in the refresh that follows).
+void reconnectIfClosed(Connection &connection);
+
+// Kept until every window has moved to the forms above: the same, binding the
+// window's recordset to the connection as well.
+bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
 void reconnectIfClosed(Connection &connection, Recordset &records);
 
 // A one-line box takes the whole text its column can hold: the text columns have no
@@ -56,9 +60,11 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
     return w;
 }
 
-// Closes a window's connection and opens it again, binding its recordset anew (the
-// refresh after another window changed data); false when the database cannot be
-// reached.
+// Closes a window's connection and opens it again (the refresh after another window
+// changed data); false when the database cannot be reached.
+bool reconnect(Connection &connection);
+// Kept until every window has moved to the form above: the same, closing the window's
+// recordset first and binding it anew.
 bool reconnect(Connection &connection, Recordset &records);
 
 // The caption label to the left of a control (54 px wide, 4 px before it), linked to
