@@ -10,8 +10,7 @@ class Grid;
 class Recordset;
 
 void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
-// The same from the rows of `statement`, read through `connection` and closed again: a
-// window that only shows a list holds no recordset.
+// The same from `statement` run on `connection`; what it opens it closes.
 void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn);
 
 // Widths by column title; the columns without a fixed width share what is left of
