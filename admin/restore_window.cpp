@@ -58,7 +58,7 @@ RestoreWindow::RestoreWindow(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("数据导入"));
     setFixedSize(867, 210);
     createControls();
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
+    if (!WindowParts::connectWindow(this, 数据库连接1))
         return;
     for (const QString &table : Restore::tableOrder())
         RestoreTableList << QStringLiteral("select * from ") + table;
@@ -66,7 +66,6 @@ RestoreWindow::RestoreWindow(QWidget *parent) : QDialog(parent)
 
 RestoreWindow::~RestoreWindow()
 {
-    记录集1.close();
     数据库连接1.close();
 }
 
@@ -77,15 +76,15 @@ void RestoreWindow::createControls()
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Accessibility::setCaption(caption, 编辑框_源数据库);
     按钮_选择 = placed(new QPushButton(QStringLiteral("选择"), this), "按钮_选择", 797, 5, 56, 32);
-    进度条1 = placed(new QProgressBar(this), "进度条1", 8, 45, 848, 16);
-    进度条2 = placed(new QProgressBar(this), "进度条2", 8, 72, 848, 16);
-    进度条1->setAccessibleName(QStringLiteral("数据表进度"));
-    进度条2->setAccessibleName(QStringLiteral("数据行进度"));
-    标签2 = placed(new QLabel(QStringLiteral("提示：只能导入MDB数据库，且数据库结构应与本软件数据库一致。"
+    tableBar = placed(new QProgressBar(this), "进度条1", 8, 45, 848, 16);
+    rowBar = placed(new QProgressBar(this), "进度条2", 8, 72, 848, 16);
+    tableBar->setAccessibleName(QStringLiteral("数据表进度"));
+    rowBar->setAccessibleName(QStringLiteral("数据行进度"));
+    hint = placed(new QLabel(QStringLiteral("提示：只能导入MDB数据库，且数据库结构应与本软件数据库一致。"
                                              "一般要导入本软件此前所备份的MDB数据库。"),
                               this),
                    "标签2", 24, 92, 824, 32);
-    标签2->setWordWrap(true);
+    hint->setWordWrap(true);
     按钮_执行导入 = placed(new QPushButton(QStringLiteral("执行导入"), this), "按钮_执行导入", 392, 128, 88, 40);
     for (QPushButton *b : {按钮_选择, 按钮_执行导入})
         b->setAutoDefault(false);
@@ -104,24 +103,22 @@ void RestoreWindow::chooseSource()
 void RestoreWindow::showProgress(int table, qint64 done, qint64 total)
 {
     const int tables = RestoreTableList.size();
-    进度条1->setValue(100 * table / qMax(1, tables));
-    进度条2->setMaximum(int(qMax<qint64>(total, 1)));
-    进度条2->setValue(int(done));
+    tableBar->setValue(100 * table / qMax(1, tables));
+    rowBar->setMaximum(int(qMax<qint64>(total, 1)));
+    rowBar->setValue(int(done));
     if (done == total)
-        进度条1->setValue(100 * (table + 1) / qMax(1, tables));
+        tableBar->setValue(100 * (table + 1) / qMax(1, tables));
     // The copy runs on this thread: the bars are painted now, not when it ends.
-    进度条1->repaint();
-    进度条2->repaint();
+    tableBar->repaint();
+    rowBar->repaint();
 }
 
 void RestoreWindow::runRestore()
 {
     if (!services().ask(kQuestion))
         return;
-    进度条1->setValue(0);
-    进度条2->setValue(0);
-    // The window's own connection stays idle meanwhile, so it holds no lock.
-    记录集1.close();
+    tableBar->setValue(0);
+    rowBar->setValue(0);
     const QString source = 编辑框_源数据库->text().trimmed();
     const auto progress = [this](int table, qint64 done, qint64 total) { showProgress(table, done, total); };
     // On a server the window's own connection carries the restore's one transaction.

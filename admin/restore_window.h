@@ -3,7 +3,6 @@
 // that of another copy, normally an earlier backup. The source is checked before
 // anything changes, and the copy is all or nothing.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -21,9 +20,9 @@ public:
 
     QLineEdit *编辑框_源数据库 = nullptr;
     QPushButton *按钮_选择 = nullptr;
-    QProgressBar *进度条1 = nullptr;
-    QProgressBar *进度条2 = nullptr;
-    QLabel *标签2 = nullptr;
+    QProgressBar *tableBar = nullptr;
+    QProgressBar *rowBar = nullptr;
+    QLabel *hint = nullptr;
     QPushButton *按钮_执行导入 = nullptr;
 
     // The copy queries, one per table in the order they are handled.
@@ -36,6 +35,5 @@ private:
     void showProgress(int table, qint64 done, qint64 total);
 
     Connection 数据库连接1; // the program's own database
-    Recordset 记录集1;
     QStringList RestoreTableList;
 };

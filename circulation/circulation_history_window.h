@@ -2,7 +2,6 @@
 // The circulation history window: the hand-overs of the selected document, read only,
 // with the number of hand-overs underneath. It writes nothing.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 
@@ -23,15 +22,14 @@ public:
     // empty header, an empty list and the count 0.
     static void showForCurrentDocument(QWidget *parent);
 
-    QGroupBox *分组框1;
+    QGroupBox *headerBox;       // 分组框1: the document shown
     QLineEdit *编辑框_来文字号;
     QLineEdit *编辑框_来文单位;
     QLineEdit *编辑框_来文标题;
-    QGroupBox *分组框3;
-    Grid *高级表格1;
+    QGroupBox *handOverListBox; // 分组框3
+    Grid *handOverGrid;         // 高级表格1: the document's hand-overs
     QLabel *标签_统计显示;
 
 private:
     Connection 数据库连接1;
-    Recordset 记录集1;
 };

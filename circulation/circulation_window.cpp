@@ -9,7 +9,6 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/date_text.h"
-#include "records/record_store.h"
 #include "tables/documents.h"
 #include "tables/hand_overs.h"
 
@@ -54,7 +53,7 @@ CirculationWindow::CirculationWindow(const QString &document, QWidget *parent) :
     connectControls();
     Accessibility::nameControls(this);
 
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1)) {
+    if (!WindowParts::connectWindow(this, 数据库连接1)) {
         finished_ = true;
         return;
     }
@@ -79,34 +78,34 @@ void CirculationWindow::closeEvent(QCloseEvent *event)
 void CirculationWindow::createControls()
 {
     const DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(8, 8, 574, 80), QSize(496, 24));
-    分组框1 = header.group;
+    headerBox = header.group;
     编辑框_来文字号 = header.reference;
     编辑框_来文单位 = header.unit;
     编辑框_来文标题 = header.title;
 
-    分组框2 = placed(new QGroupBox(QStringLiteral("传阅信息编辑"), this), "分组框2", 8, 94, 576, 168);
-    编辑框_传阅序号 = placed(new QLineEdit(分组框2), "编辑框_传阅序号", 64, 16, 96, 24);
+    handOverBox = placed(new QGroupBox(QStringLiteral("传阅信息编辑"), this), "分组框2", 8, 94, 576, 168);
+    编辑框_传阅序号 = placed(new QLineEdit(handOverBox), "编辑框_传阅序号", 64, 16, 96, 24);
     编辑框_传阅序号->setReadOnly(true);
-    dateField(分组框2, 编辑框_传阅时间, 日期框_传阅时间, "编辑框_传阅时间", "日期框_传阅时间", 240, 16);
-    编辑框_阅文人员 = placed(new QLineEdit(分组框2), "编辑框_阅文人员", 488, 18, 72, 24);
-    编辑框_阅文意见 = placed(new QPlainTextEdit(分组框2), "编辑框_阅文意见", 64, 48, 496, 40);
+    dateField(handOverBox, 编辑框_传阅时间, 日期框_传阅时间, "编辑框_传阅时间", "日期框_传阅时间", 240, 16);
+    编辑框_阅文人员 = placed(new QLineEdit(handOverBox), "编辑框_阅文人员", 488, 18, 72, 24);
+    编辑框_阅文意见 = placed(new QPlainTextEdit(handOverBox), "编辑框_阅文意见", 64, 48, 496, 40);
     编辑框_阅文意见->setTabChangesFocus(true);
-    dateField(分组框2, 编辑框_返回时间, 日期框_返回时间, "编辑框_返回时间", "日期框_返回时间", 64, 96);
-    编辑框_备注 = placed(new QLineEdit(分组框2), "编辑框_备注", 376, 96, 184, 24);
-    caption(分组框2, "标签4", QStringLiteral("传阅序号"), 编辑框_传阅序号);
-    caption(分组框2, "标签5", QStringLiteral("传阅时间"), 编辑框_传阅时间);
-    caption(分组框2, "标签6", QStringLiteral("阅文人员"), 编辑框_阅文人员);
-    caption(分组框2, "标签7", QStringLiteral("阅文意见"), 编辑框_阅文意见);
-    caption(分组框2, "标签8", QStringLiteral("返回时间"), 编辑框_返回时间);
-    caption(分组框2, "标签9", QStringLiteral("备注"), 编辑框_备注);
-    按钮_新增 = button(分组框2, "按钮_新增", QStringLiteral("新增"), 176);
-    按钮_修改 = button(分组框2, "按钮_修改", QStringLiteral("修改"), 256);
-    按钮_保存 = button(分组框2, "按钮_保存", QStringLiteral("保存"), 336);
+    dateField(handOverBox, 编辑框_返回时间, 日期框_返回时间, "编辑框_返回时间", "日期框_返回时间", 64, 96);
+    编辑框_备注 = placed(new QLineEdit(handOverBox), "编辑框_备注", 376, 96, 184, 24);
+    caption(handOverBox, "标签4", QStringLiteral("传阅序号"), 编辑框_传阅序号);
+    caption(handOverBox, "标签5", QStringLiteral("传阅时间"), 编辑框_传阅时间);
+    caption(handOverBox, "标签6", QStringLiteral("阅文人员"), 编辑框_阅文人员);
+    caption(handOverBox, "标签7", QStringLiteral("阅文意见"), 编辑框_阅文意见);
+    caption(handOverBox, "标签8", QStringLiteral("返回时间"), 编辑框_返回时间);
+    caption(handOverBox, "标签9", QStringLiteral("备注"), 编辑框_备注);
+    按钮_新增 = button(handOverBox, "按钮_新增", QStringLiteral("新增"), 176);
+    按钮_修改 = button(handOverBox, "按钮_修改", QStringLiteral("修改"), 256);
+    按钮_保存 = button(handOverBox, "按钮_保存", QStringLiteral("保存"), 336);
 
-    分组框3 = placed(new QGroupBox(QStringLiteral("传阅信息明细"), this), "分组框3", 8, 267, 576, 198);
-    高级表格1 = placed(new Grid(分组框3), "高级表格1", 8, 22, 560, 168);
+    handOverListBox = placed(new QGroupBox(QStringLiteral("传阅信息明细"), this), "分组框3", 8, 267, 576, 198);
+    handOverGrid = placed(new Grid(handOverListBox), "高级表格1", 8, 22, 560, 168);
 
-    高级表格1->setAccessibleName(QStringLiteral("传阅信息明细"));
+    handOverGrid->setAccessibleName(QStringLiteral("传阅信息明细"));
     // Reading order: the entry boxes line by line, then the buttons, then the list.
     setTabOrder(编辑框_传阅序号, 编辑框_传阅时间);
     setTabOrder(编辑框_传阅时间, 日期框_传阅时间);
@@ -119,20 +118,18 @@ void CirculationWindow::createControls()
 
 void CirculationWindow::connectControls()
 {
-    connect(高级表格1, &Grid::cursorMoved, this, &CirculationWindow::selectRow);
+    connect(handOverGrid, &Grid::cursorMoved, this, &CirculationWindow::selectRow);
     connect(按钮_新增, &QPushButton::clicked, this, &CirculationWindow::startNew);
     connect(按钮_修改, &QPushButton::clicked, this, &CirculationWindow::startChange);
     connect(按钮_保存, &QPushButton::clicked, this, &CirculationWindow::save);
 }
 
-void CirculationWindow::reconnectIfNeeded() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
+void CirculationWindow::reconnectIfNeeded() { WindowParts::reconnectIfClosed(数据库连接1); }
 
 void CirculationWindow::loadHeaderAndList()
 {
-    DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
-    // The recordset keeps the listed hand-overs open; the grid was filled from it.
-    HandOvers::openList(记录集1, document_);
-    FillGrid(高级表格1, 记录集1, false);
+    DocumentHeader{headerBox, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(数据库连接1, document_);
+    FillGrid(handOverGrid, 数据库连接1, HandOvers::listQuery(document_), false);
 }
 
 void CirculationWindow::setEntriesUnlocked(bool unlocked)
@@ -150,7 +147,7 @@ void CirculationWindow::setEntriesUnlocked(bool unlocked)
 // can therefore never be stored over the one just chosen.
 void CirculationWindow::selectRow(int row)
 {
-    const QString sequence = 高级表格1->grid()->cell(row, 1);
+    const QString sequence = handOverGrid->grid()->cell(row, 1);
     setEntriesUnlocked(false);
     mode_ = Mode::New;
     showHandOver(sequence);
@@ -189,10 +186,10 @@ void CirculationWindow::startNew()
 void CirculationWindow::startChange()
 {
     if (selected_.isEmpty()) {
-        const int row = 高级表格1->cursorRow();
+        const int row = handOverGrid->cursorRow();
         if (row < 0)
             return;
-        showHandOver(高级表格1->grid()->cell(row, 1));
+        showHandOver(handOverGrid->grid()->cell(row, 1));
     }
     setEntriesUnlocked(true);
     mode_ = Mode::Edit;
@@ -240,7 +237,6 @@ void CirculationWindow::finish()
     if (HandOvers::count(数据库连接1, document_) == 0)
         return;
     const WriteResult moved = Documents::startCirculation(数据库连接1, document_);
-    记录集1.close();
     数据库连接1.close();
     if (moved.outcome == WriteResult::Refused)
         services().inform(QStringLiteral("传阅信息保存失败！"));

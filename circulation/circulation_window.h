@@ -4,7 +4,6 @@
 // document that has at least one hand-over to 传阅中 and refreshes the main list;
 // destroying it without closing it writes nothing.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 
@@ -28,12 +27,12 @@ public:
     // Closing the window, however it is closed, runs finish() once.
     void done(int result) override;
 
-    QGroupBox *分组框1;
+    QGroupBox *headerBox;       // 分组框1: the document the window works on
     QLineEdit *编辑框_来文字号;
     QLineEdit *编辑框_来文单位;
     QLineEdit *编辑框_来文标题;
 
-    QGroupBox *分组框2;
+    QGroupBox *handOverBox;     // 分组框2: the hand-over being entered
     QLineEdit *编辑框_传阅序号;
     QLineEdit *编辑框_传阅时间;
     QDateTimeEdit *日期框_传阅时间;
@@ -46,8 +45,8 @@ public:
     QPushButton *按钮_修改;
     QPushButton *按钮_保存;
 
-    QGroupBox *分组框3;
-    Grid *高级表格1;
+    QGroupBox *handOverListBox; // 分组框3
+    Grid *handOverGrid;         // 高级表格1: the document's hand-overs
 
     // The 传阅序号 of the hand-over the boxes show; empty when none.
     QString selectedHandOver() const { return selected_; }
@@ -72,7 +71,6 @@ private:
     void finish();
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     QString document_;
     QString selected_;
     Mode mode_ = Mode::New;

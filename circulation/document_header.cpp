@@ -2,7 +2,6 @@
 
 #include "platform/accessibility.h"
 #include "platform/window_parts.h"
-#include "records/recordset.h"
 #include "tables/documents.h"
 
 #include <QGroupBox>
@@ -35,12 +34,11 @@ DocumentHeader DocumentHeader::create(QWidget *window, const char *groupName, co
     return h;
 }
 
-void DocumentHeader::load(Recordset &records, const QString &document)
+void DocumentHeader::load(Connection &connection, const QString &document)
 {
-    const bool found = Documents::find(records, document);
-    reference->setText(found ? records.text("来文字号") : QString());
-    unit->setText(found ? records.text("来文单位") : QString());
-    title->setText(found ? records.text("来文标题") : QString());
+    const std::optional<Document> found = Documents::find(connection, document);
+    reference->setText(found ? found->text(QStringLiteral("来文字号")) : QString());
+    unit->setText(found ? found->text(QStringLiteral("来文单位")) : QString());
+    title->setText(found ? found->text(QStringLiteral("来文标题")) : QString());
     title->setCursorPosition(0);
-    records.close();
 }

@@ -7,8 +7,8 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class Connection;
 class QWidget;
-class Recordset;
 
 struct DocumentHeader {
     QGroupBox *group = nullptr;
@@ -22,6 +22,6 @@ struct DocumentHeader {
     static DocumentHeader create(QWidget *window, const char *groupName, const QRect &place, const QSize &titleSize);
 
     // Shows the document's 来文字号, 来文单位 and 来文标题; empty boxes when the
-    // register holds no such document. Closes what it opened.
-    void load(Recordset &records, const QString &document);
+    // register holds no such document. Read through the window's connection.
+    void load(Connection &connection, const QString &document);
 };

@@ -73,8 +73,8 @@ ImportWindow::ImportWindow(QWidget *parent) : QDialog(parent)
     buildTop();
     buildLists();
     buildBottom();
-    编辑框1->setAccessibleName(QStringLiteral("提醒"));
-    进度条1->setAccessibleName(QStringLiteral("导入进度"));
+    reminder->setAccessibleName(QStringLiteral("提醒"));
+    progressBar->setAccessibleName(QStringLiteral("导入进度"));
     Accessibility::nameControls(this);
     connectControls();
     startUp();
@@ -91,37 +91,37 @@ void ImportWindow::buildTop()
     auto *caption2 = label(this, "标签2", QStringLiteral("列名所在行号"), 384, 6, 86, 20);
     编辑框_列名行号 = placed(new QLineEdit(this), "编辑框_列名行号", 472, 6, 120, 20);
     按钮_读取EXCEL = button(this, "按钮_读取EXCEL", QStringLiteral("读取EXCEL"), 600, 5, 72, 24);
-    编辑框1 = placed(new QLineEdit(this), "编辑框1", 16, 64, 656, 20);
-    编辑框1->setText(QStringLiteral("提醒：提供源数据的EXCEL表格列名和欲接收数据的数据库表字段名称必须一致，否则将不能成功导入！"));
-    编辑框1->setReadOnly(true);
+    reminder = placed(new QLineEdit(this), "编辑框1", 16, 64, 656, 20);
+    reminder->setText(QStringLiteral("提醒：提供源数据的EXCEL表格列名和欲接收数据的数据库表字段名称必须一致，否则将不能成功导入！"));
+    reminder->setReadOnly(true);
     Accessibility::setCaption(caption1, 编辑框_要打开的EXCEL);
     Accessibility::setCaption(caption2, 编辑框_列名行号);
 }
 
 void ImportWindow::buildLists()
 {
-    分组框1 = placed(new QGroupBox(this), "分组框1", 8, 90, 672, 280);
-    placed(new QGroupBox(分组框1), "分组框6", 8, 10, 248, 264);
-    placed(new QGroupBox(分组框1), "分组框5", 280, 9, 384, 266);
-    auto *columnCaption = label(分组框1, "标签3", QStringLiteral("EXCEL列名列表"), 16, 26, 152, 18);
-    auto *columnHint = label(分组框1, "标签5", QStringLiteral("（选中列将会导出）"), 16, 48, 152, 18);
+    matchingBox = placed(new QGroupBox(this), "分组框1", 8, 90, 672, 280);
+    placed(new QGroupBox(matchingBox), "分组框6", 8, 10, 248, 264);
+    placed(new QGroupBox(matchingBox), "分组框5", 280, 9, 384, 266);
+    auto *columnCaption = label(matchingBox, "标签3", QStringLiteral("EXCEL列名列表"), 16, 26, 152, 18);
+    auto *columnHint = label(matchingBox, "标签5", QStringLiteral("（选中列将会导出）"), 16, 48, 152, 18);
     // The field hint is wider than its list: it reaches left over the list's buttons.
-    auto *fieldCaption = label(分组框1, "标签7", QStringLiteral("系统接收数据的字段"), 292, 26, 188, 18);
-    auto *fieldHint = label(分组框1, "标签8", QStringLiteral("（选中后才能接收数据）"), 292, 48, 188, 18);
+    auto *fieldCaption = label(matchingBox, "标签7", QStringLiteral("系统接收数据的字段"), 292, 26, 188, 18);
+    auto *fieldHint = label(matchingBox, "标签8", QStringLiteral("（选中后才能接收数据）"), 292, 48, 188, 18);
     fieldCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fieldHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *tableCaption = label(分组框1, "标签9", QStringLiteral("系统数据库表名列表"), 488, 26, 168, 18);
-    auto *tableHint = label(分组框1, "标签10", QStringLiteral("（选择后显示字段信息）"), 488, 48, 168, 18);
+    auto *tableCaption = label(matchingBox, "标签9", QStringLiteral("系统数据库表名列表"), 488, 26, 168, 18);
+    auto *tableHint = label(matchingBox, "标签10", QStringLiteral("（选择后显示字段信息）"), 488, 48, 168, 18);
     // Created in reading order, which is also the order of the Tab key.
-    buildColumnList(分组框1);
-    buildFieldList(分组框1);
-    列表框1 = placed(new QListWidget(分组框1), "列表框1", 488, 72, 168, 195);
+    buildColumnList(matchingBox);
+    buildFieldList(matchingBox);
+    tableList = placed(new QListWidget(matchingBox), "列表框1", 488, 72, 168, 195);
     Accessibility::setCaption(columnCaption, 选择列表框_列名);
     Accessibility::setCaption(fieldCaption, 选择列表框_字段);
-    Accessibility::setCaption(tableCaption, 列表框1);
+    Accessibility::setCaption(tableCaption, tableList);
     选择列表框_列名->setAccessibleDescription(columnHint->text());
     选择列表框_字段->setAccessibleDescription(fieldHint->text());
-    列表框1->setAccessibleDescription(tableHint->text());
+    tableList->setAccessibleDescription(tableHint->text());
 }
 
 void ImportWindow::buildColumnList(QWidget *box)
@@ -146,11 +146,11 @@ void ImportWindow::buildFieldList(QWidget *box)
 
 void ImportWindow::buildBottom()
 {
-    分组框3 = placed(new QGroupBox(this), "分组框3", 8, 374, 672, 56);
-    进度条1 = placed(new QProgressBar(分组框3), "进度条1", 16, 18, 240, 24);
-    进度条1->hide();
-    按钮_开始导入 = button(分组框3, "按钮_开始导入", QStringLiteral("开始导入"), 272, 16, 80, 32);
-    标签_导入提示 = label(分组框3, "标签_导入提示", QStringLiteral("正在执行导入，请稍候...."), 392, 20, 248, 24);
+    progressBox = placed(new QGroupBox(this), "分组框3", 8, 374, 672, 56);
+    progressBar = placed(new QProgressBar(progressBox), "进度条1", 16, 18, 240, 24);
+    progressBar->hide();
+    按钮_开始导入 = button(progressBox, "按钮_开始导入", QStringLiteral("开始导入"), 272, 16, 80, 32);
+    标签_导入提示 = label(progressBox, "标签_导入提示", QStringLiteral("正在执行导入，请稍候...."), 392, 20, 248, 24);
     标签_导入提示->hide();
 }
 
@@ -158,7 +158,7 @@ void ImportWindow::connectControls()
 {
     connect(按钮_选择, &QPushButton::clicked, this, &ImportWindow::chooseFile);
     connect(按钮_读取EXCEL, &QPushButton::clicked, this, &ImportWindow::readColumnNames);
-    connect(列表框1, &QListWidget::itemSelectionChanged, this, &ImportWindow::listFields);
+    connect(tableList, &QListWidget::itemSelectionChanged, this, &ImportWindow::listFields);
     const struct {
         QPushButton *button;
         QListWidget *list;
@@ -190,8 +190,8 @@ void ImportWindow::startUp()
 
 void ImportWindow::loadTables()
 {
-    列表框1->clear();
-    列表框1->addItems(TableCatalogue::offeredTables(数据库连接1));
+    tableList->clear();
+    tableList->addItems(TableCatalogue::offeredTables(数据库连接1));
 }
 
 void ImportWindow::chooseFile()
@@ -266,7 +266,7 @@ void ImportWindow::listFields()
 {
     // The selection, not the current item: the keyboard and an assistive technology's
     // select action change the selection before (or without) the current item.
-    const QList<QListWidgetItem *> selected = 列表框1->selectedItems();
+    const QList<QListWidgetItem *> selected = tableList->selectedItems();
     if (selected.isEmpty())
         return;
     const QListWidgetItem *item = selected.first();
@@ -304,7 +304,7 @@ void ImportWindow::startImport()
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
     const ImportRun::Result result = ImportRun::run(*workbook_, 数据库连接1, job, [&](int done) {
-        进度条1->setValue(done);
+        progressBar->setValue(done);
         // The bar and the hint repaint while the rows are stored; the window's controls
         // are disabled meanwhile, so the only input taken is closing the window.
         if (sinceRepaint.elapsed() > 50) {
@@ -335,12 +335,12 @@ void ImportWindow::showImporting(bool on)
 {
     importing_ = on;
     if (on) {
-        进度条1->setRange(0, qMax(1, range_.lastRow - headerRow_));
-        进度条1->setValue(0);
+        progressBar->setRange(0, qMax(1, range_.lastRow - headerRow_));
+        progressBar->setValue(0);
     }
-    进度条1->setVisible(on);
+    progressBar->setVisible(on);
     标签_导入提示->setVisible(on);
-    for (QWidget *w : {static_cast<QWidget *>(分组框1), static_cast<QWidget *>(按钮_开始导入),
+    for (QWidget *w : {static_cast<QWidget *>(matchingBox), static_cast<QWidget *>(按钮_开始导入),
                        static_cast<QWidget *>(按钮_选择), static_cast<QWidget *>(按钮_读取EXCEL),
                        static_cast<QWidget *>(编辑框_列名行号)})
         w->setEnabled(!on);

@@ -33,15 +33,15 @@ public:
     QPushButton *按钮_选择;
     QLineEdit *编辑框_列名行号;
     QPushButton *按钮_读取EXCEL;
-    QLineEdit *编辑框1;
-    QGroupBox *分组框1;
+    QLineEdit *reminder;
+    QGroupBox *matchingBox;
     QListWidget *选择列表框_列名;
     QPushButton *按钮_全选列名, *按钮_反选列名, *按钮_取消选择列名, *按钮_删除列名;
     QPushButton *按钮_全选字段, *按钮_反选字段, *按钮_取消选择字段, *按钮_删除字段;
     QListWidget *选择列表框_字段;
-    QListWidget *列表框1;
-    QGroupBox *分组框3;
-    QProgressBar *进度条1;
+    QListWidget *tableList;
+    QGroupBox *progressBox;
+    QProgressBar *progressBar;
     QPushButton *按钮_开始导入;
     QLabel *标签_导入提示;
 

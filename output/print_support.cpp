@@ -4,9 +4,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "records/connection.h"
-#include "records/date_text.h"
 #include "records/record_store.h"
-#include "records/recordset.h"
 #include "tables/documents.h"
 #include "tables/report_info.h"
 
@@ -19,41 +17,25 @@ std::shared_ptr<ReportEngine> engineWithTemplate(const QString &file)
     return engine;
 }
 
-bool readDocument(const QString &number, DocumentRow *row)
+std::optional<Document> readDocument(const QString &number)
 {
     if (number.isEmpty()) {
         services().inform(QStringLiteral("当前没有数据被选择，请先选择数据！"));
-        return false;
+        return std::nullopt;
     }
     Connection db;
-    Recordset rs;
     RecordStore::connect(db);
-    rs.bind(&db);
-    if (!Documents::find(rs, number)) {
+    std::optional<Document> found = Documents::find(db, number);
+    if (!found)
         services().inform(QStringLiteral("登记号为“%1”的文件已不存在（可能已被删除），无法打印。").arg(number));
-        return false;
-    }
-    row->arrived = rs.date("来文时间");
-    row->issued = rs.date("发文时间");
-    row->unit = rs.text("来文单位");
-    row->reference = rs.text("来文字号");
-    row->title = rs.text("来文标题");
-    row->secrecy = rs.text("秘级");
-    row->urgency = rs.text("缓急程度");
-    row->pages = rs.integer("来文页数");
-    row->summary = rs.text("来文摘要");
-    row->opinion = rs.text("拟办意见");
-    rs.close();
-    return true;
+    return found;
 }
 
 QString sheetTitle()
 {
     Connection db;
-    Recordset rs;
     RecordStore::connect(db);
-    rs.bind(&db);
-    return ReportInfo::sheetTitle(rs);
+    return ReportInfo::read(db).title;
 }
 
 void reportProblems(ReportEngine &engine)

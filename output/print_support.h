@@ -2,9 +2,11 @@
 // What the three printed forms share: the template of the program folder in a fresh
 // engine, the document's row, one message for whatever could not be loaded, and the
 // hand-over of the pages to the preview or the printer.
-#include <QDateTime>
+#include "tables/documents.h"
+
 #include <QString>
 #include <memory>
+#include <optional>
 
 class ReportEngine;
 
@@ -13,15 +15,8 @@ namespace Printing {
 // A fresh engine with program folder + "/report/" + file loaded.
 std::shared_ptr<ReportEngine> engineWithTemplate(const QString &file);
 
-// The fields of 收文登记表 the sheets print.
-struct DocumentRow {
-    QDateTime arrived; // 来文时间
-    QDateTime issued;  // 发文时间
-    QString unit, reference, title, secrecy, urgency, summary, opinion;
-    int pages = 0;
-};
-// Reads the document's row; when there is none, says so and returns false.
-bool readDocument(const QString &number, DocumentRow *row);
+// Reads the document's row; when there is none, says so and returns nothing.
+std::optional<Document> readDocument(const QString &number);
 
 // 处理笺标题 of the first row of 报表信息.
 QString sheetTitle();

@@ -33,6 +33,4 @@ void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection)
     QObject::connect(combo, &QComboBox::textActivated, edit, [edit](const QString &unit) { edit->setText(unit); });
 }
 
-void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection, Recordset &) { pair(edit, combo, connection); }
-
 } // namespace SenderUnitField

@@ -6,7 +6,6 @@
 // not in the list may be typed.
 class Connection;
 class QLineEdit;
-class Recordset;
 class RefillComboBox;
 
 namespace SenderUnitField {
@@ -15,9 +14,6 @@ namespace SenderUnitField {
 // copy of a chosen item. `connection` is the owning window's; it must live as long as
 // the combo box. A closed connection is reopened before a refill.
 void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection);
-// The same for the document windows, which still hold a recordset beside their
-// connection; the recordset is not used.
-void pair(QLineEdit *edit, RefillComboBox *combo, Connection &connection, Recordset &unused);
 
 // Empties the list and fills it with the unit names, sorted by name.
 void refill(RefillComboBox *combo, Connection &connection);

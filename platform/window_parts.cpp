@@ -4,7 +4,6 @@
 #include "platform/services.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -61,14 +60,6 @@ void takeWholeText(QLineEdit *edit)
         edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
-bool connectWindow(QDialog *window, Connection &connection, Recordset &records)
-{
-    if (!connectWindow(window, connection))
-        return false;
-    records.bind(&connection);
-    return true;
-}
-
 bool connectWindow(QDialog *window, Connection &connection)
 {
     if (!RecordStore::connect(connection)) {
@@ -79,26 +70,10 @@ bool connectWindow(QDialog *window, Connection &connection)
     return true;
 }
 
-void reconnectIfClosed(Connection &connection, Recordset &records)
-{
-    if (connection.isConnected())
-        return;
-    reconnectIfClosed(connection);
-    records.bind(&connection);
-}
-
 void reconnectIfClosed(Connection &connection)
 {
     if (!connection.isConnected())
         RecordStore::connect(connection);
-}
-
-bool reconnect(Connection &connection, Recordset &records)
-{
-    records.close();
-    const bool connected = reconnect(connection);
-    records.bind(&connection);
-    return connected;
 }
 
 bool reconnect(Connection &connection)

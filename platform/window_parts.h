@@ -10,7 +10,6 @@ class QDialog;
 class QLabel;
 class QRect;
 class QWidget;
-class Recordset;
 
 namespace WindowParts {
 
@@ -31,18 +30,13 @@ void watchForLostConnection();
 // says why it failed (a server's reason; the password never appears in it).
 QString connectionFailedText(const Connection &connection);
 
-// Connects a window's connection as the window opens and binds its recordset. When
-// the database cannot be reached, shows the message and marks the window closed, so
-// it is never shown; false then.
-bool connectWindow(QDialog *window, Connection &connection, Recordset &records);
-// The same for a window that holds no recordset.
+// Connects a window's connection as the window opens. When the database cannot be
+// reached, shows the message and marks the window closed, so it is never shown; false
+// then.
 bool connectWindow(QDialog *window, Connection &connection);
 
-// Before an edit or a save: a connection that is no longer open is opened again and
-// the recordset bound to it anew (the result is not tested; what is stored shows in
-// the refresh that follows).
-void reconnectIfClosed(Connection &connection, Recordset &records);
-// The same for a window that holds no recordset.
+// Before an edit or a save: a connection that is no longer open is opened again (the
+// result is not tested; what is stored shows in the refresh that follows).
 void reconnectIfClosed(Connection &connection);
 
 // A one-line box takes the whole text its column can hold: the text columns have no
@@ -60,11 +54,8 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
     return w;
 }
 
-// Closes a window's connection and opens it again, binding its recordset anew (the
-// refresh after another window changed data); false when the database cannot be
-// reached.
-bool reconnect(Connection &connection, Recordset &records);
-// The same for a window that holds no recordset.
+// Closes a window's connection and opens it again (the refresh after another window
+// changed data); false when the database cannot be reached.
 bool reconnect(Connection &connection);
 
 // The caption label to the left of a control (54 px wide, 4 px before it), linked to

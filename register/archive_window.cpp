@@ -7,7 +7,6 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/date_text.h"
-#include "records/record_store.h"
 #include "tables/documents.h"
 #include "session/session.h"
 
@@ -27,7 +26,7 @@ ArchiveWindow::ArchiveWindow(const QString &document, QWidget *parent) : QDialog
     setFixedSize(599, 272);
     createControls();
 
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
+    if (!WindowParts::connectWindow(this, 数据库连接1))
         return;
     load();
 }
@@ -37,25 +36,25 @@ ArchiveWindow::~ArchiveWindow() = default;
 void ArchiveWindow::createControls()
 {
     const DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(8, 8, 574, 80), QSize(496, 24));
-    分组框1 = header.group;
+    headerBox = header.group;
     编辑框_来文字号 = header.reference;
     编辑框_来文单位 = header.unit;
     编辑框_来文标题 = header.title;
 
-    分组框4 = placed(new QGroupBox(QStringLiteral("存档信息"), this), "分组框4", 8, 95, 576, 89);
-    日期框_存档时间 = placed(new QDateEdit(分组框4), "日期框_存档时间", 64, 20, 112, 24);
-    编辑框_存档时间 = placed(new QLineEdit(分组框4), "编辑框_存档时间", 64, 20, 96, 24);
+    archiveBox = placed(new QGroupBox(QStringLiteral("存档信息"), this), "分组框4", 8, 95, 576, 89);
+    日期框_存档时间 = placed(new QDateEdit(archiveBox), "日期框_存档时间", 64, 20, 112, 24);
+    编辑框_存档时间 = placed(new QLineEdit(archiveBox), "编辑框_存档时间", 64, 20, 96, 24);
     // The box is narrow for a two-digit month and day: no inner margins.
     编辑框_存档时间->setTextMargins(0, 0, 0, 0);
     编辑框_存档时间->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; }"));
     DateField::pair(编辑框_存档时间, 日期框_存档时间, false);
-    编辑框_存档编号 = placed(new QLineEdit(分组框4), "编辑框_存档编号", 280, 21, 100, 24);
-    编辑框_存档人 = placed(new QLineEdit(分组框4), "编辑框_存档人", 464, 22, 96, 24);
-    编辑框_存档位置 = placed(new QLineEdit(分组框4), "编辑框_存档位置", 64, 54, 496, 24);
-    caption(分组框4, "标签4", QStringLiteral("存档时间"), 编辑框_存档时间);
-    caption(分组框4, "标签5", QStringLiteral("存档编号"), 编辑框_存档编号);
-    caption(分组框4, "标签6", QStringLiteral("存档人"), 编辑框_存档人);
-    caption(分组框4, "标签7", QStringLiteral("存档位置"), 编辑框_存档位置);
+    编辑框_存档编号 = placed(new QLineEdit(archiveBox), "编辑框_存档编号", 280, 21, 100, 24);
+    编辑框_存档人 = placed(new QLineEdit(archiveBox), "编辑框_存档人", 464, 22, 96, 24);
+    编辑框_存档位置 = placed(new QLineEdit(archiveBox), "编辑框_存档位置", 64, 54, 496, 24);
+    caption(archiveBox, "标签4", QStringLiteral("存档时间"), 编辑框_存档时间);
+    caption(archiveBox, "标签5", QStringLiteral("存档编号"), 编辑框_存档编号);
+    caption(archiveBox, "标签6", QStringLiteral("存档人"), 编辑框_存档人);
+    caption(archiveBox, "标签7", QStringLiteral("存档位置"), 编辑框_存档位置);
 
     按钮_保存 = placed(new QPushButton(QStringLiteral("保存"), this), "按钮_保存", 260, 200, 60, 28);
     按钮_保存->setAutoDefault(false);
@@ -73,7 +72,7 @@ void ArchiveWindow::createControls()
 // empty.
 void ArchiveWindow::load()
 {
-    DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
+    DocumentHeader{headerBox, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(数据库连接1, document_);
     const QDate today = services().now().date();
     编辑框_存档时间->setText(DateText::toText(DateText::wallClock(today)));
     编辑框_存档时间->setCursorPosition(0);
@@ -91,7 +90,7 @@ void ArchiveWindow::save()
         services().inform(QStringLiteral("存档编号必须填写！"));
         return;
     }
-    WindowParts::reconnectIfClosed(数据库连接1, 记录集1);
+    WindowParts::reconnectIfClosed(数据库连接1);
     const Documents::ArchiveEntry entry{DateText::fromText(编辑框_存档时间->text()), 编辑框_存档编号->text(),
                                         编辑框_存档人->text(), 编辑框_存档位置->text()};
     if (!Documents::archive(数据库连接1, document_, entry)) {

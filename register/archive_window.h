@@ -3,7 +3,6 @@
 // selected document is filed, and moves it to 已存档. A save refreshes the main list
 // and closes the window; closing without a save writes nothing.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 
@@ -19,11 +18,11 @@ public:
     explicit ArchiveWindow(const QString &document, QWidget *parent = nullptr);
     ~ArchiveWindow() override;
 
-    QGroupBox *分组框1;
+    QGroupBox *headerBox;  // 分组框1: the document the window works on
     QLineEdit *编辑框_来文字号;
     QLineEdit *编辑框_来文单位;
     QLineEdit *编辑框_来文标题;
-    QGroupBox *分组框4;
+    QGroupBox *archiveBox; // 分组框4
     QLineEdit *编辑框_存档时间;
     QDateEdit *日期框_存档时间;
     QLineEdit *编辑框_存档编号;
@@ -37,6 +36,5 @@ private:
     void save();
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     QString document_;
 };

@@ -5,7 +5,6 @@
 #include "platform/window_parts.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/recordset.h"
 #include "session/session.h"
 #include "tables/documents.h"
 
@@ -179,11 +178,10 @@ void Attachments::open(const QString &storedPath)
     services().openWithAssociated(file);
 }
 
-void Attachments::openForDocument(Recordset &recordset, const QString &number)
+void Attachments::openForDocument(Connection &connection, const QString &number)
 {
-    const QString stored = Documents::find(recordset, number) ? recordset.text("存放路径") : QString();
-    recordset.close();
-    open(stored);
+    const std::optional<Document> document = Documents::find(connection, number);
+    open(document ? document->storedPath() : QString());
 }
 
 void Attachments::openForCurrentDocument()
@@ -193,7 +191,5 @@ void Attachments::openForCurrentDocument()
         services().inform(WindowParts::connectionFailedText());
         return;
     }
-    Recordset recordset;
-    recordset.bind(&connection);
-    openForDocument(recordset, session().CurrentDocument);
+    openForDocument(connection, session().CurrentDocument);
 }

@@ -13,7 +13,6 @@
 #include <QString>
 
 class Connection;
-class Recordset;
 
 class Attachments {
 public:
@@ -53,8 +52,8 @@ public:
 
     // Opens the attachment with the associated program, or tells why it cannot.
     static void open(const QString &storedPath);
-    // Opens the attachment of document `number`, read through `recordset`.
-    static void openForDocument(Recordset &recordset, const QString &number);
+    // Opens the attachment of document `number`, read through `connection`.
+    static void openForDocument(Connection &connection, const QString &number);
     // The main grid's "打开文件": the attachment of session().CurrentDocument, read
     // through a connection of its own.
     static void openForCurrentDocument();

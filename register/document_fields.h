@@ -2,9 +2,10 @@
 // The fields of the document form (收文登记表's row as the register window and the edit
 // window show it): one row each, giving the column, the caption, the entry control and
 // its kind, and where the control sits in each window. Both windows build their entry
-// controls from this table, in its order (which is also the Tab order), read and store
-// a row through it, clear it for a new registration and lock it after a save. A new
-// field is one more row here.
+// controls from this table, in its order (which is also the Tab order), move values
+// between the controls and a Document's columns by the column named here, clear it for
+// a new registration and lock it after a save. Documents reads and writes a row's
+// columns by name, so showing one more column of the table is one more row here.
 #include <QList>
 #include <QRect>
 #include <QStringList>

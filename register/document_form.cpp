@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/date_text.h"
+#include "tables/documents.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,7 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-DocumentForm::DocumentForm(QWidget *parent, DocumentFields::Window window) : QDialog(parent), window_(window)
+DocumentForm::DocumentForm(QWidget *parent, DocumentFields::Window window)
+    : QDialog(parent), window_(window)
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -135,7 +137,7 @@ QPushButton *DocumentForm::button(QWidget *in, const char *name, const char *cap
 
 void DocumentForm::connectCommonControls()
 {
-    SenderUnitField::pair(编辑框_来文单位, 组合框_来文单位, 数据库连接1, 记录集1);
+    SenderUnitField::pair(编辑框_来文单位, 组合框_来文单位, 数据库连接1);
     // Alt+Down in the unit box drops the list, so it can be reached without a mouse.
     编辑框_来文单位->installEventFilter(this);
     connect(按钮_选择文件, &QPushButton::clicked, this, &DocumentForm::chooseFile);
@@ -148,20 +150,11 @@ const QString &DocumentForm::saveFailedText()
     return text;
 }
 
-bool DocumentForm::openConnectionAtCreation()
-{
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1))
-        return false;
-    return true;
-}
+bool DocumentForm::openConnectionAtCreation() { return WindowParts::connectWindow(this, 数据库连接1); }
 
-void DocumentForm::ensureConnected() { WindowParts::reconnectIfClosed(数据库连接1, 记录集1); }
+void DocumentForm::ensureConnected() { WindowParts::reconnectIfClosed(数据库连接1); }
 
-void DocumentForm::closeConnection()
-{
-    记录集1.close();
-    数据库连接1.close();
-}
+void DocumentForm::closeConnection() { 数据库连接1.close(); }
 
 bool DocumentForm::numbersAccepted() const
 {
@@ -175,60 +168,60 @@ bool DocumentForm::numbersAccepted() const
     return true;
 }
 
-void DocumentForm::writeFields(Recordset &rs) const
+void DocumentForm::writeFields(Document &document) const
 {
     using DocumentFields::Kind;
     for (const Placed &p : fields_) {
         if (p.field->use != DocumentFields::Use::Stored)
             continue;
-        const char *column = p.field->column;
+        const QString column = QString::fromUtf8(p.field->column);
         switch (p.field->kind) {
         case Kind::Text:
         case Kind::Unit:
-            rs.setText(column, static_cast<QLineEdit *>(p.entry)->text());
+            document.set(column, static_cast<QLineEdit *>(p.entry)->text());
             break;
         case Kind::Date: {
             const QString text = static_cast<QLineEdit *>(p.entry)->text();
             if (!(text.isEmpty() && p.field->keptWhenEmptied))
-                rs.setDate(column, DateText::fromText(text), true);
+                document.set(column, DateText::fromText(text));
             break;
         }
         case Kind::Count:
-            rs.setInteger(column, NumericEdit::valueOf(static_cast<QLineEdit *>(p.entry)->text()));
+            document.set(column, NumericEdit::valueOf(static_cast<QLineEdit *>(p.entry)->text()));
             break;
         case Kind::Choice:
-            rs.setText(column, static_cast<QComboBox *>(p.entry)->currentText());
+            document.set(column, static_cast<QComboBox *>(p.entry)->currentText());
             break;
         case Kind::LongText:
-            rs.setText(column, static_cast<QPlainTextEdit *>(p.entry)->toPlainText());
+            document.set(column, static_cast<QPlainTextEdit *>(p.entry)->toPlainText());
             break;
         }
     }
 }
 
-void DocumentForm::readFields(Recordset &rs)
+void DocumentForm::readFields(const Document &document)
 {
     using DocumentFields::Kind;
     for (const Placed &p : fields_) {
         if (p.field->use != DocumentFields::Use::Stored)
             continue;
-        const char *column = p.field->column;
+        const QString column = QString::fromUtf8(p.field->column);
         switch (p.field->kind) {
         case Kind::Text:
         case Kind::Unit:
-            static_cast<QLineEdit *>(p.entry)->setText(rs.text(column));
+            static_cast<QLineEdit *>(p.entry)->setText(document.text(column));
             break;
         case Kind::Date:
-            static_cast<QLineEdit *>(p.entry)->setText(DateText::toDisplayText(rs.date(column)));
+            static_cast<QLineEdit *>(p.entry)->setText(DateText::toDisplayText(document.date(column)));
             break;
         case Kind::Count:
-            static_cast<QLineEdit *>(p.entry)->setText(QString::number(rs.integer(column)));
+            static_cast<QLineEdit *>(p.entry)->setText(QString::number(document.integer(column)));
             break;
         case Kind::Choice:
-            static_cast<QComboBox *>(p.entry)->setEditText(rs.text(column));
+            static_cast<QComboBox *>(p.entry)->setEditText(document.text(column));
             break;
         case Kind::LongText:
-            static_cast<QPlainTextEdit *>(p.entry)->setPlainText(rs.text(column));
+            static_cast<QPlainTextEdit *>(p.entry)->setPlainText(document.text(column));
             break;
         }
     }

@@ -2,14 +2,14 @@
 // The part the register window and the edit window share: the document's entry
 // controls built from the field table, the date and sender-unit fields, the attachment
 // buttons and the window's own connection.
-#include "records/connection.h"
-#include "records/recordset.h"
 #include "platform/window_parts.h"
+#include "records/connection.h"
 #include "register/attachments.h"
 #include "register/document_fields.h"
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 
 class NumericEdit;
 class QComboBox;
@@ -20,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class RefillComboBox;
+struct Document;
 
 // The entry controls both document windows share, with what they do alike.
 class DocumentForm : public QDialog {
@@ -27,8 +28,8 @@ class DocumentForm : public QDialog {
 public:
     ~DocumentForm() override;
 
-    QGroupBox *分组框1 = nullptr;
-    QGroupBox *分组框2 = nullptr;
+    QGroupBox *particularsBox = nullptr; // 分组框1: number, dates, sender, counts, registrar
+    QGroupBox *contentsBox = nullptr;    // 分组框2: title, summary, attachment
     QLineEdit *编辑框_登记号 = nullptr;
     QLineEdit *编辑框_来文时间 = nullptr;
     QDateEdit *日期框_来文时间 = nullptr;
@@ -82,10 +83,10 @@ protected:
     void ensureConnected();
     void closeConnection();
 
-    // Writes and reads the fields the form stores (those of the field table this window
-    // shows, but 登记号 and the file path) on the current row.
-    void writeFields(Recordset &rs) const;
-    void readFields(Recordset &rs);
+    // Writes the fields the form stores (those of the field table this window shows,
+    // but 登记号 and the file path) into `document`, and shows them from it.
+    void writeFields(Document &document) const;
+    void readFields(const Document &document);
     // False, with a message naming the box, when a number box holds no whole number
     // of the 32-bit range: it is never stored as another number.
     bool numbersAccepted() const;
@@ -99,7 +100,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     Attachments attachments_;
 
 private:

@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
-#include "records/record_store.h"
 #include "tables/documents.h"
 
 #include <QDateEdit>
@@ -49,22 +48,22 @@ EditWindow::~EditWindow() = default;
 
 void EditWindow::createControls()
 {
-    分组框1 = WindowParts::placed(new QGroupBox(this), "分组框1", 1, 0, 608, 136);
-    createFields(1, 分组框1);
+    particularsBox = WindowParts::placed(new QGroupBox(this), "分组框1", 1, 0, 608, 136);
+    createFields(1, particularsBox);
     编辑框_登记号->setReadOnly(true);
 
-    分组框2 = WindowParts::placed(new QGroupBox(this), "分组框2", 0, 136, 608, 192);
-    createFields(2, 分组框2);
+    contentsBox = WindowParts::placed(new QGroupBox(this), "分组框2", 0, 136, 608, 192);
+    createFields(2, contentsBox);
     编辑框_文件路径->setReadOnly(true);
-    按钮_选择文件 = button(分组框2, "按钮_选择文件", "选择文件", 484, 161, 56, 24);
-    按钮_上传文件 = button(分组框2, "按钮_上传文件", "上传文件", 543, 161, 56, 24);
+    按钮_选择文件 = button(contentsBox, "按钮_选择文件", "选择文件", 484, 161, 56, 24);
+    按钮_上传文件 = button(contentsBox, "按钮_上传文件", "上传文件", 543, 161, 56, 24);
 
-    分组框3 = WindowParts::placed(new QGroupBox(QStringLiteral("拟办意见"), this), "分组框3", 0, 329, 608, 96);
-    createFields(3, 分组框3);
+    opinionBox = WindowParts::placed(new QGroupBox(QStringLiteral("拟办意见"), this), "分组框3", 0, 329, 608, 96);
+    createFields(3, opinionBox);
     编辑框_拟办意见 = entryOf<QPlainTextEdit>("拟办意见");
 
-    分组框4 = WindowParts::placed(new QGroupBox(QStringLiteral("存档信息"), this), "分组框4", 0, 426, 608, 80);
-    createFields(4, 分组框4);
+    archiveBox = WindowParts::placed(new QGroupBox(QStringLiteral("存档信息"), this), "分组框4", 0, 426, 608, 80);
+    createFields(4, archiveBox);
     编辑框_存档时间 = entryOf<QLineEdit>("存档时间");
     日期框_存档时间 = companionOf<QDateEdit>("存档时间");
     编辑框_存档编号 = entryOf<QLineEdit>("存档编号");
@@ -78,16 +77,15 @@ void EditWindow::createControls()
 void EditWindow::load()
 {
     编辑框_登记号->setText(document_);
-    if (Documents::find(记录集1, document_)) {
-        readFields(记录集1);
-        编辑框_文件路径->setText(shownPath(记录集1.text("存放路径")));
+    if (const std::optional<Document> stored = Documents::find(数据库连接1, document_)) {
+        readFields(*stored);
+        编辑框_文件路径->setText(shownPath(stored->storedPath()));
     }
-    记录集1.close();
 }
 
 void EditWindow::unlock()
 {
-    if (!WindowParts::reconnect(数据库连接1, 记录集1)) {
+    if (!WindowParts::reconnect(数据库连接1)) {
         services().inform(WindowParts::connectionFailedText());
         reject();
         return;
@@ -103,16 +101,15 @@ void EditWindow::save()
         return;
     ensureConnected();
     const QString storedPath = attachments_.pathToStore(document_, 数据库连接1);
-    QString previous;
-    const WriteResult written = Documents::update(数据库连接1, document_, [&](Recordset &row) {
-        writeFields(row);
-        previous = row.text("存放路径");
-        // Without an upload in this window the stored attachment stays.
-        if (!storedPath.isEmpty())
-            row.setText("存放路径", storedPath);
-    });
+    Document corrected;
+    writeFields(corrected);
+    // Without an upload in this window the stored attachment stays.
+    if (!storedPath.isEmpty())
+        corrected.set(Document::kStoredPath, storedPath);
+    Document before;
+    const WriteResult written = Documents::update(数据库连接1, document_, corrected, &before);
     if (written && !storedPath.isEmpty())
-        attachments_.place(storedPath, 数据库连接1, document_, previous);
+        attachments_.place(storedPath, 数据库连接1, document_, before.storedPath());
     // A document deleted meanwhile, or a write the database refused, is said so.
     if (!written) {
         services().inform(saveFailedText());

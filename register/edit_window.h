@@ -11,9 +11,9 @@ public:
     explicit EditWindow(const QString &document, QWidget *parent = nullptr);
     ~EditWindow() override;
 
-    QGroupBox *分组框3 = nullptr;
+    QGroupBox *opinionBox = nullptr; // 分组框3
     QPlainTextEdit *编辑框_拟办意见 = nullptr;
-    QGroupBox *分组框4 = nullptr;
+    QGroupBox *archiveBox = nullptr; // 分组框4
     QLineEdit *编辑框_存档时间 = nullptr;
     QDateEdit *日期框_存档时间 = nullptr;
     QLineEdit *编辑框_存档编号 = nullptr;

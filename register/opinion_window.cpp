@@ -5,7 +5,6 @@
 #include "session/main_list.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
-#include "records/record_store.h"
 #include "tables/documents.h"
 
 #include <QCloseEvent>
@@ -35,7 +34,7 @@ OpinionWindow::OpinionWindow(const QString &document, QWidget *parent) : QDialog
     createControls();
 
     // A window whose connection failed changed nothing, so it refreshes nothing.
-    if (!WindowParts::connectWindow(this, 数据库连接1, 记录集1)) {
+    if (!WindowParts::connectWindow(this, 数据库连接1)) {
         finished_ = true;
         return;
     }
@@ -62,7 +61,6 @@ void OpinionWindow::finish()
     if (finished_)
         return;
     finished_ = true;
-    记录集1.close();
     数据库连接1.close();
     MainList::refresh();
 }
@@ -70,19 +68,19 @@ void OpinionWindow::finish()
 void OpinionWindow::createControls()
 {
     const DocumentHeader header = DocumentHeader::create(this, "分组框1", QRect(2, 0, 574, 104), QSize(494, 40));
-    分组框1 = header.group;
+    headerBox = header.group;
     编辑框_来文字号 = header.reference;
     编辑框_来文单位 = header.unit;
     编辑框_来文标题 = header.title;
 
-    分组框2 = new QGroupBox(this);
-    分组框2->setObjectName(QStringLiteral("分组框2"));
-    分组框2->setGeometry(3, 104, 568, 136);
-    编辑框_拟办意见 = new QPlainTextEdit(分组框2);
+    opinionBox = new QGroupBox(this);
+    opinionBox->setObjectName(QStringLiteral("分组框2"));
+    opinionBox->setGeometry(3, 104, 568, 136);
+    编辑框_拟办意见 = new QPlainTextEdit(opinionBox);
     编辑框_拟办意见->setObjectName(QStringLiteral("编辑框_拟办意见"));
     编辑框_拟办意见->setGeometry(64, 16, 494, 112);
     编辑框_拟办意见->setTabChangesFocus(true);
-    auto *label = new QLabel(QStringLiteral("拟办意见"), 分组框2);
+    auto *label = new QLabel(QStringLiteral("拟办意见"), opinionBox);
     label->setObjectName(QStringLiteral("标签4"));
     label->setGeometry(6, 16, 54, 24);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -102,10 +100,9 @@ void OpinionWindow::createControls()
 // An opinion saved before is shown, so it can be corrected.
 void OpinionWindow::load()
 {
-    DocumentHeader{分组框1, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(记录集1, document_);
-    const bool found = Documents::find(记录集1, document_);
-    编辑框_拟办意见->setPlainText(found ? 记录集1.text("拟办意见") : QString());
-    记录集1.close();
+    DocumentHeader{headerBox, 编辑框_来文字号, 编辑框_来文单位, 编辑框_来文标题}.load(数据库连接1, document_);
+    const std::optional<Document> found = Documents::find(数据库连接1, document_);
+    编辑框_拟办意见->setPlainText(found ? found->text(QStringLiteral("拟办意见")) : QString());
 }
 
 void OpinionWindow::save()
@@ -115,7 +112,7 @@ void OpinionWindow::save()
         services().inform(QStringLiteral("请填写拟办意见后再保存！"));
         return;
     }
-    WindowParts::reconnectIfClosed(数据库连接1, 记录集1);
+    WindowParts::reconnectIfClosed(数据库连接1);
     if (!Documents::signOpinion(数据库连接1, document_, opinion)) {
         services().inform(QStringLiteral("拟办意见保存失败！"));
         return;

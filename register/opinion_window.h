@@ -3,7 +3,6 @@
 // document and moves it to 已签拟办. The main list is refreshed once, when the window
 // is closed, whether or not anything was saved.
 #include "records/connection.h"
-#include "records/recordset.h"
 
 #include <QDialog>
 
@@ -23,11 +22,11 @@ public:
     // Closing the window, however it is closed, refreshes the main list once.
     void done(int result) override;
 
-    QGroupBox *分组框1;
+    QGroupBox *headerBox;  // 分组框1: the document the window works on
     QLineEdit *编辑框_来文字号;
     QLineEdit *编辑框_来文单位;
     QLineEdit *编辑框_来文标题;
-    QGroupBox *分组框2;
+    QGroupBox *opinionBox; // 分组框2
     QPlainTextEdit *编辑框_拟办意见;
     QPushButton *按钮_修改;
     QPushButton *按钮_保存;
@@ -44,7 +43,6 @@ private:
     void setEditable(bool editable);
 
     Connection 数据库连接1;
-    Recordset 记录集1;
     QString document_;
     bool finished_ = false;
 };

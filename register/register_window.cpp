@@ -6,9 +6,8 @@
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/date_text.h"
-#include "records/record_store.h"
-#include "tables/documents.h"
 #include "session/session.h"
+#include "tables/documents.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -66,14 +65,14 @@ RegisterWindow::~RegisterWindow() = default;
 
 void RegisterWindow::createControls()
 {
-    分组框1 = WindowParts::placed(new QGroupBox(this), "分组框1", 0, 0, 608, 136);
-    createFields(1, 分组框1);
+    particularsBox = WindowParts::placed(new QGroupBox(this), "分组框1", 0, 0, 608, 136);
+    createFields(1, particularsBox);
     编辑框_登记号->setReadOnly(true);
 
-    分组框2 = WindowParts::placed(new QGroupBox(this), "分组框2", 0, 136, 608, 232);
-    createFields(2, 分组框2);
-    按钮_选择文件 = button(分组框2, "按钮_选择文件", "选择文件", 484, 185, 56, 24);
-    按钮_上传文件 = button(分组框2, "按钮_上传文件", "上传文件", 543, 185, 56, 24);
+    contentsBox = WindowParts::placed(new QGroupBox(this), "分组框2", 0, 136, 608, 232);
+    createFields(2, contentsBox);
+    按钮_选择文件 = button(contentsBox, "按钮_选择文件", "选择文件", 484, 185, 56, 24);
+    按钮_上传文件 = button(contentsBox, "按钮_上传文件", "上传文件", 543, 185, 56, 24);
 
     按钮_新增 = button(this, "按钮_新增", "新增", 208, 376, 64, 28);
     按钮_修改 = button(this, "按钮_修改", "修改", 284, 376, 64, 28);
@@ -174,21 +173,22 @@ void RegisterWindow::startCorrection()
     correcting_ = true;
 }
 
-void RegisterWindow::writeRegistration(Recordset &row, const QString &storedPath) const
+Document RegisterWindow::registration() const
 {
-    writeFields(row);
-    row.setText("存放路径", storedPath);
+    Document document;
+    writeFields(document);
+    return document;
 }
 
 bool RegisterWindow::storeNew(QString &number)
 {
     QString storedPath;
     // The uploaded copy takes its name only once the row holds the number.
-    const auto fields = [&](Recordset &row, const QString &finalNumber) {
+    const auto pathFor = [&](const QString &finalNumber) {
         storedPath = attachments_.pathToStore(finalNumber, 数据库连接1);
-        writeRegistration(row, storedPath);
+        return storedPath;
     };
-    if (!Documents::registerNew(数据库连接1, number, services().now().date().year(), fields))
+    if (!Documents::registerNew(数据库连接1, number, services().now().date().year(), registration(), pathFor))
         return false;
     attachments_.place(storedPath, 数据库连接1, number, QString());
     return true;
@@ -197,13 +197,12 @@ bool RegisterWindow::storeNew(QString &number)
 bool RegisterWindow::storeCorrection(const QString &number)
 {
     const QString storedPath = attachments_.pathToStore(number, 数据库连接1);
-    QString previous;
-    const bool stored = bool(Documents::registerAgain(数据库连接1, number, [&](Recordset &row) {
-        previous = row.text("存放路径");
-        writeRegistration(row, storedPath);
-    }));
+    Document corrected = registration();
+    corrected.set(Document::kStoredPath, storedPath);
+    Document before;
+    const bool stored = bool(Documents::registerAgain(数据库连接1, number, corrected, &before));
     if (stored)
-        attachments_.place(storedPath, 数据库连接1, number, previous);
+        attachments_.place(storedPath, 数据库连接1, number, before.storedPath());
     return stored;
 }
 

@@ -25,8 +25,8 @@ private:
     void save();
     bool storeNew(QString &number);
     bool storeCorrection(const QString &number);
-    // The fields a registration stores besides its number.
-    void writeRegistration(Recordset &row, const QString &storedPath) const;
+    // The fields a registration stores besides its number and its attachment.
+    Document registration() const;
     // The Enter walk: the question for an empty field and the field that follows.
     struct Step {
         QWidget *field;

@@ -10,7 +10,7 @@ class VersionWindow : public QDialog {
 public:
     explicit VersionWindow(QWidget *parent = nullptr);
 
-    QLabel *图片框1;
-    QTextEdit *编辑框1;
-    QTextEdit *编辑框2;
+    QLabel *picture;
+    QTextEdit *aboutText;
+    QTextEdit *authorText;
 };

@@ -1,15 +1,36 @@
 #include "tables/documents.h"
 
+#include "records/ado_types.h"
 #include "records/connection.h"
+#include "records/date_text.h"
 #include "records/recordset.h"
 #include "records/schema.h"
 #include "records/sql_text.h"
 #include "tables/hand_overs.h"
 
+QString Document::text(const QString &column) const { return columns.value(column).toString(); }
+
+qint32 Document::integer(const QString &column) const { return columns.value(column).toInt(); }
+
+QDateTime Document::date(const QString &column) const
+{
+    const QVariant v = columns.value(column);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : DateText::nullDate();
+}
+
 namespace Documents {
 
 namespace {
 
+// Opens the document's row in `row` (bound to a connection); false when the register
+// holds no such document. The caller closes `row`.
+bool openRow(Recordset &row, const QString &number)
+{
+    row.open(rowQuery(number));
+    return row.recordCount() > 0;
+}
+
+const QString kNumber = QStringLiteral("登记号");
 const QString kState = QStringLiteral("处理状态");
 // The lock every registration takes while it checks and stores its number.
 const QString kNumberLock = QStringLiteral("收文登记表.登记号");
@@ -34,6 +55,46 @@ qint64 runningNumber(const QString &number, int year)
     return ok ? n : -1;
 }
 
+// Every column of the current row, each read as the kind its column is declared.
+Document fromRow(Recordset &row)
+{
+    Document d;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        switch (row.fieldType(i)) {
+        case AdoType::Date:
+        case AdoType::Timestamp:
+            d.set(row.fieldName(i), row.date(i));
+            break;
+        case AdoType::SmallInt:
+        case AdoType::Integer:
+        case AdoType::BigInt:
+        case AdoType::UnsignedTinyInt:
+            d.set(row.fieldName(i), row.integer(i));
+            break;
+        default:
+            d.set(row.fieldName(i), row.text(i));
+        }
+    }
+    d.number = d.columns.take(kNumber).toString();
+    d.state = d.columns.take(kState).toString();
+    return d;
+}
+
+// Writes the columns `d` holds into the current row; a document's dates carry the
+// day only.
+void writeColumns(Recordset &row, const Document &d)
+{
+    for (auto it = d.columns.cbegin(); it != d.columns.cend(); ++it) {
+        const QVariant &v = it.value();
+        if (v.typeId() == QMetaType::QDateTime)
+            row.setDate(it.key(), v.toDateTime(), true);
+        else if (v.typeId() == QMetaType::Int)
+            row.setInteger(it.key(), v.toInt());
+        else
+            row.setText(it.key(), v.toString());
+    }
+}
+
 // Stores the row `row` holds; the engine's text when it refused.
 WriteResult store(Recordset &row, Connection &db)
 {
@@ -42,27 +103,31 @@ WriteResult store(Recordset &row, Connection &db)
     return stored ? WriteResult::stored() : WriteResult::refused(db.lastError());
 }
 
-// Opens the stored document, lets `change` write into it, and stores it.
-WriteResult rewrite(Connection &db, const QString &number, const Fields &change)
+// The one place a stored document changes: opens it, hands it as it was to `before`,
+// writes `changes` and, when given, the new 处理状态 (insert() sets the first), and
+// stores it.
+WriteResult rewrite(Connection &db, const QString &number, const Document &changes, Document *before,
+                    const QString &state = {})
 {
     Recordset row;
     row.bind(&db);
-    if (!find(row, number)) {
+    if (!openRow(row, number)) {
         row.close();
         return WriteResult::missing();
     }
-    change(row);
+    if (before)
+        *before = fromRow(row);
+    writeColumns(row, changes);
+    if (!state.isEmpty())
+        row.setText(kState, state);
     return store(row, db);
 }
 
-// The one place a stored document moves to another 处理状态 (insert() sets the first).
-WriteResult moveTo(Connection &db, const QString &number, const QString &state, const Fields &alongWith = {})
+Document oneColumn(const QString &column, const QVariant &value)
 {
-    return rewrite(db, number, [&](Recordset &row) {
-        if (alongWith)
-            alongWith(row);
-        row.setText(kState, state);
-    });
+    Document d;
+    d.set(column, value);
+    return d;
 }
 
 } // namespace
@@ -72,29 +137,34 @@ QString rowQuery(const QString &number)
     return QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number);
 }
 
-bool find(Recordset &row, const QString &number)
+std::optional<Document> find(Connection &db, const QString &number)
 {
-    row.open(rowQuery(number));
-    return row.recordCount() > 0;
+    Recordset row;
+    row.bind(&db);
+    std::optional<Document> found;
+    if (openRow(row, number))
+        found = fromRow(row);
+    row.close();
+    return found;
 }
 
 bool exists(Connection &db, const QString &number)
 {
     Recordset row;
     row.bind(&db);
-    const bool found = find(row, number);
+    const bool found = openRow(row, number);
     row.close();
     return found;
 }
 
-WriteResult insert(Connection &db, const QString &number, const Fields &fields)
+WriteResult insert(Connection &db, const QString &number, const Document &document)
 {
     Recordset row;
     row.bind(&db);
     row.open(QStringLiteral("select * from 收文登记表"));
     row.addNew();
-    row.setText("登记号", number);
-    fields(row);
+    row.setText(kNumber, number);
+    writeColumns(row, document);
     row.setText(kState, Schema::kNewlyRegistered);
     return store(row, db);
 }
@@ -103,7 +173,8 @@ namespace {
 
 // One try under the lock: a number found taken gives way to the next free one, then
 // the row is stored and committed. `refusedTaken` says the unique index refused it.
-WriteResult storeUnderLock(Connection &db, QString &number, int year, const NumberedFields &fields, bool &refusedTaken)
+WriteResult storeUnderLock(Connection &db, QString &number, int year, const Document &document,
+                           const StoredPathFor &storedPathFor, bool &refusedTaken)
 {
     refusedTaken = false;
     if (!db.beginLocked(kNumberLock))
@@ -111,7 +182,10 @@ WriteResult storeUnderLock(Connection &db, QString &number, int year, const Numb
     if (exists(db, number))
         number = nextNumber(db, year);
     const QString tried = number;
-    WriteResult written = insert(db, tried, [&](Recordset &row) { fields(row, tried); });
+    Document numbered = document;
+    if (storedPathFor)
+        numbered.set(Document::kStoredPath, storedPathFor(tried));
+    WriteResult written = insert(db, tried, numbered);
     if (written && db.commit())
         return written;
     const QString why = written ? db.lastError() : written.error;
@@ -125,48 +199,52 @@ WriteResult storeUnderLock(Connection &db, QString &number, int year, const Numb
 
 } // namespace
 
-WriteResult registerNew(Connection &db, QString &number, int year, const NumberedFields &fields)
+WriteResult registerNew(Connection &db, QString &number, int year, const Document &document,
+                        const StoredPathFor &storedPathFor)
 {
     WriteResult written;
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
         bool refusedTaken = false;
-        written = storeUnderLock(db, number, year, fields, refusedTaken);
+        written = storeUnderLock(db, number, year, document, storedPathFor, refusedTaken);
         if (written || !refusedTaken)
             return written;
     }
     return written;
 }
 
-WriteResult update(Connection &db, const QString &number, const Fields &fields) { return rewrite(db, number, fields); }
-
-WriteResult registerAgain(Connection &db, const QString &number, const Fields &fields)
+WriteResult update(Connection &db, const QString &number, const Document &changes, Document *before)
 {
-    return moveTo(db, number, Schema::kNewlyRegistered, fields);
+    return rewrite(db, number, changes, before);
+}
+
+WriteResult registerAgain(Connection &db, const QString &number, const Document &changes, Document *before)
+{
+    return rewrite(db, number, changes, before, Schema::kNewlyRegistered);
 }
 
 WriteResult signOpinion(Connection &db, const QString &number, const QString &opinion)
 {
-    return moveTo(db, number, Schema::kOpinionSigned, [&](Recordset &row) { row.setText("拟办意见", opinion); });
+    return rewrite(db, number, oneColumn(QStringLiteral("拟办意见"), opinion), nullptr, Schema::kOpinionSigned);
 }
 
 WriteResult startCirculation(Connection &db, const QString &number)
 {
-    return moveTo(db, number, Schema::kInCirculation);
+    return rewrite(db, number, {}, nullptr, Schema::kInCirculation);
 }
 
 WriteResult endCirculation(Connection &db, const QString &number)
 {
-    return moveTo(db, number, Schema::kCirculationEnded);
+    return rewrite(db, number, {}, nullptr, Schema::kCirculationEnded);
 }
 
 WriteResult archive(Connection &db, const QString &number, const ArchiveEntry &entry)
 {
-    return moveTo(db, number, Schema::kArchived, [&](Recordset &row) {
-        row.setDate("存档时间", entry.time, true);
-        row.setText("存档编号", entry.archiveNumber);
-        row.setText("存档人", entry.archivedBy);
-        row.setText("存档位置", entry.place);
-    });
+    Document filed;
+    filed.set(QStringLiteral("存档时间"), entry.time);
+    filed.set(QStringLiteral("存档编号"), entry.archiveNumber);
+    filed.set(QStringLiteral("存档人"), entry.archivedBy);
+    filed.set(QStringLiteral("存档位置"), entry.place);
+    return rewrite(db, number, filed, nullptr, Schema::kArchived);
 }
 
 WriteResult remove(Connection &db, const QString &number)
@@ -181,7 +259,7 @@ WriteResult remove(Connection &db, const QString &number)
         return WriteResult::refused(db.lastError());
     rs.open(HandOvers::allRowsQuery(number));
     bool ok = rs.recordCount() == 0 || rs.remove(Recordset::AllRows);
-    if (ok && find(rs, number))
+    if (ok && openRow(rs, number))
         ok = rs.remove(Recordset::CurrentRow);
     rs.close();
     if (ok && db.commit())
@@ -237,14 +315,7 @@ bool attachmentNamedByAnother(Connection &db, const QString &storedPath, const Q
 
 WriteResult setStoredPath(Connection &db, const QString &number, const QString &storedPath)
 {
-    Recordset row;
-    row.bind(&db);
-    if (!find(row, number)) {
-        row.close();
-        return WriteResult::missing();
-    }
-    row.setText("存放路径", storedPath);
-    return store(row, db);
+    return rewrite(db, number, oneColumn(Document::kStoredPath, storedPath), nullptr);
 }
 
 void emptyRegister(Connection &db, const std::function<void(int step, const QString &table, bool emptied)> &done)

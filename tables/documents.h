@@ -17,45 +17,68 @@
 #include "tables/write_result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
 class Connection;
-class Recordset;
+
+// One row of 收文登记表. A row read from the register holds every column; a row given
+// to be stored holds only the columns to write, and only those are written.
+struct Document {
+    QString number; // 登记号, the key
+    QString state;  // 处理状态; set only by the functions of a document's life
+    // The other columns by name (来文时间, 来文字号, 存放路径, 拟办意见, 存档时间 …),
+    // each a text (QString), a whole number (qint32) or a day (QDateTime).
+    QHash<QString, QVariant> columns;
+
+    // A column's value; a column the row does not hold gives the kind's empty value
+    // (a date before 1900 for a day).
+    QString text(const QString &column) const;
+    qint32 integer(const QString &column) const;
+    QDateTime date(const QString &column) const;
+    void set(const QString &column, const QVariant &value) { columns.insert(column, value); }
+
+    // 存放路径, the stored path of the document's attachment.
+    static inline const QString kStoredPath = QStringLiteral("存放路径");
+    QString storedPath() const { return text(kStoredPath); }
+};
 
 namespace Documents {
 
 // The statement of one document's row.
 QString rowQuery(const QString &number);
 
-// Opens the document's row in `row` (a recordset bound to a connection) for reading;
-// false when the register holds no such document. The caller closes `row`.
-bool find(Recordset &row, const QString &number);
+// The stored document, every column; nothing when the register holds no such document.
+std::optional<Document> find(Connection &db, const QString &number);
 // True when a row carries `number`.
 bool exists(Connection &db, const QString &number);
 
-// Writes a window's fields into the row being stored.
-using Fields = std::function<void(Recordset &row)>;
+// Stores `document` as a new document under `number`, as 新登记. A number already
+// taken is refused by the unique index.
+WriteResult insert(Connection &db, const QString &number, const Document &document);
 
-// Stores a new document under `number` as 新登记. A number already taken is refused
-// by the unique index.
-WriteResult insert(Connection &db, const QString &number, const Fields &fields);
-
-// Writes a window's fields into a new row stored under `number` (an attachment's
-// stored name, say, depends on it).
-using NumberedFields = std::function<void(Recordset &row, const QString &number)>;
-// Registers a new document, proposed under `number` (drawn by nextNumber() when the
-// form was opened). When another clerk, on this workstation or another, has stored
-// that number since, the document takes the next free number of `year` instead and
-// `number` says which: the caller tells the user. Registrations of all workstations
-// take their turn here, and the unique index refuses what slips past (a writer that
-// does not take its turn); such a refusal is retried with the next free number.
-WriteResult registerNew(Connection &db, QString &number, int year, const NumberedFields &fields);
-// Rewrites the fields of a stored document; its 处理状态 stays.
-WriteResult update(Connection &db, const QString &number, const Fields &fields);
-// Rewrites the fields of a stored document and registers it again: whatever state it
-// had reached, it is 新登记 afterwards.
-WriteResult registerAgain(Connection &db, const QString &number, const Fields &fields);
+// The 存放路径 of a new document stored under `number` (an attachment's stored name
+// depends on it).
+using StoredPathFor = std::function<QString(const QString &number)>;
+// Registers `document` as a new document, proposed under `number` (drawn by
+// nextNumber() when the form was opened). When another clerk, on this workstation or
+// another, has stored that number since, the document takes the next free number of
+// `year` instead and `number` says which: the caller tells the user. Registrations of
+// all workstations take their turn here, and the unique index refuses what slips past
+// (a writer that does not take its turn); such a refusal is retried with the next free
+// number. `storedPathFor`, when given, is asked for 存放路径 at each try.
+WriteResult registerNew(Connection &db, QString &number, int year, const Document &document,
+                        const StoredPathFor &storedPathFor = {});
+// Writes the columns `changes` holds into the stored document; its 处理状态 stays.
+// `before` (when given) receives the document as it was stored.
+WriteResult update(Connection &db, const QString &number, const Document &changes, Document *before = nullptr);
+// The same, and registers the document again: whatever state it had reached, it is
+// 新登记 afterwards.
+WriteResult registerAgain(Connection &db, const QString &number, const Document &changes,
+                          Document *before = nullptr);
 
 // The changes of state.
 WriteResult signOpinion(Connection &db, const QString &number, const QString &opinion);

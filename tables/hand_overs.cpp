@@ -43,8 +43,6 @@ QString allRowsQuery(const QString &document)
     return QStringLiteral("select * from 传阅登记表 where 登记号=") + SqlText::quoted(document);
 }
 
-void openList(Recordset &rows, const QString &document) { rows.open(listQuery(document)); }
-
 int count(Connection &db, const QString &document)
 {
     Recordset rows;

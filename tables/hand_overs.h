@@ -11,19 +11,16 @@
 #include <QString>
 
 class Connection;
-class Recordset;
 
 namespace HandOvers {
 
-// The document's hand-overs as listed, the highest 传阅序号 first.
+// The document's hand-overs as the circulation windows list them, the highest 传阅序号
+// first.
 QString listQuery(const QString &document);
 // Every hand-over of the document with every column (deleted with the document, and
 // the rows of its circulation detail sheet).
 QString allRowsQuery(const QString &document);
 
-// Opens the listed hand-overs in `rows`; the caller fills its grid from them and
-// closes `rows`.
-void openList(Recordset &rows, const QString &document);
 // The number of hand-overs of the document.
 int count(Connection &db, const QString &document);
 

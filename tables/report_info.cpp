@@ -8,19 +8,14 @@ namespace {
 const QString kQuery = QStringLiteral("select * from 报表信息");
 }
 
-QString sheetTitle(Recordset &rs)
-{
-    rs.open(kQuery);
-    const QString title = rs.recordCount() > 0 ? rs.text("处理笺标题") : QString();
-    rs.close();
-    return title;
-}
-
 Sheet read(Connection &db)
 {
     Recordset rs;
     rs.bind(&db);
-    return {sheetTitle(rs)};
+    rs.open(kQuery);
+    const QString title = rs.recordCount() > 0 ? rs.text("处理笺标题") : QString();
+    rs.close();
+    return {title};
 }
 
 bool write(Connection &db, const Sheet &sheet)

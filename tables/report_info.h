@@ -3,7 +3,6 @@
 #include <QString>
 
 class Connection;
-class Recordset;
 
 namespace ReportInfo {
 
@@ -17,9 +16,5 @@ Sheet read(Connection &db);
 
 // Writes the title into the first row, adding the row when the table has none.
 bool write(Connection &db, const Sheet &sheet);
-
-// 处理笺标题 of the first row, read through a recordset the caller has bound (the
-// printing of the circulation sheet).
-QString sheetTitle(Recordset &rs);
 
 } // namespace ReportInfo

@@ -430,16 +430,16 @@ void BackupRestoreTest::progressBarsMoveAndPaint()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     PaintCounter rows, tables;
-    w.进度条2->installEventFilter(&rows);
-    w.进度条1->installEventFilter(&tables);
+    w.rowBar->installEventFilter(&rows);
+    w.tableBar->installEventFilter(&tables);
     w.编辑框_源数据库->setText(copy);
     w.按钮_执行导入->click();
     QCOMPARE(f.fake.texts(), (QStringList{kQuestion, kDone}));
     QVERIFY2(rows.paints >= 5, qPrintable(QString::number(rows.paints))); // every 1000 rows of 5002
     QVERIFY(tables.paints >= 5);
-    QCOMPARE(w.进度条1->value(), 100);
-    QCOMPARE(w.进度条2->maximum(), 3); // the last table, 用户信息表
-    QCOMPARE(w.进度条2->value(), 3);
+    QCOMPARE(w.tableBar->value(), 100);
+    QCOMPARE(w.rowBar->maximum(), 3); // the last table, 用户信息表
+    QCOMPARE(w.rowBar->value(), 3);
     QCOMPARE(w.result(), int(QDialog::Accepted));
 }
 

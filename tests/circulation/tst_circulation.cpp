@@ -313,13 +313,13 @@ void CirculationTest::handOversListedLatestFirst()
         addThroughWindow(w, QString::fromUtf8(reader));
     QVERIFY(locked(w));
 
-    QCOMPARE(column(w.高级表格1, 1), (QStringList{"3", "2", "1"}));
-    QCOMPARE(column(w.高级表格1, 3), (QStringList{"丙", "乙", "甲"}));
-    QCOMPARE(w.高级表格1->grid()->title(0), QStringLiteral("序号"));
-    QCOMPARE(w.高级表格1->grid()->title(1), QStringLiteral("传阅序号"));
-    QVERIFY(!w.高级表格1->grid()->hasTickColumn());
+    QCOMPARE(column(w.handOverGrid, 1), (QStringList{"3", "2", "1"}));
+    QCOMPARE(column(w.handOverGrid, 3), (QStringList{"丙", "乙", "甲"}));
+    QCOMPARE(w.handOverGrid->grid()->title(0), QStringLiteral("序号"));
+    QCOMPARE(w.handOverGrid->grid()->title(1), QStringLiteral("传阅序号"));
+    QVERIFY(!w.handOverGrid->grid()->hasTickColumn());
 
-    putCursorOn(w.高级表格1, 0);
+    putCursorOn(w.handOverGrid, 0);
     QCOMPARE(w.selectedHandOver(), QStringLiteral("3"));
     QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("3"));
     QCOMPARE(w.编辑框_阅文人员->text(), QStringLiteral("丙"));
@@ -340,7 +340,7 @@ void CirculationTest::changeRewritesOnlyTheChosenHandOver()
     const auto before = storedHandOvers(reg.db);
 
     CirculationWindow w(session().CurrentDocument);
-    putCursorOn(w.高级表格1, 1); // rows show 3, 2, 1
+    putCursorOn(w.handOverGrid, 1); // rows show 3, 2, 1
     QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("2"));
     QCOMPARE(w.编辑框_传阅时间->text(), QStringLiteral("2026年3月3日9时15分"));
     w.按钮_修改->click();
@@ -366,7 +366,7 @@ void CirculationTest::changeRewritesOnlyTheChosenHandOver()
         QCOMPARE(after[i].handedAt, before[i].handedAt);
         QCOMPARE(after[i].opinion, QString());
     }
-    QCOMPARE(column(w.高级表格1, 3), (QStringList{"丙", "赵六", "甲"}));
+    QCOMPARE(column(w.handOverGrid, 3), (QStringList{"丙", "赵六", "甲"}));
 }
 
 void CirculationTest::changeAfterAddingChangesTheNewHandOver()
@@ -440,8 +440,8 @@ void CirculationTest::handOverTimes()
         w.按钮_新增->click();
         type(w, typed, QStringLiteral("甲"), QString(), typed, QString());
         w.按钮_保存->click();
-        QCOMPARE(column(w.高级表格1, 2), QStringList{shown});
-        QCOMPARE(column(w.高级表格1, 5), QStringList{shown});
+        QCOMPARE(column(w.handOverGrid, 2), QStringList{shown});
+        QCOMPARE(column(w.handOverGrid, 5), QStringList{shown});
     }
     const auto s = storedHandOvers(reg.db);
     QCOMPARE(s.size(), 1);
@@ -449,7 +449,7 @@ void CirculationTest::handOverTimes()
     QCOMPARE(s[0].returnedAt, stored);
 
     CirculationWindow again(session().CurrentDocument);
-    putCursorOn(again.高级表格1, 0);
+    putCursorOn(again.handOverGrid, 0);
     QCOMPARE(again.编辑框_传阅时间->text(), shown);
     QCOMPARE(again.编辑框_返回时间->text(), shown);
 }
@@ -472,7 +472,7 @@ void CirculationTest::choosingARowWhileTypingDropsTheInput()
     CirculationWindow w(session().CurrentDocument);
     w.按钮_新增->click();
     w.编辑框_阅文人员->setText(QStringLiteral("乙"));
-    putCursorOn(w.高级表格1, 0);
+    putCursorOn(w.handOverGrid, 0);
     QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("1"));
     QCOMPARE(w.编辑框_阅文人员->text(), QStringLiteral("甲"));
     QVERIFY(locked(w));
@@ -561,10 +561,10 @@ void CirculationTest::historyCountLine()
     {
         CirculationHistoryWindow w(session().CurrentDocument);
         QCOMPARE(w.标签_统计显示->text(), line);
-        QCOMPARE(w.高级表格1->grid()->rowCount(), handOvers);
+        QCOMPARE(w.handOverGrid->grid()->rowCount(), handOvers);
         if (handOvers == 4) {
-            QCOMPARE(column(w.高级表格1, 1), (QStringList{"4", "3", "2", "1"}));
-            QCOMPARE(w.高级表格1->grid()->cell(0, 2), QStringLiteral("2026年3月4日10时5分"));
+            QCOMPARE(column(w.handOverGrid, 1), (QStringList{"4", "3", "2", "1"}));
+            QCOMPARE(w.handOverGrid->grid()->cell(0, 2), QStringLiteral("2026年3月4日10时5分"));
         }
         QCOMPARE(w.编辑框_来文标题->text(), QStringLiteral("会议通知"));
     }
@@ -586,7 +586,7 @@ void CirculationTest::historyOfNoDocument()
         if (auto *w = qobject_cast<CirculationHistoryWindow *>(d)) {
             shown = true;
             header = {w->编辑框_来文字号->text(), w->编辑框_来文单位->text(), w->编辑框_来文标题->text()};
-            rows = w->高级表格1->grid()->rowCount();
+            rows = w->handOverGrid->grid()->rowCount();
             line = w->标签_统计显示->text();
         }
         return int(QDialog::Accepted);
@@ -618,9 +618,9 @@ void CirculationTest::quotesStoredLiterally()
         QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("2"));
         w.编辑框_阅文人员->setText(QStringLiteral("'"));
         w.按钮_保存->click();
-        QCOMPARE(column(w.高级表格1, 3), (QStringList{"'", reader}));
+        QCOMPARE(column(w.handOverGrid, 3), (QStringList{"'", reader}));
 
-        putCursorOn(w.高级表格1, 1);
+        putCursorOn(w.handOverGrid, 1);
         QCOMPARE(w.编辑框_阅文意见->toPlainText(), opinion);
         QCOMPARE(w.编辑框_备注->text(), note);
         w.按钮_修改->click();

@@ -63,7 +63,7 @@ const QString kStopQuestion =
 
 void pickTable(ImportWindow &w, const QString &table)
 {
-    w.列表框1->setCurrentItem(itemNamed(w.列表框1, table));
+    w.tableList->setCurrentItem(itemNamed(w.tableList, table));
 }
 
 // The window shown with 5,000 rows read and their 来文标题 matched, ready to import.
@@ -123,7 +123,7 @@ void ImportWindowTest::withoutMainProgramShowsMessageAndEnds()
     QCOMPARE(services_->texts(), QStringList({"当前程序所依赖的主程序没有运行，不能直接启动！"}));
     QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
     QCOMPARE(services_->endedWith, 1);
-    QCOMPARE(w.列表框1->count(), 0);
+    QCOMPARE(w.tableList->count(), 0);
 }
 
 void ImportWindowTest::wrongPasswordLeavesTableListEmpty()
@@ -134,7 +134,7 @@ void ImportWindowTest::wrongPasswordLeavesTableListEmpty()
     ImportWindow w;
     QVERIFY(w.started());
     QCOMPARE(services_->texts(), QStringList({"输入的数据库密码错误，请重新输入！"}));
-    QCOMPARE(w.列表框1->count(), 0);
+    QCOMPARE(w.tableList->count(), 0);
     QCOMPARE(services_->endedWith, -1);
 }
 
@@ -147,15 +147,15 @@ void ImportWindowTest::layoutTextsAndAccessibleNames()
     QVERIFY(w.编辑框_要打开的EXCEL->isReadOnly());
     QCOMPARE(w.按钮_读取EXCEL->geometry(), QRect(600, 5, 72, 24));
     QCOMPARE(w.选择列表框_列名->geometry(), QRect(16, 72, 152, 195));
-    QCOMPARE(w.选择列表框_列名->parentWidget(), w.分组框1);
+    QCOMPARE(w.选择列表框_列名->parentWidget(), w.matchingBox);
     QCOMPARE(w.按钮_删除字段->geometry(), QRect(8, 152, 48, 24));
     QCOMPARE(w.按钮_删除字段->parentWidget()->objectName(), QStringLiteral("分组框4"));
-    QCOMPARE(w.列表框1->geometry(), QRect(488, 72, 168, 195));
+    QCOMPARE(w.tableList->geometry(), QRect(488, 72, 168, 195));
     QCOMPARE(w.按钮_开始导入->geometry(), QRect(272, 16, 80, 32));
-    QCOMPARE(w.按钮_开始导入->parentWidget(), w.分组框3);
-    QVERIFY(w.编辑框1->isReadOnly());
-    QCOMPARE(w.编辑框1->text(), QStringLiteral("提醒：提供源数据的EXCEL表格列名和欲接收数据的数据库表字段名称必须一致，否则将不能成功导入！"));
-    QVERIFY(w.进度条1->isHidden());
+    QCOMPARE(w.按钮_开始导入->parentWidget(), w.progressBox);
+    QVERIFY(w.reminder->isReadOnly());
+    QCOMPARE(w.reminder->text(), QStringLiteral("提醒：提供源数据的EXCEL表格列名和欲接收数据的数据库表字段名称必须一致，否则将不能成功导入！"));
+    QVERIFY(w.progressBar->isHidden());
     QVERIFY(w.标签_导入提示->isHidden());
     QCOMPARE(w.标签_导入提示->text(), QStringLiteral("正在执行导入，请稍候...."));
     const struct {
@@ -165,7 +165,7 @@ void ImportWindowTest::layoutTextsAndAccessibleNames()
                  {w.编辑框_列名行号, "列名所在行号"},
                  {w.选择列表框_列名, "EXCEL列名列表"},
                  {w.选择列表框_字段, "系统接收数据的字段"},
-                 {w.列表框1, "系统数据库表名列表"},
+                 {w.tableList, "系统数据库表名列表"},
                  {w.按钮_全选列名, "全选"},
                  {w.按钮_取消选择字段, "取消"},
                  {w.按钮_读取EXCEL, "读取EXCEL"},
@@ -180,7 +180,7 @@ void ImportWindowTest::layoutTextsAndAccessibleNames()
 void ImportWindowTest::tablesOfferedAndFieldsListed()
 {
     ImportWindow w;
-    QCOMPARE(textsOf(w.列表框1), QStringList({"传阅登记表", "来文单位信息表", "收文登记表"}));
+    QCOMPARE(textsOf(w.tableList), QStringList({"传阅登记表", "来文单位信息表", "收文登记表"}));
     pickTable(w, QStringLiteral("来文单位信息表"));
     QCOMPARE(textsOf(w.选择列表框_字段), QStringList({"单位编号", "单位名称"}));
     pickTable(w, QStringLiteral("传阅登记表"));
@@ -195,15 +195,15 @@ void ImportWindowTest::tableChosenByKeyboardOrSelectActionListsFields()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The arrow keys move the selection; the field list follows the selected table.
-    w.列表框1->setFocus();
-    QTest::keyClick(w.列表框1, Qt::Key_Down);
+    w.tableList->setFocus();
+    QTest::keyClick(w.tableList, Qt::Key_Down);
     QCOMPARE(textsOf(w.选择列表框_字段), QStringList({"单位编号", "单位名称"}));
-    QTest::keyClick(w.列表框1, Qt::Key_Up);
+    QTest::keyClick(w.tableList, Qt::Key_Up);
     QCOMPARE(textsOf(w.选择列表框_字段),
              QStringList({"登记号", "传阅序号", "传阅时间", "阅文人员", "阅文意见", "返回时间", "备注", "记录顺序"}));
     // An assistive technology selects an item without making it current.
-    w.列表框1->setCurrentItem(nullptr);
-    itemNamed(w.列表框1, QStringLiteral("收文登记表"))->setSelected(true);
+    w.tableList->setCurrentItem(nullptr);
+    itemNamed(w.tableList, QStringLiteral("收文登记表"))->setSelected(true);
     QVERIFY(textsOf(w.选择列表框_字段).contains(QStringLiteral("来文标题")));
 }
 
@@ -219,9 +219,9 @@ void ImportWindowTest::chooseReadPickTickImport()
     tickNamed(w.选择列表框_字段, {"登记号", "来文标题", "来文时间"});
     w.按钮_开始导入->click();
     QCOMPARE(services_->texts(), QStringList({"恭喜，指定的EXCEL表格数据已成功导入到系统数据库中！"}));
-    QVERIFY(w.进度条1->isHidden());
-    QVERIFY(w.按钮_开始导入->isEnabled() && w.分组框1->isEnabled());
-    QCOMPARE(w.进度条1->value(), 3);
+    QVERIFY(w.progressBar->isHidden());
+    QVERIFY(w.按钮_开始导入->isEnabled() && w.matchingBox->isEnabled());
+    QCOMPARE(w.progressBar->value(), 3);
 
     // Velmora's list of all documents shows them (they have no 处理状态, so no other view does).
     Connection db;
@@ -389,8 +389,8 @@ void ImportWindowTest::errorRowStoresNothingAndWindowStaysUsable()
     QCOMPARE(services_->texts().last(), QStringLiteral("EXCEL表格第4行“来文份数”列的值“三份”不是整数，不能存入字段“来文份数”。\n"
                                                       "导入已撤销，数据库中没有存入任何数据。"));
     QVERIFY(storedRows(QStringLiteral("收文登记表")).isEmpty());
-    QVERIFY(w.进度条1->isHidden() && w.标签_导入提示->isHidden());
-    QVERIFY(w.按钮_开始导入->isEnabled() && w.分组框1->isEnabled() && !w.importing());
+    QVERIFY(w.progressBar->isHidden() && w.标签_导入提示->isHidden());
+    QVERIFY(w.按钮_开始导入->isEnabled() && w.matchingBox->isEnabled() && !w.importing());
     // Untick the faulty column and import the titles alone.
     itemNamed(w.选择列表框_列名, QStringLiteral("来文份数"))->setCheckState(Qt::Unchecked);
     itemNamed(w.选择列表框_字段, QStringLiteral("来文份数"))->setCheckState(Qt::Unchecked);
@@ -430,10 +430,10 @@ void ImportWindowTest::whileImportingProgressShowsAndInputIsRefused()
         if (!w.importing() || seen)
             return;
         seen = true;
-        barShown = w.进度条1->isVisible();
+        barShown = w.progressBar->isVisible();
         hintShown = w.标签_导入提示->isVisible();
         buttonEnabled = w.按钮_开始导入->isEnabled();
-        listsEnabled = w.分组框1->isEnabled();
+        listsEnabled = w.matchingBox->isEnabled();
         QTest::mouseClick(w.按钮_开始导入, Qt::LeftButton);
         w.close(); // asks, and "no" goes on with the import
     });
@@ -444,7 +444,7 @@ void ImportWindowTest::whileImportingProgressShowsAndInputIsRefused()
     QVERIFY(seen);
     QVERIFY(barShown && hintShown);
     QVERIFY(!buttonEnabled && !listsEnabled);
-    QCOMPARE(w.进度条1->maximum(), 5000);
+    QCOMPARE(w.progressBar->maximum(), 5000);
     QCOMPARE(services_->texts(), QStringList({kStopQuestion, ImportRun::successText()}));
     QCOMPARE(storedRows(QStringLiteral("收文登记表")).size(), 5000);
     QVERIFY(w.isVisible());
@@ -467,7 +467,7 @@ void ImportWindowTest::closingWhileImportingStopsAndStoresNothing()
         connect(&closer, &QTimer::timeout, this, [&] {
             if (!w.importing() || doneWhenAsked)
                 return;
-            doneWhenAsked = qMax(1, w.进度条1->value());
+            doneWhenAsked = qMax(1, w.progressBar->value());
             way.close(w);
         });
         services_->answers = {true};

@@ -87,11 +87,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < documents; ++i) {
         const QString proposed = Documents::nextNumber(db, year);
         QString number = proposed;
-        const WriteResult w = Documents::registerNew(db, number, year, [&](Recordset &row, const QString &) {
-            row.setText("来文单位", QStringLiteral("负载测试单位"));
-            row.setText("来文字号", reference(writer, i));
-            row.setText("来文标题", QStringLiteral("第%1号写入者的第%2份文件").arg(writer).arg(i));
-        });
+        Document document;
+        document.set(QStringLiteral("来文单位"), QStringLiteral("负载测试单位"));
+        document.set(QStringLiteral("来文字号"), reference(writer, i));
+        document.set(QStringLiteral("来文标题"), QStringLiteral("第%1号写入者的第%2份文件").arg(writer).arg(i));
+        const WriteResult w = Documents::registerNew(db, number, year, document);
         if (!w)
             fail(QStringLiteral("registering %1").arg(reference(writer, i)), w.error);
         numbersChanged += number != proposed;

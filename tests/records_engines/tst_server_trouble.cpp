@@ -187,9 +187,9 @@ private slots:
         QVERIFY2(db.connectRegister(s), qPrintable(db.lastError()));
         QVERIFY(numbers(db).isEmpty());
         QString number = QStringLiteral("202600001");
-        const WriteResult doc = Documents::registerNew(db, number, 2026, [](Recordset &row, const QString &) {
-            row.setText("来文标题", QStringLiteral("只读"));
-        });
+        Document readOnly;
+        readOnly.set(QStringLiteral("来文标题"), QStringLiteral("只读"));
+        const WriteResult doc = Documents::registerNew(db, number, 2026, readOnly);
         QCOMPARE(doc.outcome, WriteResult::Refused);
         QVERIFY2(doc.error.contains(QStringLiteral("permission denied")), qPrintable(doc.error));
         QCOMPARE(number, QStringLiteral("202600001"));

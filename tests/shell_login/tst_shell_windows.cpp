@@ -184,9 +184,9 @@ void ShellWindowsTest::controlLayout()
 void ShellWindowsTest::versionWindowShowsNameAndVersion()
 {
     VersionWindow window;
-    QVERIFY(window.编辑框1->toPlainText().startsWith(QStringLiteral("Velmora V2.2")));
-    QVERIFY(!window.编辑框2->toPlainText().isEmpty());
-    QVERIFY(!window.图片框1->pixmap().isNull());
+    QVERIFY(window.aboutText->toPlainText().startsWith(QStringLiteral("Velmora V2.2")));
+    QVERIFY(!window.authorText->toPlainText().isEmpty());
+    QVERIFY(!window.picture->pixmap().isNull());
 }
 
 void ShellWindowsTest::loginControlNames_data()

@@ -27,9 +27,21 @@ QStringList column(Connection &db, const QString &sql)
     return out;
 }
 
-QString referenceOf(Connection &db, const QString &number)
+// The value of `name` in the rows of `number`, joined by "|".
+QString valueOf(Connection &db, const QString &name, const QString &number)
 {
-    return column(db, QStringLiteral("select 来文字号 from 收文登记表 where 登记号=") + SqlText::quoted(number)).join('|');
+    return column(db, QStringLiteral("select ") + name + QStringLiteral(" from 收文登记表 where 登记号=") +
+                          SqlText::quoted(number))
+        .join('|');
+}
+
+QString referenceOf(Connection &db, const QString &number) { return valueOf(db, QStringLiteral("来文字号"), number); }
+
+Document withReference(const QString &reference)
+{
+    Document d;
+    d.set(QStringLiteral("来文字号"), reference);
+    return d;
 }
 
 const int kYear = 2026;
@@ -78,15 +90,16 @@ private slots:
         QString first = Documents::nextNumber(a, kYear), second = Documents::nextNumber(b, kYear);
         QCOMPARE(first, QStringLiteral("202600008"));
         QCOMPARE(second, first);
-        const auto fields = [](const QString &ref) {
-            return [ref](Recordset &row, const QString &number) { row.setText("来文字号", ref + number); };
-        };
-        QVERIFY(Documents::registerNew(a, first, kYear, fields("甲")).isStored());
+        // The stored path is asked for under the number the row is finally stored with.
+        const auto pathFor = [](const QString &ref) { return [ref](const QString &number) { return ref + number; }; };
+        QVERIFY(Documents::registerNew(a, first, kYear, withReference("甲"), pathFor("甲")).isStored());
         QCOMPARE(first, QStringLiteral("202600008"));
-        QVERIFY(Documents::registerNew(b, second, kYear, fields("乙")).isStored());
+        QVERIFY(Documents::registerNew(b, second, kYear, withReference("乙"), pathFor("乙")).isStored());
         QCOMPARE(second, QStringLiteral("202600009"));
-        QCOMPARE(referenceOf(a, "202600008"), QStringLiteral("甲202600008"));
-        QCOMPARE(referenceOf(a, "202600009"), QStringLiteral("乙202600009"));
+        QCOMPARE(referenceOf(a, "202600008"), QStringLiteral("甲"));
+        QCOMPARE(referenceOf(a, "202600009"), QStringLiteral("乙"));
+        QCOMPARE(valueOf(a, QStringLiteral("存放路径"), "202600008"), QStringLiteral("甲202600008"));
+        QCOMPARE(valueOf(a, QStringLiteral("存放路径"), "202600009"), QStringLiteral("乙202600009"));
         QCOMPARE(column(a, "select 登记号 from 收文登记表").size(), 3);
     }
 
@@ -100,11 +113,13 @@ private slots:
         QVERIFY2(fresh(QStringLiteral("server"), a, b), qPrintable(server_.error()));
         QString number = QStringLiteral("202600001");
         int calls = 0;
-        const WriteResult w = Documents::registerNew(a, number, kYear, [&](Recordset &row, const QString &n) {
+        bool intruderStored = false;
+        const WriteResult w = Documents::registerNew(a, number, kYear, withReference("本机"), [&](const QString &n) {
             if (++calls == 1)
-                QVERIFY(Documents::insert(b, n, [](Recordset &r) { r.setText("来文字号", "外来"); }).isStored());
-            row.setText("来文字号", QStringLiteral("本机"));
+                intruderStored = Documents::insert(b, n, withReference("外来")).isStored();
+            return QString();
         });
+        QVERIFY(intruderStored);
         QVERIFY2(w.isStored(), qPrintable(w.error));
         QCOMPARE(calls, 2);
         QCOMPARE(number, QStringLiteral("202600002"));

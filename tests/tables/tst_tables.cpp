@@ -1,6 +1,7 @@
 // The table modules on a real register: each change of state, the drawn numbers,
 // deletion with the hand-overs, and what a refused or missing write reports.
 #include "records/connection.h"
+#include "records/date_text.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
@@ -19,13 +20,17 @@ struct Register {
     Connection db;
     Register() { RecordStore::connect(db); }
 
+    // A column of the stored document as text (a day as the date text); "<none>" when
+    // there is no such document.
     QString field(const QString &number, const QString &name)
     {
-        Recordset row;
-        row.bind(&db);
-        const QString v = Documents::find(row, number) ? row.text(name) : QStringLiteral("<none>");
-        row.close();
-        return v;
+        const std::optional<Document> d = Documents::find(db, number);
+        if (!d)
+            return QStringLiteral("<none>");
+        if (name == QStringLiteral("处理状态"))
+            return d->state;
+        const QVariant v = d->columns.value(name);
+        return v.typeId() == QMetaType::QDateTime ? DateText::toText(v.toDateTime()) : v.toString();
     }
     int rows(const QString &sql)
     {
@@ -50,6 +55,7 @@ private slots:
     void stateChanges_data();
     void stateChanges();
     void insertAndUpdate();
+    void typedRows();
     void removeTakesTheHandOvers();
     void removeWithoutNumberDeletesNothing();
     void nextNumber_data();
@@ -100,7 +106,11 @@ void TablesTest::stateChanges()
 void TablesTest::insertAndUpdate()
 {
     Register reg;
-    const auto title = [](const QString &t) { return [t](Recordset &row) { row.setText("来文标题", t); }; };
+    const auto title = [](const QString &t) {
+        Document d;
+        d.set(QStringLiteral("来文标题"), t);
+        return d;
+    };
     QVERIFY(Documents::insert(reg.db, "202600001", title("通知")).isStored());
     QCOMPARE(reg.field("202600001", "处理状态"), QStringLiteral("新登记"));
     QVERIFY(Documents::exists(reg.db, "202600001"));
@@ -121,6 +131,42 @@ void TablesTest::insertAndUpdate()
     QVERIFY(Documents::registerAgain(reg.db, "202600001", title("再登记")).isStored());
     QCOMPARE(reg.field("202600001", "处理状态"), QStringLiteral("新登记"));
     QCOMPARE(reg.field("202600001", "来文标题"), QStringLiteral("再登记"));
+}
+
+// A document is read with every column as its kind, and a write changes only the
+// columns it holds (the edit window keeps a stored date whose box was emptied so).
+void TablesTest::typedRows()
+{
+    Register reg;
+    addDocument(reg.db, {"202600001", "已签拟办", "2026-03-04", "市政府", "府'1", "通知", 3, 12});
+    QVERIFY(!Documents::find(reg.db, "202600009"));
+    const std::optional<Document> read = Documents::find(reg.db, "202600001");
+    QVERIFY(read);
+    QCOMPARE(read->number, QStringLiteral("202600001"));
+    QCOMPARE(read->state, QStringLiteral("已签拟办"));
+    QVERIFY(!read->columns.contains("登记号") && !read->columns.contains("处理状态"));
+    QCOMPARE(read->text("来文字号"), QStringLiteral("府'1"));
+    QCOMPARE(read->integer("来文份数"), 3);
+    QCOMPARE(read->integer("来文页数"), 12);
+    QCOMPARE(read->date("来文时间"), QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::UTC));
+    QCOMPARE(read->date("存档时间"), DateText::nullDate()); // never written
+    QCOMPARE(read->date("no such column"), DateText::nullDate());
+
+    Document changes;
+    changes.set("来文标题", QStringLiteral("更正"));
+    changes.set("来文份数", qint32(5));
+    changes.set("存档时间", QDateTime(QDate(2026, 3, 6), QTime(17, 45), Qt::UTC));
+    Document before;
+    QVERIFY(Documents::update(reg.db, "202600001", changes, &before).isStored());
+    QCOMPARE(before.text("来文标题"), QStringLiteral("通知"));
+    const std::optional<Document> after = Documents::find(reg.db, "202600001");
+    QCOMPARE(after->text("来文标题"), QStringLiteral("更正"));
+    QCOMPARE(after->integer("来文份数"), 5);
+    QCOMPARE(after->date("存档时间"), QDateTime(QDate(2026, 3, 6), QTime(0, 0), Qt::UTC)); // the day only
+    QCOMPARE(after->text("来文字号"), QStringLiteral("府'1"));
+    QCOMPARE(after->integer("来文页数"), 12);
+    QCOMPARE(after->date("来文时间"), read->date("来文时间"));
+    QCOMPARE(after->state, QStringLiteral("已签拟办"));
 }
 
 void TablesTest::removeTakesTheHandOvers()
@@ -201,7 +247,7 @@ void TablesTest::handOvers()
 
     Recordset list;
     list.bind(&reg.db);
-    HandOvers::openList(list, doc);
+    list.open(HandOvers::listQuery(doc));
     QCOMPARE(list.recordCount(), 2);
     QCOMPARE(list.text("传阅序号"), QStringLiteral("3a")); // the highest 传阅序号 first
     list.close();
