@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "platform/window_parts.h"
 #include "records/record_store.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
 #include <QLabel>
 #include <QLineEdit>

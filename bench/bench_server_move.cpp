@@ -6,9 +6,9 @@
 //   build/bench/bench_server_move [documents] [hand-overs per document]
 #include "bench/bench_register.h"
 #include "platform/settings.h"
-#include "records/backup.h"
+#include "records/copy/backup.h"
 #include "records/connection.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 #include "tests/support/private_server.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "tables/documents.h"

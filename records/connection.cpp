@@ -1,6 +1,6 @@
 #include "records/connection.h"
 
-#include "records/pg_engine.h"
+#include "records/server/pg_engine.h"
 
 Connection::Connection() : engine_(records::makeDefaultEngine()) {}
 

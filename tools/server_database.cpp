@@ -2,8 +2,8 @@
 
 #include "records/connection.h"
 #include "records/recordset.h"
-#include "records/restore.h"
-#include "records/table_layout.h"
+#include "records/copy/restore.h"
+#include "records/copy/table_layout.h"
 #include "tools/register_copy.h"
 #include "tools/shipped_database.h"
 

@@ -1,7 +1,7 @@
 // Values written to the database file and read back: the engine behind the windows and
 // the whole-file handle of backup and restore store every kind of value alike.
-#include "records/file_handle.h"
-#include "records/sqlcipher_engine.h"
+#include "records/file/file_handle.h"
+#include "records/file/sqlcipher_engine.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "records/sqlcipher_engine.h"
+#include "records/file/sqlcipher_engine.h"
 
-#include "records/jet_dialect.h"
-#include "records/sql_text.h"
-#include "records/text_rules.h"
+#include "records/text/jet_dialect.h"
+#include "records/text/sql_text.h"
+#include "records/text/text_rules.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "records/pg_engine.h"
+#include "records/server/pg_engine.h"
 
-#include "records/pg_dialect.h"
+#include "records/text/pg_dialect.h"
 
 #include <QRegularExpression>
 #include <QVector>

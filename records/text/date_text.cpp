@@ -1,4 +1,4 @@
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "records/row_appender.h"
+#include "records/copy/row_appender.h"
 
 #include "records/ado_types.h"
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/engine.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 #include <QDateTime>
 

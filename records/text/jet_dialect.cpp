@@ -1,6 +1,6 @@
-#include "records/jet_dialect.h"
+#include "records/text/jet_dialect.h"
 
-#include "records/sql_tokens.h"
+#include "records/text/sql_tokens.h"
 
 #include <QVector>
 

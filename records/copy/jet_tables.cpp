@@ -1,9 +1,9 @@
-#include "records/jet_tables.h"
+#include "records/copy/jet_tables.h"
 
 #include "records/ado_types.h"
-#include "records/file_handle.h"
-#include "records/jet_source.h"
-#include "records/sql_text.h"
+#include "records/file/file_handle.h"
+#include "records/copy/jet_source.h"
+#include "records/text/sql_text.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "records/row_stream.h"
+#include "records/copy/row_stream.h"
 
 #include "records/ado_types.h"
 #include "records/connection.h"

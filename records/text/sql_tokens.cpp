@@ -1,6 +1,6 @@
-#include "records/sql_tokens.h"
+#include "records/text/sql_tokens.h"
 
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QRegularExpression>
 

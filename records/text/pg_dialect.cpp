@@ -1,8 +1,8 @@
-#include "records/pg_dialect.h"
+#include "records/text/pg_dialect.h"
 
-#include "records/jet_dialect.h"
-#include "records/sql_tokens.h"
-#include "records/text_rules.h"
+#include "records/text/jet_dialect.h"
+#include "records/text/sql_tokens.h"
+#include "records/text/text_rules.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 namespace SqlText {
 

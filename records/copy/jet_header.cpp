@@ -1,4 +1,4 @@
-#include "records/jet_header.h"
+#include "records/copy/jet_header.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "records/pg_engine.h"
+#include "records/server/pg_engine.h"
 
 #include "records/schema.h"
 

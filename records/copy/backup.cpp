@@ -1,11 +1,11 @@
-#include "records/backup.h"
+#include "records/copy/backup.h"
 
 #include "records/connection.h"
-#include "records/file_handle.h"
-#include "records/restore.h"
-#include "records/sql_text.h"
-#include "records/sqlcipher_engine.h"
-#include "records/table_layout.h"
+#include "records/file/file_handle.h"
+#include "records/copy/restore.h"
+#include "records/text/sql_text.h"
+#include "records/file/sqlcipher_engine.h"
+#include "records/copy/table_layout.h"
 
 #include <QDir>
 #include <QFileInfo>

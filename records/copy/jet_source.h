@@ -4,7 +4,7 @@
 // numbers them), and its rows. Text comes back exact (Jet 4 UCS-2, plain or in its
 // compressed form; Jet 3 in code page 936), dates in the register's one stored form,
 // long values whole, nulls as nulls. Only records/ uses this.
-#include "records/jet_header.h"
+#include "records/copy/jet_header.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "records/jet_source.h"
+#include "records/copy/jet_source.h"
 
 #include "records/ado_types.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QFile>
 #include <QFileInfo>

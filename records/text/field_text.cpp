@@ -1,7 +1,7 @@
-#include "records/field_text.h"
+#include "records/text/field_text.h"
 
 #include "records/ado_types.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
-#include "records/file_handle.h"
-#include "records/restore_rules.h"
-#include "records/restore_source.h"
+#include "records/file/file_handle.h"
+#include "records/copy/restore_rules.h"
+#include "records/copy/restore_source.h"
 #include "records/schema.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "records/table_layout.h"
+#include "records/copy/table_layout.h"
 
 #include "records/schema.h"
 

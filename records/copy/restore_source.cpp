@@ -1,10 +1,10 @@
-#include "records/restore_source.h"
+#include "records/copy/restore_source.h"
 
-#include "records/file_handle.h"
-#include "records/jet_header.h"
-#include "records/jet_source.h"
-#include "records/jet_tables.h"
-#include "records/sql_text.h"
+#include "records/file/file_handle.h"
+#include "records/copy/jet_header.h"
+#include "records/copy/jet_source.h"
+#include "records/copy/jet_tables.h"
+#include "records/text/sql_text.h"
 
 #include <QFile>
 

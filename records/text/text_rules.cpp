@@ -1,4 +1,4 @@
-#include "records/text_rules.h"
+#include "records/text/text_rules.h"
 
 #include <array>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "records/file_handle.h"
+#include "records/file/file_handle.h"
 
-#include "records/sql_text.h"
-#include "records/sqlcipher_engine.h"
+#include "records/text/sql_text.h"
+#include "records/file/sqlcipher_engine.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "records/restore_rules.h"
+#include "records/copy/restore_rules.h"
 
 #include "records/ado_types.h"
-#include "records/file_handle.h"
+#include "records/file/file_handle.h"
 #include "records/password.h"
 #include "records/schema.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 #include <QPair>
 

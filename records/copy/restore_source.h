@@ -3,7 +3,7 @@
 // of one schema on a handle: one of the register's own files attached with the
 // database password, or an Access file whose tables libmdb reads. The copy statements
 // and value rules then read both alike. Only records/ uses this.
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 // Restore into the register kept on a server: the source file is read row by row and
 // its rows are sent in batches, one column array per column and statement, so a large
 // register takes a few hundred round trips, not one per row.
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
 #include "records/ado_types.h"
 #include "records/connection.h"
-#include "records/date_text.h"
-#include "records/file_handle.h"
-#include "records/restore_rules.h"
-#include "records/restore_source.h"
-#include "records/sql_text.h"
-#include "records/table_layout.h"
+#include "records/text/date_text.h"
+#include "records/file/file_handle.h"
+#include "records/copy/restore_rules.h"
+#include "records/copy/restore_source.h"
+#include "records/text/sql_text.h"
+#include "records/copy/table_layout.h"
 
 #include <cmath>
 
