@@ -161,6 +161,8 @@ bool applyKey(sqlite3 *db, const QString &path, const QString &password)
     return false;
 }
 
+SqlCipherEngine::SqlCipherEngine(const QString &path, const QString &password) { open(path, password); }
+
 SqlCipherEngine::~SqlCipherEngine() { close(); }
 
 bool SqlCipherEngine::open(const QString &path, const QString &password)
@@ -385,6 +387,11 @@ bool SqlCipherEngine::createFile(const QString &path, const QString &password)
     return ok;
 }
 
-std::unique_ptr<Engine> makeDefaultEngine() { return std::make_unique<SqlCipherEngine>(); }
+std::unique_ptr<Engine> openFile(const QString &path, const QString &password)
+{
+    return std::make_unique<SqlCipherEngine>(path, password);
+}
+
+std::unique_ptr<Engine> nothingOpen() { return std::make_unique<SqlCipherEngine>(); }
 
 } // namespace records

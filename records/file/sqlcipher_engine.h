@@ -9,8 +9,11 @@ namespace records {
 // The embedded engine: an SQLCipher file opened with the database password as key.
 class SqlCipherEngine : public Engine {
 public:
+    // Nothing open.
+    SqlCipherEngine() = default;
+    // Opens the existing file `path` with its password (see openFile()).
+    SqlCipherEngine(const QString &path, const QString &password);
     ~SqlCipherEngine() override;
-    bool open(const QString &path, const QString &password) override;
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     QString translate(const QString &accessSql) const override;
@@ -24,12 +27,19 @@ public:
     bool checkWholeFile() override;
     // The file has one writer at a time: the write lock, taken at once, covers every key.
     bool beginLocked(const QString &key) override;
+    QString failureReason() const override { return {}; }
+    QString file() const override { return file_; }
+    // A copy of the file made by the engine itself, under the same key.
+    Backup::Result copyOut(const QString &password, const QString &target) override;
+    // Copies through a handle of its own on the file, which holds the file's write lock.
+    std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
 
     // Creates a new, empty encrypted file; used only by the tool that makes the
     // shipped database and by test fixtures.
     static bool createFile(const QString &path, const QString &password);
 
 private:
+    bool open(const QString &path, const QString &password);
     // The engine's own statement for `sql`; null when it is refused or no file is open.
     sqlite3_stmt *compile(const QString &sql);
     // Keeps the engine's message for the failure just met.

@@ -185,13 +185,13 @@ QString firstWords(const QString &sql, int n)
 
 } // namespace
 
+PgEngine::PgEngine(const ServerSettings &server, bool requireRegister) { openServer(server, requireRegister); }
+
 PgEngine::~PgEngine() { close(); }
 
-bool PgEngine::open(const QString &, const QString &)
+std::unique_ptr<Engine> connectServer(const ServerSettings &server, bool requireRegister)
 {
-    close();
-    lastError_ = QStringLiteral("the register is kept on a server, not in a file");
-    return false;
+    return std::make_unique<PgEngine>(server, requireRegister);
 }
 
 void PgEngine::close()

@@ -15,13 +15,9 @@ namespace records {
 // identity; results never show it.
 class PgEngine : public Engine {
 public:
+    // Connects to a database of the server (see connectServer()).
+    PgEngine(const ServerSettings &server, bool requireRegister);
     ~PgEngine() override;
-    // The server is not a file: open() always fails; use openServer().
-    bool open(const QString &path, const QString &password) override;
-    // Connects to a database of the server. With `requireRegister`, a database that
-    // lacks one of the register's five tables is refused (the programs never create
-    // tables; the schema maker and the move tool connect to empty databases).
-    bool openServer(const ServerSettings &server, bool requireRegister = false);
     void close() override;
     bool isOpen() const override;
     QString translate(const QString &accessSql) const override;
@@ -36,6 +32,13 @@ public:
     bool checkWholeFile() override { return isOpen(); }
     // An advisory lock of the server on `key`, held until the transaction ends.
     bool beginLocked(const QString &key) override;
+    QString failureReason() const override { return lastError_; }
+    QString file() const override { return {}; }
+    // Every table read in one read-only snapshot, page by page, into a new file.
+    Backup::Result copyOut(const QString &password, const QString &target) override;
+    // Copies inside the connection's transaction (a savepoint of it), rows sent in
+    // batches; the tables are locked against other workstations' writes.
+    std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
 
     // The declared type of column `column` (from 1) of table `table` (an oid), as the
     // catalog names it; read once per table and connection.
@@ -47,6 +50,7 @@ public:
     void aboutToSend();
 
 private:
+    bool openServer(const ServerSettings &server, bool requireRegister);
     PGresult *exec(const QString &sql, const QVariantList &values);
     bool runOne(const QString &sql, const QVariantList &values);
     // True when a statement may be sent: a connection found gone earlier is tried

@@ -65,8 +65,8 @@ void FileValuesTest::everyKindStoredAlikeByEngineAndHandle()
         const QString path = dir.filePath(QString::fromLatin1(writer) + QStringLiteral(".db"));
         QVERIFY(records::SqlCipherEngine::createFile(path, kPassword));
         if (QByteArray(writer) == "engine") {
-            records::SqlCipherEngine engine;
-            QVERIFY(engine.open(path, kPassword));
+            records::SqlCipherEngine engine(path, kPassword);
+            QVERIFY(engine.isOpen());
             QVERIFY(engine.run(QStringLiteral("CREATE TABLE t (v)")));
             for (const auto &c : cases)
                 QVERIFY2(engine.run(QStringLiteral("INSERT INTO t VALUES (?)"), {c.given}), c.name);
