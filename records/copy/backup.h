@@ -2,6 +2,8 @@
 // A copy of the database file taken while the program has it open.
 #include <QString>
 
+#include <functional>
+
 class Connection;
 
 namespace Backup {
@@ -22,11 +24,16 @@ enum class Result {
 // is not copied, so a backup never looks sound when it is not.
 Result copyDatabase(const QString &source, const QString &password, const QString &target);
 
-// The same backup of the register kept on the server `server` is connected to: a new
-// encrypted file with the layout of the program's own database file, encrypted with
-// `password`, holding every row of the five tables as one snapshot of the server
-// read in one read-only transaction. Written beside the target and renamed into
-// place when complete; SourceUnreadable when the server cannot be read at all.
-Result copyServer(Connection &server, const QString &password, const QString &target);
+// The same backup of the register `source` is connected to, wherever it is kept: a
+// new encrypted file with the layout of the program's own database file, encrypted
+// with `password`, holding every row of the five tables as one consistent state of
+// the register. Written beside the target and renamed into place when complete;
+// SourceUnreadable when the register cannot be read at all.
+Result copy(Connection &source, const QString &password, const QString &target);
+
+// For the engines: writes a new file through `write`, which is given a free name beside
+// `target` to create it at, and puts the file at the target when `write` is Done; no
+// file is left behind otherwise.
+Result writeBeside(const QString &target, const std::function<Result(const QString &partial)> &write);
 
 } // namespace Backup

@@ -1,60 +1,19 @@
 #include "records/copy/restore.h"
 
-#include "records/file/file_handle.h"
+#include "records/connection.h"
+#include "records/copy/copy_in.h"
 #include "records/copy/restore_rules.h"
 #include "records/copy/restore_source.h"
+#include "records/file/file_handle.h"
 #include "records/schema.h"
-#include "records/text/sql_text.h"
 
 #include <QFileInfo>
-#include <QList>
-#include <QPair>
 
-#include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 
 namespace Restore {
 
 namespace {
-
-constexpr qint64 kProgressEvery = 1000;
-
-// What the row counter of the copy reports to.
-struct RowCounter {
-    const Progress *progress = nullptr;
-    int table = 0;
-    qint64 done = 0;
-    qint64 total = 0;
-};
-
-// velmora_row(): true for every row, counting the rows the copy reads.
-void countRow(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    auto *c = static_cast<RowCounter *>(sqlite3_user_data(ctx));
-    if (++c->done % kProgressEvery == 0 && c->progress && *c->progress)
-        (*c->progress)(c->table, c->done, c->total);
-    sqlite3_result_int(ctx, 1);
-}
-
-// INSERT INTO main.T (matched columns) SELECT (their values) FROM the source's T;
-// empty when no column can be copied.
-QString copyStatement(records::FileHandle &db, const QString &table)
-{
-    QStringList targetColumns, names, values;
-    for (const auto &[name, declared] : db.columns(QStringLiteral("main"), table)) {
-        (void)declared;
-        targetColumns << name;
-    }
-    for (const Rules::CopiedColumn &c : Rules::matchedColumns(db, Source::schema(), table, targetColumns)) {
-        names << SqlText::quotedName(c.name);
-        values << c.value;
-    }
-    if (names.isEmpty())
-        return {};
-    const QString from = Source::schema() + QLatin1Char('.') + SqlText::quotedName(table);
-    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 WHERE velmora_row()")
-        .arg(SqlText::quotedName(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), from);
-}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -66,35 +25,39 @@ bool sameFile(const QString &a, const QString &b)
 
 Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
-// Fills every table from the attached source inside the open transaction.
-Outcome copyAll(records::FileHandle &db, Source::Attached &source, const Progress &progress)
+// Empties every table and fills it from the attached source, inside what lockTables opened.
+Outcome copyTables(CopyIn &in, Source::Attached &source, const Progress &progress)
 {
     for (const QString &table : tableOrder())
-        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(SqlText::quotedName(table))))
+        if (!in.empty(table))
             return fail(Status::CopyFailed, table);
-    RowCounter counter;
-    counter.progress = &progress;
-    sqlite3_create_function(db.db(), "velmora_row", 0, SQLITE_UTF8, &counter, countRow, nullptr, nullptr);
-    for (int i = 0; i < tableOrder().size(); ++i) {
-        const QString &table = tableOrder()[i];
-        counter = {&progress, i, 0, source.rowCount(db, table)};
-        if (progress)
-            progress(i, 0, counter.total);
-        QString sql = copyStatement(db, table);
-        bool ok = true;
-        if (sql.isEmpty()) { // no column in common: each source row still gives a row of defaults
-            sql = QStringLiteral("INSERT INTO main.%1 DEFAULT VALUES").arg(SqlText::quotedName(table));
-            for (qint64 r = 0; ok && r < counter.total; ++r)
-                ok = db.exec(sql);
-        } else {
-            ok = db.exec(sql);
-        }
-        if (!ok)
-            return fail(Status::CopyFailed, table);
-        if (progress)
-            progress(i, counter.total, counter.total);
-    }
+    for (int i = 0; i < tableOrder().size(); ++i)
+        if (!in.fill(i, source, progress) || !in.setNumbering(tableOrder()[i]))
+            return fail(Status::CopyFailed, tableOrder()[i]);
     return {};
+}
+
+// The copy from a checked source through the receiving side `engine` makes.
+Outcome copyChecked(records::Engine &engine, const QString &source, const QString &password, const Progress &progress)
+{
+    const std::unique_ptr<CopyIn> in = engine.copyIn(password);
+    Outcome outcome = in->open();
+    if (outcome.status != Status::Done)
+        return outcome;
+    Rules::installPasswordRule(in->reader());
+    Source::Attached attached;
+    outcome = attached.attach(in->reader(), source, password);
+    if (outcome.status != Status::Done)
+        return outcome;
+    outcome = in->lockTables(tableOrder());
+    if (outcome.status == Status::Done)
+        outcome = copyTables(*in, attached, progress);
+    if (outcome.status == Status::Done && !in->finish(true))
+        outcome = fail(Status::CopyFailed, tableOrder().constLast());
+    else if (outcome.status != Status::Done)
+        in->finish(false);
+    attached.detach(in->reader());
+    return outcome;
 }
 
 } // namespace
@@ -135,30 +98,39 @@ Outcome checkSource(const QString &source, const QString &target, const QString 
     return {};
 }
 
+QStringList tableQueries()
+{
+    QStringList queries;
+    for (const QString &table : tableOrder())
+        queries << QStringLiteral("select * from ") + table;
+    return queries;
+}
+
+Outcome run(const QString &source, Connection &target, const QString &password, const Progress &progress)
+{
+    records::Engine &engine = *target.engine();
+    const Outcome checked = checkSource(source, engine.file(), password);
+    if (checked.status != Status::Done)
+        return checked;
+    if (!target.isConnected())
+        return fail(Status::TargetUnavailable);
+    return copyChecked(engine, source, password, progress);
+}
+
 Outcome run(const QString &source, const QString &target, const QString &password, const Progress &progress)
 {
     const Outcome checked = checkSource(source, target, password);
     if (checked.status != Status::Done)
         return checked;
-    records::FileHandle db;
-    if (db.open(target, password) != records::FileHandle::Opened::Ok)
+    const std::unique_ptr<records::Engine> engine = records::openFile(target, password);
+    if (!engine->isOpen())
         return fail(Status::TargetUnavailable);
-    Rules::installPasswordRule(db);
-    Source::Attached attached;
-    Outcome outcome = attached.attach(db, source, password);
-    if (outcome.status != Status::Done)
-        return outcome;
-    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        outcome = fail(Status::TargetUnavailable);
-    else {
-        outcome = copyAll(db, attached, progress);
-        if (outcome.status == Status::Done && !db.exec(QStringLiteral("COMMIT")))
-            outcome = fail(Status::CopyFailed, tableOrder().constLast());
-        if (outcome.status != Status::Done)
-            db.exec(QStringLiteral("ROLLBACK"));
-    }
-    attached.detach(db);
-    return outcome;
+    return copyChecked(*engine, source, password, progress);
+}
+
+Outcome copyInto(const QString &source, const QString &password, Connection &target, const Progress &progress)
+{
+    return copyChecked(*target.engine(), source, password, progress);
 }
 
 } // namespace Restore

@@ -12,6 +12,9 @@ namespace Restore {
 // The five tables, in the order they are emptied and filled.
 const QStringList &tableOrder();
 
+// The copy queries of the restore window, one for each table of tableOrder().
+QStringList tableQueries();
+
 enum class Status {
     Done,
     SourceMissing,  // no file at the source path
@@ -45,26 +48,23 @@ using Progress = std::function<void(int table, qint64 rowsDone, qint64 rowsTotal
 // of the five tables).
 Outcome checkSource(const QString &source, const QString &target, const QString &password);
 
-// Checks the source as above and then, in one transaction on `target`, empties the five
-// tables and fills them from the source. Columns are matched by name; each value is
-// copied by the type of its source column (text, double, date, 32-bit integer, bytes,
-// boolean; other types are left to the column's default); key values are kept; a
-// 用户密码 that is not a hash is stored as the hash of its text. Nothing is changed
-// unless the whole copy succeeds.
+// Checks the source as above and then, all or nothing, empties the five tables of the
+// register `target` is connected to (its file, or the server it is kept on) and fills
+// them from the source. Columns are matched by name; each value is copied by the type
+// of its source column (text, double, date, 32-bit integer, bytes, boolean; other
+// types are left to the column's default); key values are kept; a 用户密码 that is not
+// a hash is stored as the hash of its text; the numbering of 用户编号, 单位编号 and
+// 记录顺序 goes on past the greatest value stored. No other writer gets in meanwhile;
+// nothing is changed unless the whole copy succeeds.
+Outcome run(const QString &source, Connection &target, const QString &password, const Progress &progress = {});
+
+// The same restore into the database file `target`, opened with `password`.
 Outcome run(const QString &source, const QString &target, const QString &password, const Progress &progress = {});
 
-// The same restore into the register kept on the server that `server` is connected
-// to: the source is checked as above, then, in one server transaction, the five
-// tables are emptied and filled with the same value rules, rows sent in batches; the
-// numbering of 用户编号, 单位编号, 记录顺序 and of the hidden row identity goes on
-// past the greatest value stored. Nothing is changed unless the whole copy succeeds.
-Outcome runOnServer(const QString &source, Connection &server, const QString &password,
-                    const Progress &progress = {});
-
-// The copy itself, inside a transaction the caller has opened on `server` and ends:
-// empties the five tables and fills them from `source` (already checked). The caller
-// rolls back when it fails. Moving a register onto a server uses this too.
-Outcome copyIntoServer(const QString &source, const QString &password, Connection &server,
-                       const Progress &progress = {});
+// The copy itself, from a source already checked: as run() does it, but on a server
+// inside the transaction the caller has opened on `target` and ends (moving a
+// register onto a server lays out its tables and fills them in one transaction). The
+// caller rolls back when it fails.
+Outcome copyInto(const QString &source, const QString &password, Connection &target, const Progress &progress = {});
 
 } // namespace Restore

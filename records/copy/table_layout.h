@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Connection;
+
 namespace TableLayout {
 
 // The statements that lay out the tables and indexes in a new encrypted file.
@@ -15,6 +17,10 @@ const QStringList &fileStatements();
 // domains and order functions the server's dialect relies on, then the tables with
 // their hidden row identity "rowid", then the indexes.
 const QStringList &serverStatements();
+
+// True when the server database `db` is connected to keeps its text as UTF-8, which
+// the register needs (the move tool lays out only such a database).
+bool storesUtf8(Connection &db);
 
 // The numbered columns of `table` that the engine fills in when a row leaves them
 // out (用户编号, 单位编号, 记录顺序); on the server each is an identity, as is rowid.

@@ -1,10 +1,11 @@
-// Restore into the register kept on a server: the source file is read row by row and
-// its rows are sent in batches, one column array per column and statement, so a large
+// The server engine's side of a restore: the source file is read row by row and its
+// rows are sent in batches, one column array per column and statement, so a large
 // register takes a few hundred round trips, not one per row.
-#include "records/copy/restore.h"
+#include "records/server/pg_engine.h"
+
+#include "records/copy/copy_in.h"
 
 #include "records/ado_types.h"
-#include "records/connection.h"
 #include "records/text/date_text.h"
 #include "records/file/file_handle.h"
 #include "records/copy/restore_rules.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kBatchRows = 2000;
 const QString kRowId = QStringLiteral("rowid");
+const QString kSavepoint = QStringLiteral("velmora_restore");
 
 Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
@@ -198,61 +200,71 @@ bool renumber(records::Engine *server, const QString &table)
     return true;
 }
 
+// A restore into the server: the source is attached to a handle in memory and read
+// row by row, inside a savepoint of the connection's transaction (one of its own when
+// none is open).
+class PgCopyIn : public CopyIn {
+public:
+    explicit PgCopyIn(records::Engine *server) : server_(server) {}
+
+    Outcome open() override { return src_.openInMemory() ? Outcome() : fail(Status::SourceUnreadable); }
+    records::FileHandle &reader() override { return src_; }
+    Outcome lockTables(const QStringList &tables) override;
+    bool empty(const QString &table) override
+    {
+        return server_->run(QStringLiteral("DELETE FROM %1").arg(quotedName(table)));
+    }
+    bool fill(int index, Source::Attached &source, const Progress &progress) override
+    {
+        return fillTable(src_, source, server_, index, progress);
+    }
+    bool setNumbering(const QString &table) override { return renumber(server_, table); }
+    bool finish(bool keep) override;
+
+private:
+    records::Engine *server_;
+    records::FileHandle src_;
+    bool saved_ = false; // the savepoint is set
+};
+
 // No other workstation writes meanwhile (their writes wait; reading goes on). One that
 // holds its transaction open too long makes the restore give up, as a file in use does.
-Outcome lockAndEmpty(records::Engine *server)
+Outcome PgCopyIn::lockTables(const QStringList &tables)
 {
-    QStringList all;
-    for (const QString &table : tableOrder())
-        all << quotedName(table);
-    if (!server->run(QStringLiteral("SET LOCAL lock_timeout = '10s'")) ||
-        !server->run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(all.join(QLatin1Char(',')))))
+    if (!server_->isOpen() || !server_->run(QStringLiteral("SAVEPOINT %1").arg(kSavepoint)))
         return fail(Status::TargetUnavailable);
-    for (const QString &table : tableOrder())
-        if (!server->run(QStringLiteral("DELETE FROM %1").arg(quotedName(table))))
-            return fail(Status::CopyFailed, table);
+    saved_ = true;
+    // One read of the source: every table from the same state of the file.
+    if (!src_.exec(QStringLiteral("BEGIN")))
+        return fail(Status::SourceUnreadable);
+    QStringList all;
+    for (const QString &table : tables)
+        all << quotedName(table);
+    if (!server_->run(QStringLiteral("SET LOCAL lock_timeout = '10s'")) ||
+        !server_->run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(all.join(QLatin1Char(',')))))
+        return fail(Status::TargetUnavailable);
     return {};
+}
+
+bool PgCopyIn::finish(bool keep)
+{
+    src_.exec(QStringLiteral(keep ? "COMMIT" : "ROLLBACK"));
+    if (!saved_)
+        return !keep;
+    saved_ = false;
+    if (keep && server_->run(QStringLiteral("RELEASE %1").arg(kSavepoint)))
+        return true;
+    server_->run(QStringLiteral("ROLLBACK TO %1").arg(kSavepoint));
+    server_->run(QStringLiteral("RELEASE %1").arg(kSavepoint));
+    return !keep;
 }
 
 } // namespace
 
-Outcome copyIntoServer(const QString &source, const QString &password, Connection &server, const Progress &progress)
-{
-    records::FileHandle src;
-    Source::Attached attached;
-    if (!src.openInMemory())
-        return fail(Status::SourceUnreadable);
-    const Outcome opened = attached.attach(src, source, password);
-    if (opened.status != Status::Done)
-        return opened;
-    Rules::installPasswordRule(src);
-    // One read of the source: every table from the same state of the file.
-    if (!src.exec(QStringLiteral("BEGIN")))
-        return fail(Status::SourceUnreadable);
-    records::Engine *e = server.engine();
-    const Outcome emptied = lockAndEmpty(e);
-    if (emptied.status != Status::Done)
-        return emptied;
-    for (int i = 0; i < tableOrder().size(); ++i)
-        if (!fillTable(src, attached, e, i, progress) || !renumber(e, tableOrder()[i]))
-            return fail(Status::CopyFailed, tableOrder()[i]);
-    src.exec(QStringLiteral("COMMIT"));
-    return {};
-}
-
-Outcome runOnServer(const QString &source, Connection &server, const QString &password, const Progress &progress)
-{
-    const Outcome checked = checkSource(source, QString(), password);
-    if (checked.status != Status::Done)
-        return checked;
-    if (!server.isConnected() || !server.begin())
-        return fail(Status::TargetUnavailable);
-    Outcome outcome = copyIntoServer(source, password, server, progress);
-    if (outcome.status == Status::Done && !server.commit())
-        outcome = fail(Status::CopyFailed, tableOrder().constLast());
-    if (outcome.status != Status::Done)
-        server.rollback();
-    return outcome;
-}
-
 } // namespace Restore
+
+namespace records {
+
+std::unique_ptr<Restore::CopyIn> PgEngine::copyIn(const QString &) { return std::make_unique<Restore::PgCopyIn>(this); }
+
+} // namespace records
