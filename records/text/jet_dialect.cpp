@@ -1,6 +1,6 @@
 #include "records/text/jet_dialect.h"
 
-#include "records/text/sql_tokens.h"
+#include "records/text/order_terms.h"
 
 #include <QVector>
 
@@ -10,77 +10,23 @@ using namespace SqlTokens;
 
 namespace {
 
-// One ORDER BY list being read, at one depth of parentheses.
-struct OrderList {
-    bool active = false;
-    int termEnd = -1;        // the last token of the term's expression
-    bool collated = false;   // the term names its own collation
-    bool afterNulls = false; // "nulls" read: "first" or "last" follows
-};
-
-// Gives the term that just ended the code page 936 collation, right after its
-// expression (before ASC, DESC, NULLS FIRST and comments).
-void finishTerm(QVector<Token> &toks, OrderList &o)
+// Gives a term the code page 936 collation, right after its expression (before ASC,
+// DESC, NULLS FIRST and comments), unless it names its own.
+void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool)
 {
-    if (o.active && o.termEnd >= 0 && !o.collated)
-        toks[o.termEnd].text += QStringLiteral(" COLLATE CP936");
-    o.termEnd = -1;
-    o.collated = false;
-    o.afterNulls = false;
+    if (!term.collated)
+        toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 
-// Reads one token of an ORDER BY list at its own depth.
-void readOrderToken(QVector<Token> &toks, int i, OrderList &o)
-{
-    const Token &t = toks[i];
-    if (t.text == QLatin1String(",")) {
-        finishTerm(toks, o);
-    } else if (isWord(t, "limit") || isWord(t, "offset") || t.text == QLatin1String(";")) {
-        finishTerm(toks, o);
-        o.active = false;
-    } else if (isWord(t, "collate")) {
-        o.collated = true;
-    } else if (isWord(t, "nulls")) {
-        o.afterNulls = true;
-    } else if (isWord(t, "asc") || isWord(t, "desc") || o.afterNulls || isBlank(t)) {
-        // modifiers and blanks after the term's expression
-    } else {
-        o.termEnd = i;
-    }
-}
-
-// One pass over the tokens, with one ORDER BY state per depth of parentheses, so the
-// work grows with the length of the text only.
 void translateTokens(QVector<Token> &toks)
 {
-    QVector<OrderList> lists(1);
-    for (int i = 0; i < toks.size(); ++i) {
-        Token &t = toks[i];
-        if (t.kind == Kind::DateLiteral)
-            t.text = dateLiteral(t.text);
-        if (t.text == QLatin1String("(")) {
-            if (lists.last().active && !lists.last().afterNulls)
-                lists.last().termEnd = i;
-            lists.append(OrderList());
-        } else if (t.text == QLatin1String(")") && lists.size() > 1) {
-            finishTerm(toks, lists.last());
-            lists.removeLast();
-            if (lists.last().active && !lists.last().afterNulls)
-                lists.last().termEnd = i;
-        } else if (lists.last().active) {
-            readOrderToken(toks, i, lists.last());
-        } else if (isWord(t, "delete")) {
-            dropDeleteStar(toks, i);
-        } else if (isWord(t, "order")) {
-            const int by = nextSolid(toks, i + 1);
-            if (by < toks.size() && isWord(toks[by], "by")) {
-                lists.last() = OrderList();
-                lists.last().active = true;
-                i = by;
-            }
-        }
-    }
-    finishTerm(toks, lists.last());
+    walkOrderLists(
+        toks,
+        [](QVector<Token> &all, int i) {
+            if (all[i].kind == Kind::DateLiteral)
+                all[i].text = dateLiteral(all[i].text);
+        },
+        finishTerm);
 }
 
 } // namespace

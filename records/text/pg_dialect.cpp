@@ -1,7 +1,7 @@
 #include "records/text/pg_dialect.h"
 
 #include "records/text/jet_dialect.h"
-#include "records/text/sql_tokens.h"
+#include "records/text/order_terms.h"
 #include "records/text/text_rules.h"
 
 #include <QVector>
@@ -12,17 +12,6 @@ using namespace SqlTokens;
 
 namespace {
 
-// One ORDER BY list being read, at one depth of parentheses.
-struct OrderList {
-    bool active = false;
-    int termStart = -1;      // the first token of the term's expression
-    int termEnd = -1;        // its last token
-    int lastWord = -1;       // the last token of the term with its modifiers
-    bool descending = false;
-    bool nullsGiven = false; // the term says where nulls go
-    bool afterNulls = false; // "nulls" read: "first" or "last" follows
-};
-
 bool isPlainNumber(const QVector<Token> &toks, int from, int to)
 {
     if (from != to || toks[from].kind != Kind::Word)
@@ -32,53 +21,12 @@ bool isPlainNumber(const QVector<Token> &toks, int from, int to)
     return ok;
 }
 
-// The term that just ended gets its code page 936 key and the embedded engine's place
-// for nulls. A term that is a column number stays as written.
-void finishTerm(QVector<Token> &toks, OrderList &o)
+// The index of the last token before i that is not a blank or comment; -1 if none.
+int previousSolid(const QVector<Token> &toks, int i)
 {
-    if (o.active && o.termEnd >= 0 && !isPlainNumber(toks, o.termStart, o.termEnd)) {
-        toks[o.termStart].text.prepend(QStringLiteral("velmora_order("));
-        toks[o.termEnd].text += QLatin1Char(')');
-        if (!o.nullsGiven)
-            toks[o.lastWord].text += o.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    while (--i >= 0 && isBlank(toks[i])) {
     }
-    const bool active = o.active;
-    o = OrderList();
-    o.active = active;
-}
-
-void noteExpression(OrderList &o, int i)
-{
-    if (o.termStart < 0)
-        o.termStart = i;
-    o.termEnd = i;
-    o.lastWord = i;
-}
-
-bool endsOrderList(const Token &t)
-{
-    return isWord(t, "limit") || isWord(t, "offset") || t.text == QLatin1String(";");
-}
-
-// Reads one token of an ORDER BY list at its own depth.
-void readOrderToken(QVector<Token> &toks, int i, OrderList &o)
-{
-    const Token &t = toks[i];
-    if (t.text == QLatin1String(",")) {
-        finishTerm(toks, o);
-    } else if (endsOrderList(t)) {
-        finishTerm(toks, o);
-        o.active = false;
-    } else if (isBlank(t)) {
-    } else if (isWord(t, "nulls")) {
-        o.afterNulls = o.nullsGiven = true;
-        o.lastWord = i;
-    } else if (o.afterNulls || isWord(t, "asc") || isWord(t, "desc")) {
-        o.descending = o.descending || isWord(t, "desc");
-        o.lastWord = i;
-    } else {
-        noteExpression(o, i);
-    }
+    return i;
 }
 
 // The text inside a quoted literal token, its doubled quotes made single.
@@ -104,58 +52,29 @@ void translateLike(QVector<Token> &toks, int i, int previousSolid)
     toks[i].text.prepend(QStringLiteral("::text "));
 }
 
-// One pass over the tokens, with one ORDER BY state per depth of parentheses.
-// `tieBreak`, when not empty, is added as the last term of the statement's own ORDER BY.
+// Date literals and LIKE are rewritten, and each ORDER BY term gets its code page 936
+// key and the embedded engine's place for nulls (a term that is a column number stays as
+// written). `tieBreak`, when not empty, is added as the last term of the statement's
+// own ORDER BY.
 void translateTokens(QVector<Token> &toks, const QString &tieBreak)
 {
-    QVector<OrderList> lists(1);
-    auto finishOuter = [&](OrderList &o) {
-        if (o.active && o.termEnd >= 0 && !tieBreak.isEmpty()) {
-            const int last = o.lastWord;
-            finishTerm(toks, o);
-            toks[last].text += tieBreak;
-        } else {
-            finishTerm(toks, o);
-        }
+    const auto rewrite = [](QVector<Token> &all, int i) {
+        if (all[i].kind == Kind::DateLiteral)
+            all[i].text = dateLiteral(all[i].text);
+        if (isWord(all[i], "like"))
+            translateLike(all, i, previousSolid(all, i));
     };
-    int previousSolid = -1;
-    for (int i = 0; i < toks.size(); ++i) {
-        Token &t = toks[i];
-        if (t.kind == Kind::DateLiteral)
-            t.text = dateLiteral(t.text);
-        if (isWord(t, "like"))
-            translateLike(toks, i, previousSolid);
-        if (t.text == QLatin1String("(")) {
-            if (lists.last().active && !lists.last().afterNulls)
-                noteExpression(lists.last(), i);
-            lists.append(OrderList());
-        } else if (t.text == QLatin1String(")") && lists.size() > 1) {
-            finishTerm(toks, lists.last());
-            lists.removeLast();
-            if (lists.last().active && !lists.last().afterNulls)
-                noteExpression(lists.last(), i);
-        } else if (lists.size() == 1 && lists.last().active && endsOrderList(t)) {
-            finishOuter(lists.last());
-            lists.last().active = false;
-        } else if (lists.last().active) {
-            readOrderToken(toks, i, lists.last());
-        } else if (isWord(t, "delete")) {
-            dropDeleteStar(toks, i);
-        } else if (isWord(t, "order")) {
-            const int by = nextSolid(toks, i + 1);
-            if (by < toks.size() && isWord(toks[by], "by")) {
-                lists.last() = OrderList();
-                lists.last().active = true;
-                i = by;
-            }
+    const auto finish = [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+        if (!isPlainNumber(all, term.start, term.end)) {
+            all[term.start].text.prepend(QStringLiteral("velmora_order("));
+            all[term.end].text += QLatin1Char(')');
+            if (!term.nullsGiven)
+                all[term.lastWord].text += term.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         }
-        if (!isBlank(toks[i]))
-            previousSolid = i;
-    }
-    if (lists.size() == 1)
-        finishOuter(lists.last());
-    else
-        finishTerm(toks, lists.last());
+        if (endsStatement)
+            all[term.lastWord].text += tieBreak;
+    };
+    walkOrderLists(toks, rewrite, finish);
 }
 
 } // namespace
