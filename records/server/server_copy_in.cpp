@@ -248,7 +248,7 @@ Outcome PgCopyIn::lockTables(const QStringList &tables)
 
 bool PgCopyIn::finish(bool keep)
 {
-    src_.exec(QStringLiteral(keep ? "COMMIT" : "ROLLBACK"));
+    src_.exec(keep ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     if (!saved_)
         return !keep;
     saved_ = false;
