@@ -61,10 +61,13 @@ void ReportEngine::setVisible(Report::Control *control, bool visible)
 Report::Document &ReportEngine::document()
 {
     if (!document_) {
-        QString error;
-        if (template_.detail.present && !connectionText_.isEmpty() && !data_.open(connectionText_, query_, &error))
+        if (template_.detail.present && !rows_ && !query_.isEmpty())
+            rows_ = statementRows(query_);
+        if (QString error; template_.detail.present && rows_ && !rows_->open(&error)) {
             problems_ << error;
-        document_ = std::make_unique<Report::Document>(template_, &data_);
+            rows_.reset();
+        }
+        document_ = std::make_unique<Report::Document>(template_, rows_.get());
     }
     return *document_;
 }
