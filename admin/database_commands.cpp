@@ -3,9 +3,9 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/settings.h"
-#include "records/backup.h"
+#include "records/copy/backup.h"
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/record_store.h"
 #include "records/schema.h"
 #include "session/session.h"
@@ -43,14 +43,14 @@ QString backupFailedText(Backup::Result r)
     }
 }
 
-// The register kept on a server is read through a connection of its own, so the
-// backup's read transaction leaves the main window's connection alone.
-Backup::Result backUpServer(const QString &target)
+// The register is read through a connection of its own, so the backup's read
+// transaction leaves the main window's connection alone.
+Backup::Result backUp(const QString &target)
 {
-    Connection server;
-    if (!RecordStore::connect(server))
+    Connection source;
+    if (!RecordStore::connect(source))
         return Backup::Result::SourceUnreadable;
-    return Backup::copyServer(server, Settings::databasePassword(), target);
+    return Backup::copy(source, Settings::databasePassword(), target);
 }
 
 } // namespace
@@ -78,8 +78,7 @@ void backup()
         services().inform(QStringLiteral("数据备份失败：不能备份到程序自身的数据库文件！"));
         return;
     }
-    const Backup::Result r = RecordStore::onServer() ? backUpServer(target)
-                                                     : Backup::copyDatabase(database, Settings::databasePassword(), target);
+    const Backup::Result r = backUp(target);
     if (r != Backup::Result::Done)
         services().inform(backupFailedText(r));
 }

@@ -1,12 +1,10 @@
 #include "admin/restore_window.h"
 
 #include "platform/accessibility.h"
-#include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/window_parts.h"
-#include "records/record_store.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,8 +58,7 @@ RestoreWindow::RestoreWindow(QWidget *parent) : QDialog(parent)
     createControls();
     if (!WindowParts::connectWindow(this, 数据库连接1))
         return;
-    for (const QString &table : Restore::tableOrder())
-        RestoreTableList << QStringLiteral("select * from ") + table;
+    RestoreTableList = Restore::tableQueries();
 }
 
 RestoreWindow::~RestoreWindow()
@@ -121,11 +118,8 @@ void RestoreWindow::runRestore()
     rowBar->setValue(0);
     const QString source = 编辑框_源数据库->text().trimmed();
     const auto progress = [this](int table, qint64 done, qint64 total) { showProgress(table, done, total); };
-    // On a server the window's own connection carries the restore's one transaction.
-    const Restore::Outcome outcome =
-        RecordStore::onServer()
-            ? Restore::runOnServer(source, 数据库连接1, Settings::databasePassword(), progress)
-            : Restore::run(source, Paths::databaseFile(), Settings::databasePassword(), progress);
+    // The restore goes into the register the window is connected to.
+    const Restore::Outcome outcome = Restore::run(source, 数据库连接1, Settings::databasePassword(), progress);
     if (outcome.status != Restore::Status::Done) {
         services().inform(refusalText(outcome));
         return;

@@ -9,7 +9,7 @@
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 #include "tests/support/access_register.h"
 #include "tools/shipped_database.h"
 

@@ -3,7 +3,7 @@
 // about double the time.
 //
 //   build/bench/bench_dialect [terms]
-#include "records/jet_dialect.h"
+#include "records/text/jet_dialect.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

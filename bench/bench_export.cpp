@@ -17,7 +17,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/row_stream.h"
+#include "records/copy/row_stream.h"
 #include "session/session.h"
 #include "tools/shipped_database.h"
 

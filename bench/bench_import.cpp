@@ -14,7 +14,7 @@
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
-#include "records/field_text.h"
+#include "records/text/field_text.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "tools/shipped_database.h"

@@ -3,7 +3,7 @@
 // text with the best of a few runs in milliseconds.
 //
 //   build/bench/bench_like [text length]
-#include "records/text_rules.h"
+#include "records/text/text_rules.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -18,7 +18,7 @@
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "session/session.h"
 #include "tools/shipped_database.h"
 #include "bench/bench_register.h"

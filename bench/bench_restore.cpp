@@ -9,7 +9,7 @@
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
 #include <QCoreApplication>
 #include <QDir>

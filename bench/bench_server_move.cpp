@@ -6,9 +6,9 @@
 //   build/bench/bench_server_move [documents] [hand-overs per document]
 #include "bench/bench_register.h"
 #include "platform/settings.h"
-#include "records/backup.h"
+#include "records/copy/backup.h"
 #include "records/connection.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 #include "tests/support/private_server.h"
 
 #include <QCoreApplication>
@@ -45,14 +45,14 @@ int main(int argc, char **argv)
     const double fileRestore = medianSeconds(
         [&] { return Restore::run(source, target, password).status == Restore::Status::Done; });
     const double serverRestore = medianSeconds(
-        [&] { return Restore::runOnServer(source, onServer, password).status == Restore::Status::Done; });
+        [&] { return Restore::run(source, onServer, password).status == Restore::Status::Done; });
     const double fileBackup = medianSeconds([&] {
         QFile::remove(copy);
         return Backup::copyDatabase(target, password, copy) == Backup::Result::Done;
     });
     const double serverBackup = medianSeconds([&] {
         QFile::remove(copy);
-        return Backup::copyServer(onServer, password, copy) == Backup::Result::Done;
+        return Backup::copy(onServer, password, copy) == Backup::Result::Done;
     });
     if (fileRestore < 0 || serverRestore < 0 || fileBackup < 0 || serverBackup < 0) {
         std::fprintf(stderr, "a run failed: %s\n", qPrintable(onServer.lastError()));

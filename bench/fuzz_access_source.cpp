@@ -5,7 +5,7 @@
 //
 //   build/bench/fuzz_access_source [seconds, 180] [folder for the files that failed] [seed]
 #include "platform/settings.h"
-#include "records/restore.h"
+#include "records/copy/restore.h"
 #include "tests/support/access_register.h"
 #include "tools/shipped_database.h"
 

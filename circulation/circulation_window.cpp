@@ -8,7 +8,7 @@
 #include "session/main_list.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "tables/documents.h"
 #include "tables/hand_overs.h"
 

@@ -1,6 +1,6 @@
 #include "importer/cell_text.h"
 
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

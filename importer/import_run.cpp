@@ -3,8 +3,8 @@
 #include "importer/table_catalogue.h"
 #include "records/ado_types.h"
 #include "records/connection.h"
-#include "records/field_text.h"
-#include "records/row_appender.h"
+#include "records/text/field_text.h"
+#include "records/copy/row_appender.h"
 
 #include <QHash>
 #include <QVector>

@@ -3,7 +3,7 @@
 #include "records/connection.h"
 #include "records/recordset.h"
 #include "records/schema.h"
-#include "records/text_rules.h"
+#include "records/text/text_rules.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "platform/grid.h"
 #include "records/ado_types.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/recordset.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "lists/fill_grid.h"
 #include "lists/list_queries.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/recordset.h"
 #include "session/session.h"
 

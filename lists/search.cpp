@@ -1,7 +1,7 @@
 #include "lists/search.h"
 
 #include "platform/services.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "session/session.h"
 
 namespace Search {

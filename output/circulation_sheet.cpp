@@ -4,7 +4,7 @@
 #include "output/print_support.h"
 #include "output/report/report_engine.h"
 #include "platform/services.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/record_store.h"
 #include "session/session.h"
 #include "tables/hand_overs.h"

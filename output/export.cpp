@@ -4,8 +4,8 @@
 #include "output/xlsx_sheet.h"
 #include "platform/grid.h"
 #include "records/ado_types.h"
-#include "records/date_text.h"
-#include "records/row_stream.h"
+#include "records/text/date_text.h"
+#include "records/copy/row_stream.h"
 
 #include <QVector>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/row_stream.h"
+#include "records/copy/row_stream.h"
 #include "records/schema.h"
 #include "tables/whole_tables.h"
 

@@ -1,7 +1,7 @@
 #include "output/export_file.h"
 
 #include "platform/services.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QDir>
 #include <QFile>

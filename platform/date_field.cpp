@@ -1,7 +1,7 @@
 #include "platform/date_field.h"
 
 #include "platform/services.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

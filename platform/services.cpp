@@ -1,6 +1,6 @@
 #include "platform/services.h"
 
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,16 +1,14 @@
 #include "records/connection.h"
 
-#include "records/pg_engine.h"
-
-Connection::Connection() : engine_(records::makeDefaultEngine()) {}
+Connection::Connection() : engine_(records::nothingOpen()) {}
 
 Connection::~Connection() { close(); }
 
 bool Connection::connect(const QString &path, const QString &password)
 {
-    if (dynamic_cast<records::PgEngine *>(engine_.get()))
-        engine_ = records::makeDefaultEngine();
-    return engine_->open(path, password);
+    engine_->close();
+    engine_ = records::openFile(path, password);
+    return engine_->isOpen();
 }
 
 bool Connection::connectServer(const ServerSettings &server) { return openServer(server, false); }
@@ -19,14 +17,9 @@ bool Connection::connectRegister(const ServerSettings &server) { return openServ
 
 bool Connection::openServer(const ServerSettings &server, bool requireRegister)
 {
-    auto *pg = dynamic_cast<records::PgEngine *>(engine_.get());
-    if (!pg) {
-        engine_->close();
-        auto made = std::make_unique<records::PgEngine>();
-        pg = made.get();
-        engine_ = std::move(made);
-    }
-    return pg->openServer(server, requireRegister);
+    engine_->close();
+    engine_ = records::connectServer(server, requireRegister);
+    return engine_->isOpen();
 }
 
 bool Connection::isConnected() const { return engine_->isOpen(); }
@@ -39,10 +32,7 @@ bool Connection::begin() { return engine_->run(QStringLiteral("BEGIN")); }
 
 bool Connection::beginLocked(const QString &key) { return engine_->beginLocked(key); }
 
-QString Connection::failureReason() const
-{
-    return dynamic_cast<records::PgEngine *>(engine_.get()) ? engine_->lastError() : QString();
-}
+QString Connection::failureReason() const { return engine_->failureReason(); }
 
 bool Connection::commit() { return engine_->run(QStringLiteral("COMMIT")); }
 

@@ -8,6 +8,16 @@
 #include <functional>
 #include <memory>
 
+struct ServerSettings;
+
+namespace Backup {
+enum class Result;
+}
+
+namespace Restore {
+class CopyIn;
+}
+
 namespace records {
 
 class Statement {
@@ -24,11 +34,10 @@ public:
     virtual QVariant value(int i) const = 0;
 };
 
+// An engine is made open (openFile, connectServer below) and stays so until close().
 class Engine {
 public:
     virtual ~Engine() = default;
-    // Opens an existing database file with its password. Never creates a file.
-    virtual bool open(const QString &path, const QString &password) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Turns an Access-dialect text into this engine's dialect.
@@ -56,6 +65,19 @@ public:
     // of another workstation, that asks for the same key waits until then. A
     // check-and-write inside it cannot interleave with another's.
     virtual bool beginLocked(const QString &key) = 0;
+    // Why opening failed, in words the user can act on (the server's reason); empty
+    // for the file, whose message says it all.
+    virtual QString failureReason() const = 0;
+
+    // Whole-register copies (copy/): what each engine does its own way.
+    // The file the register is kept in; empty when it is not kept in a file.
+    virtual QString file() const = 0;
+    // Writes every row of the register into a new file at `target`, encrypted with
+    // `password`, as one consistent state of the register.
+    virtual Backup::Result copyOut(const QString &password, const QString &target) = 0;
+    // The receiving side of a restore into this register: how the source is read, the
+    // tables locked, emptied and filled, and the numbering set after.
+    virtual std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) = 0;
 };
 
 // Called once per damaged file per process, after the statement that found it, so
@@ -67,6 +89,14 @@ void setDamageListener(std::function<void()> listener);
 // connection is tried again on its next statement. Null to stop.
 void setConnectionLostListener(std::function<void()> listener);
 
-std::unique_ptr<Engine> makeDefaultEngine();
+// Opens the existing database file `path` with its password; never creates a file.
+// The engine is returned open or not: lastError() says why not.
+std::unique_ptr<Engine> openFile(const QString &path, const QString &password);
+// Connects to a database of a server. With `requireRegister`, a database that lacks
+// one of the register's five tables is refused (the programs never create tables; the
+// schema maker and the move tool connect to empty databases). Returned open or not.
+std::unique_ptr<Engine> connectServer(const ServerSettings &server, bool requireRegister);
+// An engine with nothing open: what a connection holds before it connects.
+std::unique_ptr<Engine> nothingOpen();
 
 } // namespace records

@@ -30,8 +30,6 @@ bool connect(Connection &connection)
     return connection.connect(at.databaseFile, at.password);
 }
 
-bool onServer() { return current().server.isSet(); }
-
 bool connectFile(Connection &connection, const QString &file, const QString &password)
 {
     const Location at = current();

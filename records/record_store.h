@@ -35,9 +35,6 @@ void setLocation(std::function<Location()> where);
 // nothing; the caller decides what the user sees (Connection::lastError() says why).
 bool connect(Connection &connection);
 
-// True when the location names a server: the register is kept there, not in the file.
-bool onServer();
-
 // Connects to `file` with `password`; when the register is on a server and `file` is
 // the register's own file (the report connection text names it), to the server.
 bool connectFile(Connection &connection, const QString &file, const QString &password);

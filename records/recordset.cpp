@@ -2,9 +2,9 @@
 
 #include "records/ado_types.h"
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/engine.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // A window's recordset: the result of one SELECT on the window's connection, with a
 // current row that can be read, changed, added or deleted.
-#include "records/jet_dialect.h"
+#include "records/text/jet_dialect.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "platform/sender_unit_field.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "tables/documents.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "platform/numeric_edit.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "session/session.h"
 #include "tables/documents.h"
 

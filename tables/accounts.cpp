@@ -3,7 +3,7 @@
 #include "records/password.h"
 #include "records/recordset.h"
 #include "records/schema.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 namespace Accounts {
 

@@ -2,10 +2,10 @@
 
 #include "records/ado_types.h"
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/recordset.h"
 #include "records/schema.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "tables/hand_overs.h"
 
 QString Document::text(const QString &column) const { return columns.value(column).toString(); }

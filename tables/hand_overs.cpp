@@ -1,9 +1,9 @@
 #include "tables/hand_overs.h"
 
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 
 namespace HandOvers {
 

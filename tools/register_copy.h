@@ -2,7 +2,7 @@
 // Moving an existing register (one of our own database files, or an office's old
 // Access file) into a new one: the reasons a copy is refused, in the words the
 // command line gives, and a new database file filled from the old one.
-#include "records/restore.h"
+#include "records/copy/restore.h"
 
 #include <QString>
 

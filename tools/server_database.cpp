@@ -1,9 +1,8 @@
 #include "tools/server_database.h"
 
 #include "records/connection.h"
-#include "records/recordset.h"
-#include "records/restore.h"
-#include "records/table_layout.h"
+#include "records/copy/restore.h"
+#include "records/copy/table_layout.h"
 #include "tools/register_copy.h"
 #include "tools/shipped_database.h"
 
@@ -13,14 +12,6 @@ namespace ServerDatabase {
 
 namespace {
 
-bool isUtf8(Connection &db)
-{
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(QStringLiteral("select pg_encoding_to_char(encoding) as e from pg_database where datname = current_database()"));
-    return rs.text(0) == QLatin1String("UTF8");
-}
-
 // Connects and checks that the database is an empty UTF-8 one.
 bool connectEmpty(Connection &db, const ServerSettings &server, QString *error)
 {
@@ -28,7 +19,7 @@ bool connectEmpty(Connection &db, const ServerSettings &server, QString *error)
         *error = QStringLiteral("cannot connect to the server: ") + db.lastError();
         return false;
     }
-    if (!isUtf8(db)) {
+    if (!TableLayout::storesUtf8(db)) {
         *error = QStringLiteral("the database must use the UTF8 encoding (createdb -E UTF8 -T template0)");
         return false;
     }
@@ -85,7 +76,7 @@ bool createFromFile(const ServerSettings &server, const QString &file, const QSt
         return false;
     }
     return layOut(db, [&] {
-        const Restore::Outcome copied = Restore::copyIntoServer(file, password, db);
+        const Restore::Outcome copied = Restore::copyInto(file, password, db);
         if (copied.status == Restore::Status::Done)
             return true;
         // The server's own words, cut short: they may quote a whole batch of rows.

@@ -4,8 +4,8 @@
 #include "records/password.h"
 #include "records/recordset.h"
 #include "records/schema.h"
-#include "records/sqlcipher_engine.h"
-#include "records/table_layout.h"
+#include "records/file/sqlcipher_engine.h"
+#include "records/copy/table_layout.h"
 
 #include <QFile>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "records/ado_types.h"
 #include "records/connection.h"
 #include "records/engine.h"
-#include "records/field_text.h"
+#include "records/text/field_text.h"
 #include "records/record_store.h"
 #include "tests/importer/importer_support.h"
 

@@ -9,7 +9,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"

@@ -11,7 +11,7 @@
 // and ends the program with code 1.
 #include "records/connection.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "tables/documents.h"
 #include "tables/hand_overs.h"
 

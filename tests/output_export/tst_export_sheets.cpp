@@ -9,7 +9,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/row_stream.h"
+#include "records/copy/row_stream.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 

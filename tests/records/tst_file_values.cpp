@@ -1,7 +1,7 @@
 // Values written to the database file and read back: the engine behind the windows and
 // the whole-file handle of backup and restore store every kind of value alike.
-#include "records/file_handle.h"
-#include "records/sqlcipher_engine.h"
+#include "records/file/file_handle.h"
+#include "records/file/sqlcipher_engine.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,8 +65,8 @@ void FileValuesTest::everyKindStoredAlikeByEngineAndHandle()
         const QString path = dir.filePath(QString::fromLatin1(writer) + QStringLiteral(".db"));
         QVERIFY(records::SqlCipherEngine::createFile(path, kPassword));
         if (QByteArray(writer) == "engine") {
-            records::SqlCipherEngine engine;
-            QVERIFY(engine.open(path, kPassword));
+            records::SqlCipherEngine engine(path, kPassword);
+            QVERIFY(engine.isOpen());
             QVERIFY(engine.run(QStringLiteral("CREATE TABLE t (v)")));
             for (const auto &c : cases)
                 QVERIFY2(engine.run(QStringLiteral("INSERT INTO t VALUES (?)"), {c.given}), c.name);

@@ -5,8 +5,8 @@
 // column type with its type code. Files that are damaged, cut short, foreign, or hold
 // what no Access writes are refused with their reason; none hangs or crashes.
 #include "records/ado_types.h"
-#include "records/jet_source.h"
-#include "records/restore.h"
+#include "records/copy/jet_source.h"
+#include "records/copy/restore.h"
 #include "records/schema.h"
 #include "tests/support/access_register.h"
 

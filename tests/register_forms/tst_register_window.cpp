@@ -6,7 +6,7 @@
 #include "session/main_list.h"
 #include "platform/numeric_edit.h"
 #include "platform/refill_combo_box.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "register/register_window.h"
 #include "session/session.h"
 #include "tests/support/test_support.h"

@@ -1,6 +1,7 @@
 #include "tests/support/private_server.h"
 
 #include "records/connection.h"
+#include "records/text/sql_text.h"
 #include "tools/server_database.h"
 
 #include <QDir>
@@ -131,14 +132,10 @@ bool PrivateServer::execute(const QString &name, const QString &sql)
     return true;
 }
 
-namespace {
-QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
-} // namespace
-
 bool PrivateServer::createDatabase(const QString &name, const QString &from)
 {
     return execute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
-                                                   .arg(quotedName(name), quotedName(from)));
+                                                   .arg(SqlText::quotedName(name), SqlText::quotedName(from)));
 }
 
 bool PrivateServer::createRegister(const QString &name)

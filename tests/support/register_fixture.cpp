@@ -1,7 +1,7 @@
 #include "tests/support/register_fixture.h"
 
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/recordset.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // to the next free one, and nothing is stored twice.
 #include "records/connection.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "tables/documents.h"
 #include "tables/hand_overs.h"
 #include "tests/support/private_server.h"

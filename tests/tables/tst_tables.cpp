@@ -1,10 +1,10 @@
 // The table modules on a real register: each change of state, the drawn numbers,
 // deletion with the hand-overs, and what a refused or missing write reports.
 #include "records/connection.h"
-#include "records/date_text.h"
+#include "records/text/date_text.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/sql_text.h"
+#include "records/text/sql_text.h"
 #include "tables/documents.h"
 #include "tables/hand_overs.h"
 #include "tests/support/register_fixture.h"

@@ -1,0 +1,29 @@
+#pragma once
+// The layout of the register's five tables, kept once for both engines: the encrypted
+// file (what the shipped database and every backup hold) and a PostgreSQL server.
+// Only the tools that lay out a new register and the backup, which writes a new file,
+// create tables; the programs never do so in the register itself.
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+namespace TableLayout {
+
+// The statements that lay out the tables and indexes in a new encrypted file.
+const QStringList &fileStatements();
+
+// The statements that lay out the tables on an empty server database: first the
+// domains and order functions the server's dialect relies on, then the tables with
+// their hidden row identity "rowid", then the indexes.
+const QStringList &serverStatements();
+
+// True when the server database `db` is connected to keeps its text as UTF-8, which
+// the register needs (the move tool lays out only such a database).
+bool storesUtf8(Connection &db);
+
+// The numbered columns of `table` that the engine fills in when a row leaves them
+// out (用户编号, 单位编号, 记录顺序); on the server each is an identity, as is rowid.
+QStringList numberedColumns(const QString &table);
+
+} // namespace TableLayout

@@ -1,0 +1,64 @@
+#pragma once
+#include "records/engine.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace records {
+
+// The embedded engine: an SQLCipher file opened with the database password as key.
+class SqlCipherEngine : public Engine {
+public:
+    // Nothing open.
+    SqlCipherEngine() = default;
+    // Opens the existing file `path` with its password (see openFile()).
+    SqlCipherEngine(const QString &path, const QString &password);
+    ~SqlCipherEngine() override;
+    void close() override;
+    bool isOpen() const override { return db_ != nullptr; }
+    QString translate(const QString &accessSql) const override;
+    std::unique_ptr<Statement> prepare(const QString &sql) override;
+    bool run(const QString &sql, const QVariantList &values = {}) override;
+    qint64 lastRowId() const override;
+    QStringList columnsOf(const QString &table) override;
+    QStringList tables() override;
+    QString lastError() const override { return lastError_; }
+    bool damaged() const override;
+    bool checkWholeFile() override;
+    // The file has one writer at a time: the write lock, taken at once, covers every key.
+    bool beginLocked(const QString &key) override;
+    QString failureReason() const override { return {}; }
+    QString file() const override { return file_; }
+    // A copy of the file made by the engine itself, under the same key.
+    Backup::Result copyOut(const QString &password, const QString &target) override;
+    // Copies through a handle of its own on the file, which holds the file's write lock.
+    std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
+
+    // Creates a new, empty encrypted file; used only by the tool that makes the
+    // shipped database and by test fixtures.
+    static bool createFile(const QString &path, const QString &password);
+
+private:
+    bool open(const QString &path, const QString &password);
+    // The engine's own statement for `sql`; null when it is refused or no file is open.
+    sqlite3_stmt *compile(const QString &sql);
+    // Keeps the engine's message for the failure just met.
+    void noteError(sqlite3 *db);
+    sqlite3 *db_ = nullptr;
+    QString lastError_;
+    QString file_; // canonical path of the open file
+};
+
+// The one way values go into and come out of a file statement, for the engine and for
+// the whole-file handles alike: null, whole numbers (booleans as 1 and 0), doubles,
+// bytes and text; a column reads back as null, qint64, double, QString or QByteArray.
+void bindValues(sqlite3_stmt *stmt, const QVariantList &values);
+QVariant columnValue(sqlite3_stmt *stmt, int column);
+
+// Registers the register's text rules (LIKE, code page 936 order) on a connection.
+void installTextRules(sqlite3 *db);
+// Gives a freshly opened handle its key; derives the key from the password once per
+// file salt and process.
+bool applyKey(sqlite3 *db, const QString &path, const QString &password);
+
+} // namespace records

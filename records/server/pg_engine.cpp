@@ -1,0 +1,335 @@
+#include "records/server/pg_engine.h"
+
+#include "records/text/pg_dialect.h"
+
+#include <QRegularExpression>
+#include <QVector>
+
+#include <libpq-fe.h>
+
+namespace records {
+
+namespace {
+
+// Type oids of the server's catalog that read as numbers or bytes.
+enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700 };
+
+// The catalog's type names in the words the recordset's type codes are read from:
+// the schema's domains (datetime, longtext) keep their names.
+QString declaredName(const QString &catalogName)
+{
+    if (catalogName == QLatin1String("bytea"))
+        return QStringLiteral("BLOB");
+    if (catalogName == QLatin1String("real"))
+        return QStringLiteral("SINGLE");
+    return catalogName;
+}
+
+bool ok(const PGresult *r)
+{
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+class PgStatement : public Statement {
+public:
+    PgStatement(PgEngine *engine, PGconn *conn, QByteArray sql) : engine_(engine), conn_(conn), sql_(std::move(sql)) {}
+    ~PgStatement() override { PQclear(result_); }
+
+    // Checks the statement on the server and reads what its result will hold, without
+    // running it: a recordset opened only to add a row reads no rows.
+    bool describe()
+    {
+        engine_->aboutToSend();
+        PGresult *r = PQprepare(conn_, "", sql_.constData(), 0, nullptr);
+        const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!prepared)
+            engine_->noteError(r);
+        PQclear(r);
+        if (!prepared)
+            return false;
+        PGresult *d = PQdescribePrepared(conn_, "");
+        if (PQresultStatus(d) != PGRES_COMMAND_OK) {
+            engine_->noteError(d);
+            PQclear(d);
+            return false;
+        }
+        for (int i = 0; i < PQnfields(d); ++i) {
+            const QString name = QString::fromUtf8(PQfname(d, i));
+            const Oid table = PQftable(d, i);
+            if (table != InvalidOid && name == QLatin1String("rowid"))
+                continue; // the hidden row identity
+            columns_ << i;
+            names_ << name;
+            declared_ << (table == InvalidOid ? QString() : declaredName(engine_->declaredType(table, PQftablecol(d, i))));
+        }
+        PQclear(d);
+        return true;
+    }
+
+    int columnCount() const override { return columns_.size(); }
+    QString columnName(int i) const override { return names_.value(i); }
+    QString declaredType(int i) const override { return declared_.value(i); }
+
+    bool step() override
+    {
+        if (!ran_) {
+            ran_ = true;
+            engine_->aboutToSend();
+            result_ = PQexecParams(conn_, sql_.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            if (PQresultStatus(result_) != PGRES_TUPLES_OK) {
+                engine_->noteError(result_);
+                return false;
+            }
+        }
+        if (!result_ || PQresultStatus(result_) != PGRES_TUPLES_OK)
+            return false;
+        return ++row_ < PQntuples(result_);
+    }
+
+    QVariant value(int i) const override
+    {
+        if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || i < 0 || i >= columns_.size())
+            return {};
+        const int c = columns_[i];
+        if (PQgetisnull(result_, row_, c))
+            return {};
+        const char *text = PQgetvalue(result_, row_, c);
+        switch (PQftype(result_, c)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            return QVariant::fromValue<qint64>(QByteArray(text).toLongLong());
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return QByteArray(text).toDouble();
+        case kBool:
+            return QVariant::fromValue<qint64>(text[0] == 't' ? 1 : 0);
+        case kBytea: {
+            size_t n = 0;
+            unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+            const QByteArray bytes(reinterpret_cast<const char *>(raw), static_cast<int>(n));
+            PQfreemem(raw);
+            return bytes;
+        }
+        default:
+            return QString::fromUtf8(text, PQgetlength(result_, row_, c));
+        }
+    }
+
+private:
+    PgEngine *engine_;
+    PGconn *conn_;
+    QByteArray sql_;
+    QVector<int> columns_; // result column of each shown column
+    QStringList names_;
+    QStringList declared_;
+    PGresult *result_ = nullptr;
+    bool ran_ = false;
+    int row_ = -1;
+};
+
+// Values bound as the server reads them: numbers typed, so a number written into a
+// whole-number column is taken as the embedded engine takes it; text untyped, so the
+// column's type reads it.
+struct Parameters {
+    QVector<QByteArray> data;
+    QVector<Oid> types;
+    QVector<const char *> values;
+    QVector<int> lengths;
+    QVector<int> formats;
+
+    explicit Parameters(const QVariantList &list)
+    {
+        for (const QVariant &v : list) {
+            Oid type = 0;
+            int format = 0;
+            QByteArray d;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                type = kInt8;
+                d = QByteArray::number(v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                type = kFloat8;
+                d = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                type = kBytea;
+                format = 1;
+                d = v.toByteArray();
+                break;
+            default:
+                d = v.toString().toUtf8();
+            }
+            data << d;
+            types << type;
+            formats << format;
+            lengths << d.size();
+        }
+        for (int i = 0; i < list.size(); ++i)
+            values << (list[i].isNull() && list[i].typeId() != QMetaType::QByteArray ? nullptr : data[i].constData());
+    }
+};
+
+QString firstWords(const QString &sql, int n)
+{
+    return sql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, n - 1).toUpper();
+}
+
+} // namespace
+
+PgEngine::PgEngine(const ServerSettings &server, bool requireRegister) { openServer(server, requireRegister); }
+
+PgEngine::~PgEngine() { close(); }
+
+std::unique_ptr<Engine> connectServer(const ServerSettings &server, bool requireRegister)
+{
+    return std::make_unique<PgEngine>(server, requireRegister);
+}
+
+void PgEngine::close()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    implicitSavepoint_.clear();
+    declared_.clear();
+    password_.clear();
+    lost_ = lostTransaction_ = wasInTransaction_ = false;
+}
+
+// A connection found gone stays open: its next statement tries the server again.
+bool PgEngine::isOpen() const { return conn_ != nullptr; }
+
+QString PgEngine::translate(const QString &accessSql) const { return PgDialect::translate(accessSql); }
+
+void PgEngine::noteError(const PGresult *result)
+{
+    const char *message = result ? PQresultErrorMessage(result) : nullptr;
+    if (!message || !*message)
+        message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+    lastError_ = withoutPassword(QString::fromUtf8(message).trimmed());
+    checkLost(result);
+}
+
+std::unique_ptr<Statement> PgEngine::prepare(const QString &sql)
+{
+    if (!ready(sql))
+        return nullptr;
+    auto st = std::make_unique<PgStatement>(this, conn_, PgDialect::numberedPlaceholders(sql).toUtf8());
+    if (!st->describe())
+        return nullptr;
+    return st;
+}
+
+PGresult *PgEngine::exec(const QString &sql, const QVariantList &values)
+{
+    const Parameters p(values);
+    const QByteArray text = PgDialect::numberedPlaceholders(sql).toUtf8();
+    return PQexecParams(conn_, text.constData(), p.values.size(), p.types.constData(), p.values.constData(),
+                        p.lengths.constData(), p.formats.constData(), 0);
+}
+
+bool PgEngine::runOne(const QString &sql, const QVariantList &values)
+{
+    if (!ready(sql))
+        return false;
+    aboutToSend();
+    // A new row reports its identity, as the embedded engine's last row id does.
+    const bool insert = firstWords(sql, 1) == QLatin1String("INSERT") &&
+                        !sql.contains(QRegularExpression(QStringLiteral("\\b(select|returning)\\b"),
+                                                         QRegularExpression::CaseInsensitiveOption));
+    PGresult *r = exec(insert ? sql + QStringLiteral(" RETURNING *") : sql, values);
+    bool done = ok(r);
+    if (!done)
+        noteError(r);
+    if (done && insert && PQntuples(r) == 1 && PQfnumber(r, "rowid") >= 0)
+        lastRowId_ = QByteArray(PQgetvalue(r, 0, PQfnumber(r, "rowid"))).toLongLong();
+    // A commit of a transaction that met an error rolls it back instead.
+    if (done && QByteArray(PQcmdStatus(r)) == "ROLLBACK" && firstWords(sql, 1) == QLatin1String("COMMIT")) {
+        lastError_ = QStringLiteral("the transaction had failed and was rolled back");
+        done = false;
+    }
+    PQclear(r);
+    return done;
+}
+
+bool PgEngine::run(const QString &sql, const QVariantList &values)
+{
+    // The embedded engine's savepoint outside a transaction opens one, which its
+    // release commits; the server wants the transaction opened first.
+    const QString head = firstWords(sql, 2);
+    if (!reconnect())
+        return false;
+    if (head.startsWith(QLatin1String("SAVEPOINT ")) && isOpen() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        if (!runOne(QStringLiteral("BEGIN"), {}))
+            return false;
+        if (!runOne(sql, values)) {
+            runOne(QStringLiteral("ROLLBACK"), {});
+            return false;
+        }
+        implicitSavepoint_ = head.section(QLatin1Char(' '), 1);
+        return true;
+    }
+    if (!implicitSavepoint_.isEmpty() && head == QLatin1String("RELEASE ") + implicitSavepoint_) {
+        implicitSavepoint_.clear();
+        if (!runOne(sql, values)) {
+            runOne(QStringLiteral("ROLLBACK"), {});
+            return false;
+        }
+        return runOne(QStringLiteral("COMMIT"), {});
+    }
+    return runOne(sql, values);
+}
+
+QString PgEngine::declaredType(unsigned table, int column)
+{
+    const QPair<unsigned, int> key(table, column);
+    auto it = declared_.constFind(key);
+    if (it != declared_.constEnd())
+        return it.value();
+    PGresult *r = exec(QStringLiteral("SELECT attnum, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                      "WHERE attrelid = ? AND attnum > 0"),
+                       {QVariant::fromValue<qint64>(table)});
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        declared_.insert({table, QByteArray(PQgetvalue(r, i, 0)).toInt()}, QString::fromUtf8(PQgetvalue(r, i, 1)));
+    PQclear(r);
+    return declared_.value(key);
+}
+
+QStringList PgEngine::columnsOf(const QString &table)
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    PGresult *r = exec(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(quote_ident(?)) "
+                                      "AND attnum > 0 AND NOT attisdropped AND attname <> 'rowid' ORDER BY attnum"),
+                       {table});
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        names << QString::fromUtf8(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return names;
+}
+
+QStringList PgEngine::tables()
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    PGresult *r = exec(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                                      "AND relkind IN ('r', 'p') ORDER BY oid"),
+                       {});
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        names << QString::fromUtf8(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return names;
+}
+
+} // namespace records

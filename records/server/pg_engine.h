@@ -1,0 +1,77 @@
+#pragma once
+#include "records/engine.h"
+#include "records/server_settings.h"
+
+#include <QHash>
+#include <QPair>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace records {
+
+// The shared register on a PostgreSQL server, through libpq. Tables carry a hidden
+// column "rowid" (an identity) that plays the part of the embedded engine's row
+// identity; results never show it.
+class PgEngine : public Engine {
+public:
+    // Connects to a database of the server (see connectServer()).
+    PgEngine(const ServerSettings &server, bool requireRegister);
+    ~PgEngine() override;
+    void close() override;
+    bool isOpen() const override;
+    QString translate(const QString &accessSql) const override;
+    std::unique_ptr<Statement> prepare(const QString &sql) override;
+    bool run(const QString &sql, const QVariantList &values = {}) override;
+    qint64 lastRowId() const override { return lastRowId_; }
+    QStringList columnsOf(const QString &table) override;
+    QStringList tables() override;
+    QString lastError() const override { return lastError_; }
+    // The server looks after its own storage.
+    bool damaged() const override { return false; }
+    bool checkWholeFile() override { return isOpen(); }
+    // An advisory lock of the server on `key`, held until the transaction ends.
+    bool beginLocked(const QString &key) override;
+    QString failureReason() const override { return lastError_; }
+    QString file() const override { return {}; }
+    // Every table read in one read-only snapshot, page by page, into a new file.
+    Backup::Result copyOut(const QString &password, const QString &target) override;
+    // Copies inside the connection's transaction (a savepoint of it), rows sent in
+    // batches; the tables are locked against other workstations' writes.
+    std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
+
+    // The declared type of column `column` (from 1) of table `table` (an oid), as the
+    // catalog names it; read once per table and connection.
+    QString declaredType(unsigned table, int column);
+    // Keeps the server's message of a failed result (or of the connection).
+    void noteError(const PGresult *result);
+    // Called before a statement goes to the server: notes whether a transaction is
+    // open, which a lost connection takes with it.
+    void aboutToSend();
+
+private:
+    bool openServer(const ServerSettings &server, bool requireRegister);
+    PGresult *exec(const QString &sql, const QVariantList &values);
+    bool runOne(const QString &sql, const QVariantList &values);
+    // True when a statement may be sent: a connection found gone earlier is tried
+    // again here, and a transaction the loss rolled back takes nothing but its end.
+    bool ready(const QString &sql);
+    // Tries a connection found gone again; false while the server cannot be reached.
+    bool reconnect();
+    // After a failure: when the connection is gone, tells the listener (once per loss).
+    void checkLost(const PGresult *result);
+    bool hasRegisterTables();
+    QString withoutPassword(const QString &text) const;
+
+    PGconn *conn_ = nullptr;
+    QString lastError_;
+    qint64 lastRowId_ = 0;
+    QString implicitSavepoint_; // a savepoint that opened its own transaction
+    QHash<QPair<unsigned, int>, QString> declared_;
+    QString password_;           // kept only to keep it out of every message
+    bool lost_ = false;          // the connection was found gone and not yet back
+    bool lostTransaction_ = false; // ... while a transaction was open: it is rolled back
+    bool wasInTransaction_ = false;
+};
+
+} // namespace records

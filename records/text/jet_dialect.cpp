@@ -1,0 +1,87 @@
+#include "records/text/jet_dialect.h"
+
+#include "records/text/order_terms.h"
+
+#include <QVector>
+
+namespace JetDialect {
+
+using namespace SqlTokens;
+
+namespace {
+
+// Gives a term the code page 936 collation, right after its expression (before ASC,
+// DESC, NULLS FIRST and comments), unless it names its own.
+void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool)
+{
+    if (!term.collated)
+        toks[term.end].text += QStringLiteral(" COLLATE CP936");
+}
+
+void translateTokens(QVector<Token> &toks)
+{
+    walkOrderLists(
+        toks,
+        [](QVector<Token> &all, int i) {
+            if (all[i].kind == Kind::DateLiteral)
+                all[i].text = dateLiteral(all[i].text);
+        },
+        finishTerm);
+}
+
+} // namespace
+
+QString translate(const QString &accessSql)
+{
+    QVector<Token> toks = tokenize(accessSql);
+    translateTokens(toks);
+    return join(toks);
+}
+
+SingleTable singleTableOf(const QString &sql)
+{
+    const QVector<Token> toks = tokenize(sql);
+    int i = nextSolid(toks, 0);
+    if (i >= toks.size() || !isWord(toks[i], "select"))
+        return {};
+    // The FROM of the outer statement.
+    int depth = 0;
+    for (++i; i < toks.size(); ++i) {
+        if (toks[i].text == QLatin1String("("))
+            ++depth;
+        else if (toks[i].text == QLatin1String(")"))
+            --depth;
+        else if (depth == 0 && (isWord(toks[i], "distinct") || isWord(toks[i], "group")))
+            return {};
+        else if (depth == 0 && isWord(toks[i], "from"))
+            break;
+    }
+    i = nextSolid(toks, i + 1);
+    if (i >= toks.size() || (toks[i].kind != Kind::Word && toks[i].kind != Kind::Bracketed))
+        return {};
+    SingleTable t;
+    t.table = toks[i].text;
+    t.alias = t.table;
+    int k = nextSolid(toks, i + 1);
+    if (k < toks.size() && isWord(toks[k], "as"))
+        k = nextSolid(toks, k + 1);
+    if (k < toks.size() && toks[k].kind == Kind::Word && !isWord(toks[k], "where") &&
+        !isWord(toks[k], "order") && !isWord(toks[k], "group")) {
+        t.alias = toks[k].text;
+        k = nextSolid(toks, k + 1);
+    }
+    if (k < toks.size() && !isWord(toks[k], "where") && !isWord(toks[k], "order") &&
+        toks[k].text != QLatin1String(";"))
+        return {}; // a join or a second table
+    return t;
+}
+
+QString withRowIdentity(const QString &sql, const SingleTable &t, const QString &idName)
+{
+    QVector<Token> toks = tokenize(sql);
+    const int i = nextSolid(toks, 0);
+    toks.insert(i + 1, {Kind::Word, QStringLiteral(" %1.rowid as %2,").arg(t.alias, idName)});
+    return join(toks);
+}
+
+} // namespace JetDialect

@@ -1,0 +1,102 @@
+#include "records/text/pg_dialect.h"
+
+#include "records/text/jet_dialect.h"
+#include "records/text/order_terms.h"
+#include "records/text/text_rules.h"
+
+#include <QVector>
+
+namespace PgDialect {
+
+using namespace SqlTokens;
+
+namespace {
+
+bool isPlainNumber(const QVector<Token> &toks, int from, int to)
+{
+    if (from != to || toks[from].kind != Kind::Word)
+        return false;
+    bool ok = false;
+    toks[from].text.toInt(&ok);
+    return ok;
+}
+
+// The index of the last token before i that is not a blank or comment; -1 if none.
+int previousSolid(const QVector<Token> &toks, int i)
+{
+    while (--i >= 0 && isBlank(toks[i])) {
+    }
+    return i;
+}
+
+// The text inside a quoted literal token, its doubled quotes made single.
+QString unquoted(const QString &literal)
+{
+    return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+QString quoted(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// "x [NOT] LIKE 'p'" becomes "x::text [!]~ 're'"; i is the index of "like".
+void translateLike(QVector<Token> &toks, int i, int previousSolid)
+{
+    const int pat = nextSolid(toks, i + 1);
+    if (pat >= toks.size() || toks[pat].kind != Kind::Quoted || !toks[pat].text.startsWith(QLatin1Char('\'')))
+        return;
+    const std::u32string pattern = unquoted(toks[pat].text).toStdU32String();
+    toks[pat].text = quoted(QString::fromStdString(TextRules::likeAsRegex(pattern)));
+    const bool negated = previousSolid >= 0 && isWord(toks[previousSolid], "not");
+    toks[i].text = negated ? QStringLiteral("!~ ") : QStringLiteral("~ ");
+    if (negated)
+        toks[previousSolid].text.clear();
+    toks[i].text.prepend(QStringLiteral("::text "));
+}
+
+// Date literals and LIKE are rewritten, and each ORDER BY term gets its code page 936
+// key and the embedded engine's place for nulls (a term that is a column number stays as
+// written). `tieBreak`, when not empty, is added as the last term of the statement's
+// own ORDER BY.
+void translateTokens(QVector<Token> &toks, const QString &tieBreak)
+{
+    const auto rewrite = [](QVector<Token> &all, int i) {
+        if (all[i].kind == Kind::DateLiteral)
+            all[i].text = dateLiteral(all[i].text);
+        if (isWord(all[i], "like"))
+            translateLike(all, i, previousSolid(all, i));
+    };
+    const auto finish = [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+        if (!isPlainNumber(all, term.start, term.end)) {
+            all[term.start].text.prepend(QStringLiteral("velmora_order("));
+            all[term.end].text += QLatin1Char(')');
+            if (!term.nullsGiven)
+                all[term.lastWord].text += term.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        }
+        if (endsStatement)
+            all[term.lastWord].text += tieBreak;
+    };
+    walkOrderLists(toks, rewrite, finish);
+}
+
+} // namespace
+
+QString translate(const QString &accessSql)
+{
+    QVector<Token> toks = tokenize(accessSql);
+    // Rows alike in every term come in the order they were added, as from the
+    // embedded engine's sort, when the statement reads one table.
+    const JetDialect::SingleTable single = JetDialect::singleTableOf(accessSql);
+    translateTokens(toks, single.isValid() ? QStringLiteral(", %1.rowid").arg(single.alias) : QString());
+    return join(toks);
+}
+
+QString numberedPlaceholders(const QString &sql)
+{
+    QVector<Token> toks = tokenize(sql);
+    int n = 0;
+    for (Token &t : toks)
+        if (t.kind == Kind::Symbol && t.text == QLatin1String("?"))
+            t.text = QStringLiteral("$%1").arg(++n);
+    return join(toks);
+}
+
+} // namespace PgDialect
