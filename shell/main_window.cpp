@@ -26,6 +26,9 @@
 #include "shell/pictures.h"
 #include "session/session.h"
 #include "shell/version_window.h"
+#include "statistics/overdue_setting.h"
+#include "statistics/overdue_window.h"
+#include "statistics/statistics_window.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -126,6 +129,8 @@ void MainWindow::buildMenus()
         {"数据导出操作", "导出全部传阅记录到EXCEL", nullptr},
         {"数据导出操作", "导出当前显示的表单数据", nullptr},
         {"程序帮助", "版本信息", &MainWindow::showVersion},
+        {"统计查询", "超期未返回文件", &MainWindow::onOverdue},
+        {"统计查询", "收文统计", &MainWindow::onStatistics},
         {"右键操作功能", "打开文件", &MainWindow::onOpenAttachment},
         {"右键操作功能", "查看传阅明细", &MainWindow::onShowCirculationHistory},
         {"右键操作功能", "打印传阅明细单", &MainWindow::onPrintCirculationDetail},
@@ -247,6 +252,9 @@ void MainWindow::buildListPanel()
     透明标签_数据结果显示 = new QLabel(分组框2);
     透明标签_数据结果显示->setObjectName(QStringLiteral("透明标签_数据结果显示"));
     透明标签_数据结果显示->setGeometry(24, 439, 216, 24);
+    透明标签_超期提示 = new QLabel(分组框2);
+    透明标签_超期提示->setObjectName(QStringLiteral("透明标签_超期提示"));
+    透明标签_超期提示->setGeometry(256, 439, 360, 24);
 
     connect(高级选择夹1, &QTabBar::currentChanged, this, [this](int view) {
         if (ready_)
@@ -292,6 +300,7 @@ bool MainWindow::startUp()
     ready_ = true;
     高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
+    showOverdueCount();
     return true;
 }
 
@@ -320,7 +329,10 @@ void MainWindow::refresh()
 {
     WindowParts::reconnect(数据库连接1, 记录集1);
     reloadView();
+    showOverdueCount();
 }
+
+void MainWindow::showOverdueCount() { 透明标签_超期提示->setText(OverdueSetting::statusText(数据库连接1)); }
 
 void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = 高级表格1->grid()->cell(row, 1); }
 
@@ -357,6 +369,7 @@ void MainWindow::layOut()
     const int gridTop = tabs.y() + tabs.height() + 1;
     高级表格1->setGeometry(tabs.x(), gridTop, tabs.width(), 分组框2->height() - gridTop - 40);
     透明标签_数据结果显示->move(透明标签_数据结果显示->x(), 分组框2->height() - 33);
+    透明标签_超期提示->move(透明标签_超期提示->x(), 分组框2->height() - 33);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -417,6 +430,24 @@ void MainWindow::onRestore()
 {
     RestoreWindow restore(this);
     services().showModal(&restore);
+    showOverdueCount();
+}
+
+// The overdue list may record returns (through the circulation window) and change the
+// number of days: the status line follows either way.
+void MainWindow::onOverdue()
+{
+    {
+        OverdueWindow overdue(this);
+        services().showModal(&overdue);
+    }
+    showOverdueCount();
+}
+
+void MainWindow::onStatistics()
+{
+    StatisticsWindow statistics(this);
+    services().showModal(&statistics);
 }
 
 // After the initialisation (or its Cancel) the list is loaded as at program start.
@@ -438,4 +469,5 @@ void MainWindow::onInitialise()
     const QSignalBlocker quiet(高级选择夹1);
     高级选择夹1->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
+    showOverdueCount();
 }

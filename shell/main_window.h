@@ -59,6 +59,7 @@ public:
     QTabBar *高级选择夹1;
     Grid *高级表格1;
     QLabel *透明标签_数据结果显示;
+    QLabel *透明标签_超期提示; // how many hand-overs are overdue
     QMenu *右键操作功能;
 
     Connection 数据库连接1;
@@ -86,6 +87,10 @@ private:
     void showVersion();
     void onBackup();
     void onRestore();
+    void onOverdue();
+    void onStatistics();
+    // The overdue count in the status line, after every refresh.
+    void showOverdueCount();
     void onInitialise();
     void onOpenAttachment();
     void onShowCirculationHistory();

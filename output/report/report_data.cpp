@@ -22,8 +22,20 @@ bool DetailData::open(const QString &connectionText, const QString &query, QStri
     return true;
 }
 
+void DetailData::setRows(const QStringList &fields, const QVector<QStringList> &rows)
+{
+    close();
+    given_ = true;
+    givenFields_ = fields;
+    givenRows_ = rows;
+    rows_ = rows.size();
+}
+
 void DetailData::close()
 {
+    given_ = false;
+    givenFields_.clear();
+    givenRows_.clear();
     rs_.close();
     db_.close();
     rows_ = 0;
@@ -34,6 +46,8 @@ int DetailData::rowCount() { return rows_; }
 
 QStringList DetailData::fieldNames() const
 {
+    if (given_)
+        return givenFields_;
     QStringList names;
     for (int i = 0; i < rs_.fieldCount(); ++i)
         names << rs_.fieldName(i);
@@ -54,6 +68,8 @@ void DetailData::moveTo(int row)
 
 QString DetailData::cell(int row, int field)
 {
+    if (given_)
+        return row >= 0 && row < rows_ ? givenRows_[row].value(field) : QString();
     if (field < 0 || field >= types_.size() || row < 0 || row >= rows_)
         return {};
     moveTo(row);

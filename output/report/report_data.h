@@ -17,9 +17,12 @@ public:
     // refuses gives no rows, as in the lists.
     bool open(const QString &connectionText, const QString &query, QString *error);
     void close();
+    // Rows given by the program instead of a query's; open() and close() drop them.
+    void setRows(const QStringList &fields, const QVector<QStringList> &rows);
+    bool hasGivenRows() const { return given_; }
 
     int rowCount();
-    int fieldIndex(const QString &name) const { return rs_.fieldIndex(name); }
+    int fieldIndex(const QString &name) const { return given_ ? givenFields_.indexOf(name) : rs_.fieldIndex(name); }
     QStringList fieldNames() const;
     // The cell as the grid would show it; `field` -1 gives empty text.
     QString cell(int row, int field);
@@ -32,6 +35,9 @@ private:
     QVector<int> types_;
     int position_ = 0;
     int rows_ = 0;
+    bool given_ = false;
+    QStringList givenFields_;
+    QVector<QStringList> givenRows_;
 };
 
 } // namespace Report

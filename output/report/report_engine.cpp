@@ -58,11 +58,17 @@ void ReportEngine::setVisible(Report::Control *control, bool visible)
         control->visible = visible;
 }
 
+void ReportEngine::setDrawing(Report::Control *control, std::function<void(QPainter &, const QRectF &)> drawing)
+{
+    if (control)
+        control->drawing = std::move(drawing);
+}
+
 Report::Document &ReportEngine::document()
 {
     if (!document_) {
         QString error;
-        if (template_.detail.present && !connectionText_.isEmpty() && !data_.open(connectionText_, query_, &error))
+        if (template_.detail.present && !data_.hasGivenRows() && !connectionText_.isEmpty() && !data_.open(connectionText_, query_, &error))
             problems_ << error;
         document_ = std::make_unique<Report::Document>(template_, &data_);
     }

@@ -26,11 +26,16 @@ public:
     Report::Control *control(const QString &name, Report::Kind kind);
     void setText(Report::Control *control, const QString &text);
     void setVisible(Report::Control *control, bool visible);
+    // What a picture control shows (see Report::Control::drawing).
+    void setDrawing(Report::Control *control, std::function<void(QPainter &, const QRectF &)> drawing);
 
     // The detail section's recordset.
     void setDetailConnection(const QString &connectionText) { connectionText_ = connectionText; }
     void setDetailQuery(const QString &query) { query_ = query; }
     QString detailQuery() const { return query_; }
+    // Rows the program has already read (a table it computed), instead of a query:
+    // `fields` names the columns, each row holds one text per field.
+    void setDetailRows(const QStringList &fields, const QVector<QStringList> &rows) { data_.setRows(fields, rows); }
 
     // The name print jobs carry.
     void setJobName(const QString &name) { jobName_ = name; }
