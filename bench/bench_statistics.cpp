@@ -35,33 +35,6 @@ namespace {
 
 using Statistics::Grouping;
 
-double engineSeconds(Connection &db, const QString &accessSql)
-{
-    QElapsedTimer t;
-    t.start();
-    auto st = db.engine()->prepare(db.engine()->translate(accessSql));
-    if (st)
-        while (st->step())
-            for (int c = 0; c < st->columnCount(); ++c)
-                (void)st->value(c);
-    return t.nsecsElapsed() / 1e9;
-}
-
-double libpqSeconds(PGconn *conn, const QString &serverSql)
-{
-    QElapsedTimer t;
-    t.start();
-    PGresult *r = PQexec(conn, serverSql.toUtf8().constData());
-    if (PQresultStatus(r) == PGRES_TUPLES_OK)
-        for (int n = 0; n < PQntuples(r); ++n)
-            for (int c = 0; c < PQnfields(r); ++c)
-                (void)QString::fromUtf8(PQgetvalue(r, n, c), PQgetlength(r, n, c));
-    else
-        std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
-    PQclear(r);
-    return t.nsecsElapsed() / 1e9;
-}
-
 double seconds(const std::function<void()> &work)
 {
     return medianSeconds([&] {
@@ -93,10 +66,7 @@ bool Setup::make(bool onServer, int documents, int perDocument)
             return false;
         ini.write(PrivateServer::settingsSection(s));
         ini.close();
-        const QByteArray host = s.host.toUtf8(), name = s.database.toUtf8(), user = s.user.toUtf8();
-        const char *keys[] = {"host", "dbname", "user", nullptr};
-        const char *values[] = {host.constData(), name.constData(), user.constData(), nullptr};
-        alone = PQconnectdbParams(keys, values, 0);
+        alone = libpqConnection(s);
     } else if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword())) {
         return false;
     }

@@ -1,7 +1,7 @@
 #include "statistics/statistics_chart.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QGraphicsScene>
@@ -31,25 +31,24 @@ QBarSet *barSet(const QString &name, const QColor &colour)
     return set;
 }
 
-void addAxes(QChart *chart, QBarSeries *series, const QStringList &labels, qint64 most)
+// Names down the left side, where long ones have room; the counts along the bottom.
+void addAxes(QChart *chart, QAbstractBarSeries *series, const QStringList &labels, qint64 most)
 {
-    auto *x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setLabelsFont(font(11));
-    if (labels.size() > 6)
-        x->setLabelsAngle(-45);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
+    auto *names = new QBarCategoryAxis;
+    names->append(labels);
+    names->setLabelsFont(font(11));
+    chart->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    auto *counts = new QValueAxis;
     // Whole numbers on the axis: a top that divides into the ticks.
     const int ticks = 6;
     const qint64 step = qMax<qint64>(1, (most + ticks - 2) / (ticks - 1));
-    y->setRange(0, double(step * (ticks - 1)));
-    y->setTickCount(ticks);
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setLabelsFont(font(11));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    counts->setRange(0, double(step * (ticks - 1)));
+    counts->setTickCount(ticks);
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setLabelsFont(font(11));
+    chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(counts);
 }
 
 } // namespace
@@ -72,12 +71,14 @@ QChart *build(const Statistics::Table &table, const QString &title)
         return chart;
     }
     chart->setTitle(title);
-    auto *series = new QBarSeries;
+    auto *series = new QHorizontalBarSeries;
     QBarSet *counts = barSet(table.countTitle(), QColor(0x3a, 0x6e, 0xa5));
     QBarSet *out = table.hasStillOut() ? barSet(QStringLiteral("未返回"), QColor(0xc8, 0x50, 0x3c)) : nullptr;
     QStringList labels;
     qint64 most = 0;
-    for (const Statistics::Group &g : table.groups) {
+    // The bars run from the bottom up: the table's first row goes last, to stand on top.
+    for (auto it = table.groups.crbegin(); it != table.groups.crend(); ++it) {
+        const Statistics::Group &g = *it;
         labels << g.label;
         *counts << double(g.count);
         if (out)

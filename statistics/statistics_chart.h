@@ -1,8 +1,9 @@
 #pragma once
-// The chart of a statistics table: one bar per row (by reader, two: hand-overs and
-// those still out). A table without counts gives a chart that says so. Texts are set
-// in pixel sizes, so the chart drawn on a printer or into a PDF keeps its proportions
-// at any resolution.
+// The chart of a statistics table: one horizontal bar per row, in the table's order
+// from the top (by reader, two: hand-overs and those still out), so long names have
+// room beside their bars. A table without counts gives a chart that says so. Texts
+// are set in pixel sizes, so the chart drawn on a printer or into a PDF keeps its
+// proportions at any resolution.
 #include "tables/statistics.h"
 
 #include <QRectF>

@@ -1,6 +1,7 @@
 #include "statistics/statistics_window.h"
 
 #include "output/export_commands.h"
+#include "output/print_support.h"
 #include "output/report/report_engine.h"
 #include "output/statistics_report.h"
 #include "platform/accessibility.h"
@@ -198,6 +199,9 @@ void StatisticsWindow::savePdf()
     if (path.isEmpty())
         return;
     const auto engine = reportOf(*this, 高级表格1, heading(), 标签_平均天数->text(), chartTitle());
+    Printing::reportProblems(*engine);
+    if (!engine->hasTemplate())
+        return;
     if (!engine->writePdf(path))
         services().inform(QStringLiteral("PDF文件保存失败：") + path);
 }

@@ -3,52 +3,49 @@
 #include "records/connection.h"
 #include "records/date_text.h"
 #include "records/recordset.h"
+#include "tests/support/register_fixture.h"
 
 namespace StatisticsFixture {
 
 namespace {
-QDateTime at(const QString &text, const QString &form)
+
+// Changes one column of the rows `select` finds.
+void rewrite(Connection &db, const QString &select, const char *column, const QVariant &value)
 {
-    return DateText::wallClock(QDateTime::fromString(text, form).date(), QDateTime::fromString(text, form).time());
+    Recordset rs;
+    rs.bind(&db);
+    rs.open(select);
+    for (; !rs.atEnd(); rs.moveNext()) {
+        rs.setValue(column, value);
+        rs.update();
+    }
+    rs.close();
 }
+
 } // namespace
 
 void add(Connection &db, const Doc &d)
 {
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(QStringLiteral("select * from 收文登记表"));
-    rs.addNew();
-    rs.setText("登记号", d.number);
-    rs.setDate("来文时间", at(d.arrived, QStringLiteral("yyyy-MM-dd")), true);
-    rs.setText("来文单位", d.unit);
-    if (!d.state.isEmpty())
-        rs.setText("处理状态", d.state);
-    rs.setText("来源途径", d.source);
-    rs.setText("秘级", d.secrecy);
-    rs.setText("来文标题", d.title.isEmpty() ? QStringLiteral("标题") + d.number : d.title);
-    if (!d.archived.isEmpty())
-        rs.setDate("存档时间", at(d.archived, QStringLiteral("yyyy-MM-dd")), true);
-    rs.update();
-    rs.close();
+    FixtureDocument f{d.number, d.state, d.arrived, d.unit, QString(), d.title.isEmpty() ? QStringLiteral("标题") + d.number : d.title};
+    f.secrecy = d.secrecy;
+    if (!d.archived.isEmpty()) {
+        f.archiveNumber = QStringLiteral("DA-") + d.number;
+        f.archived = d.archived;
+    }
+    addDocument(db, f);
+    if (d.source != QLatin1String("机要送达"))
+        rewrite(db, QStringLiteral("select * from 收文登记表 where 登记号='%1'").arg(d.number), "来源途径", d.source);
 }
 
 void add(Connection &db, const Out &h)
 {
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(QStringLiteral("select * from 传阅登记表"));
-    rs.addNew();
-    rs.setText("登记号", h.number);
-    rs.setText("传阅序号", h.sequence);
-    rs.setDate("传阅时间", at(h.handedAt, QStringLiteral("yyyy-MM-dd hh:mm")), false);
-    rs.setText("阅文人员", h.reader);
+    addHandOver(db, {h.number, h.sequence, h.handedAt, h.reader});
     if (h.returnedAt.isEmpty())
-        rs.setDate("返回时间", DateText::emptyDate(), false);
-    else if (h.returnedAt != QLatin1String("null"))
-        rs.setDate("返回时间", at(h.returnedAt, QStringLiteral("yyyy-MM-dd hh:mm")), false);
-    rs.update();
-    rs.close();
+        return;
+    const QString select = QStringLiteral("select * from 传阅登记表 where 登记号='%1' AND 传阅序号='%2'").arg(h.number, h.sequence);
+    const QDateTime back = DateText::wallClock(QDateTime::fromString(h.returnedAt, QStringLiteral("yyyy-MM-dd hh:mm")).date(),
+                                               QDateTime::fromString(h.returnedAt, QStringLiteral("yyyy-MM-dd hh:mm")).time());
+    rewrite(db, select, "返回时间", h.returnedAt == QLatin1String("null") ? QVariant() : QVariant(back));
 }
 
 void write(Connection &db)

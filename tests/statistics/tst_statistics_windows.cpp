@@ -16,6 +16,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -24,7 +25,7 @@
 
 namespace {
 
-class Services : public FakeServices {
+class TestServices : public FakeServices {
 public:
     QString documents;
     QString documentsFolder() override { return documents; }
@@ -75,15 +76,19 @@ private slots:
     void statisticsToPdfAndWorkbook();
 
 private:
-    Services *services_ = nullptr;
+    TestServices *services_ = nullptr;
     ProgramFolder *folder_ = nullptr;
 };
 
 void StatisticsWindowsTest::init()
 {
-    services_ = new Services;
+    services_ = new TestServices;
     services_->clock = QDateTime(StatisticsFixture::kToday, QTime(15, 0), Qt::UTC);
     folder_ = new ProgramFolder;
+    // The program's own report templates.
+    QDir(folder_->path()).mkpath(QStringLiteral("report"));
+    for (const QString &file : QDir(QStringLiteral(TEMPLATE_DIR)).entryList({QStringLiteral("*.grf")}))
+        QFile::copy(QStringLiteral(TEMPLATE_DIR "/") + file, folder_->path() + QStringLiteral("/report/") + file);
     services_->documents = folder_->path();
 }
 
@@ -271,7 +276,7 @@ void StatisticsWindowsTest::statisticsToPdfAndWorkbook()
     QVERIFY2(services_->messages.isEmpty(), qPrintable(services_->texts().join('\n')));
     const QString text = pdfText(services_->saveFileAnswer);
     for (const char *expected : {"收文统计（按来文单位）", "北京市ＡＢＣ局", "合计", "平均存档天数"})
-        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in: ") + text));
     // The chart's title and axis labels are text in the PDF too.
     QVERIFY2(text.count(QStringLiteral("北京市ABC局")) >= 2, qPrintable(text));
     QProcess images;
