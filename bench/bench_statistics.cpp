@@ -104,8 +104,9 @@ int main(int argc, char **argv)
         const double c = seconds([&] { table = Statistics::count(s.db, Grouping(g), period); });
         // The chart made and painted once, as the window shows it after the counts.
         const double chart = seconds([&] {
-            delete view.chart();
+            QChart *old = view.chart();
             view.setChart(StatisticsChart::build(table, QStringLiteral("收文统计")));
+            delete old;
             (void)view.grab();
         });
         worst = std::max(worst, c / e);
