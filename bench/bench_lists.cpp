@@ -11,26 +11,18 @@
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "platform/grid.h"
-#include "platform/paths.h"
-#include "platform/register_location.h"
-#include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/sql_text.h"
 #include "session/session.h"
-#include "tools/shipped_database.h"
 #include "bench/bench_register.h"
-#include "tests/support/private_server.h"
-
-#include <libpq-fe.h>
+#include "bench/bench_setup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -49,37 +41,13 @@ int main(int argc, char **argv)
     const int documents = argc > first ? std::atoi(argv[first]) : 100000;
     const int perDocument = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
 
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    QDir(dir.path()).mkpath(QStringLiteral("ini"));
-    Paths::setProgramFolder(dir.path());
-    RegisterLocation::use();
-    PrivateServer server;
-    PGconn *alone = nullptr;
-    if (onServer) {
-        if (!server.start() || !server.createRegister(QStringLiteral("bench"))) {
-            std::fprintf(stderr, "no private server: %s\n", qPrintable(server.error()));
-            return 1;
-        }
-        const ServerSettings s = server.settings(QStringLiteral("bench"));
-        QFile ini(dir.path() + QStringLiteral("/ini/sys.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write(PrivateServer::settingsSection(s));
-        ini.close();
-        alone = libpqConnection(s);
-    } else if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword())) {
-        return 1;
-    }
-    Connection db;
+    BenchRegister reg;
     QElapsedTimer made;
     made.start();
-    const bool generated = RecordStore::connect(db) &&
-                           (onServer ? generateOnServer(db, documents, perDocument) : generate(db, documents, perDocument));
-    if (!generated) {
-        std::fprintf(stderr, "could not generate the register\n");
+    if (!reg.make(onServer, documents, perDocument))
         return 1;
-    }
+    Connection &db = reg.db;
+    PGconn *alone = reg.alone;
     std::printf("register: %d documents, %d hand-overs, made in %.1f s\n", documents, documents * perDocument,
                 made.elapsed() / 1000.0);
     std::printf("%-6s %-5s %9s %11s %11s %7s\n", "view", "mode", "rows", "engine ms", "list ms", "ratio");
@@ -113,7 +81,5 @@ int main(int argc, char **argv)
             std::printf("%-6d %-5d %9d %11.1f %11.1f %7.2f\n", view, mode, rows, e * 1000, l * 1000, l / e);
         }
     std::printf("worst ratio: %.2f (target: 3)\n", worst);
-    if (alone)
-        PQfinish(alone);
     return 0;
 }

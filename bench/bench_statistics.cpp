@@ -9,26 +9,17 @@
 // With --server the register is a database on a private PostgreSQL server started for
 // the run, and the engine's own time is the translated statement run through libpq.
 #include "bench/bench_register.h"
-#include "platform/paths.h"
-#include "platform/register_location.h"
-#include "platform/settings.h"
+#include "bench/bench_setup.h"
 #include "records/connection.h"
 #include "records/engine.h"
-#include "records/record_store.h"
 #include "statistics/statistics_chart.h"
 #include "tables/overdue.h"
 #include "tables/statistics.h"
-#include "tests/support/private_server.h"
-#include "tools/shipped_database.h"
-
-#include <libpq-fe.h>
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -43,37 +34,6 @@ double seconds(const std::function<void()> &work)
     });
 }
 
-struct Setup {
-    QTemporaryDir dir;
-    PrivateServer server;
-    PGconn *alone = nullptr;
-    Connection db;
-    bool make(bool onServer, int documents, int perDocument);
-};
-
-bool Setup::make(bool onServer, int documents, int perDocument)
-{
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    QDir(dir.path()).mkpath(QStringLiteral("ini"));
-    Paths::setProgramFolder(dir.path());
-    RegisterLocation::use();
-    if (onServer) {
-        if (!server.start() || !server.createRegister(QStringLiteral("bench")))
-            return false;
-        const ServerSettings s = server.settings(QStringLiteral("bench"));
-        QFile ini(dir.path() + QStringLiteral("/ini/sys.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            return false;
-        ini.write(PrivateServer::settingsSection(s));
-        ini.close();
-        alone = libpqConnection(s);
-    } else if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword())) {
-        return false;
-    }
-    return RecordStore::connect(db) &&
-           (onServer ? generateOnServer(db, documents, perDocument) : generate(db, documents, perDocument));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,11 +44,9 @@ int main(int argc, char **argv)
     const int first = onServer ? 2 : 1;
     const int documents = argc > first ? std::atoi(argv[first]) : 100000;
     const int perDocument = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
-    Setup s;
-    if (!s.make(onServer, documents, perDocument)) {
-        std::fprintf(stderr, "could not make the register\n");
+    BenchRegister s;
+    if (!s.make(onServer, documents, perDocument))
         return 1;
-    }
     std::printf("register: %d documents, %d hand-overs%s\n", documents, documents * perDocument, onServer ? " (server)" : "");
     const auto alone = [&](const QString &sql) {
         return seconds([&] { s.alone ? libpqSeconds(s.alone, s.db.engine()->translate(sql)) : engineSeconds(s.db, sql); });
@@ -123,7 +81,5 @@ int main(int argc, char **argv)
     std::printf("overdue count: engine %.1f ms, count %.1f ms, ratio %.2f\n", ce * 1000, c * 1000, c / ce);
     std::printf("worst grouping ratio: %.2f (target: 1.5); slowest chart: %.1f ms (target: 300)\n", worst,
                 slowestChart * 1000);
-    if (s.alone)
-        PQfinish(s.alone);
     return 0;
 }
