@@ -77,8 +77,9 @@ void PrintCirculationSheet(const QString &number)
     const bool firstOfBatch = firstFilledOfBatch(number, found) || !batch;
     if (!found)
         return;
-    session().CirculationSheetEngine = Printing::engineWithTemplate(QStringLiteral("cyd.grf"));
-    ReportEngine &engine = *session().CirculationSheetEngine;
+    const auto kept = Printing::engineWithTemplate(QStringLiteral("cyd.grf"));
+    session().CirculationSheetEngine = kept;
+    ReportEngine &engine = *kept;
     engine.setJobName(QStringLiteral("传阅单 ") + number);
     fillSheet(engine, number, row);
     if (firstOfBatch)

@@ -10,6 +10,7 @@
 #include "records/record_store.h"
 #include "records/row_stream.h"
 #include "records/schema.h"
+#include "tables/whole_tables.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -106,14 +107,9 @@ void exportTable(const ExportSources &sources, const QString &table)
 {
     if (!connected(sources.connection))
         return;
-    // Counted apart, and first: counting the ordered statement itself would sort the
-    // whole table a second time, in memory, while the rows are being read.
-    RowStream counted(sources.connection);
-    counted.open(QStringLiteral("select count(*) from ") + table);
-    const int count = counted.value(0).toInt();
-    counted.moveNext();
+    const int count = WholeTables::rowCount(*sources.connection, table);
     RowStream records(sources.connection);
-    records.open(QStringLiteral("select * from ") + table + QStringLiteral(" order by 登记号"));
+    WholeTables::openByNumber(records, table);
     run(sources, table, [&](XlsxSheet &sheet, ExportProgress &progress) {
         ExportRecordset(records, count, sheet, progress);
     });

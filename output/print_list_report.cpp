@@ -17,8 +17,9 @@ QString listReportQuery(const QString &listQuery)
 
 void PrintListReport()
 {
-    session().ListReportEngine = Printing::engineWithTemplate(QStringLiteral("wjxx.grf"));
-    ReportEngine &engine = *session().ListReportEngine;
+    const auto kept = Printing::engineWithTemplate(QStringLiteral("wjxx.grf"));
+    session().ListReportEngine = kept;
+    ReportEngine &engine = *kept;
     engine.setJobName(QStringLiteral("文件列表"));
     engine.setDetailConnection(RecordStore::reportConnectionText());
     engine.setDetailQuery(listReportQuery(session().CurrentListQuery));

@@ -1,5 +1,6 @@
 #include "output/statistics_report.h"
 
+#include "lists/text_rows.h"
 #include "output/print_support.h"
 #include "output/report/report_engine.h"
 #include "platform/grid.h"
@@ -25,7 +26,7 @@ void giveRows(ReportEngine &engine, const GridModel &grid)
             cells << grid.cell(r, c);
         rows << cells;
     }
-    engine.setDetailRows(fields, rows);
+    engine.setDetailRows(heldRows(fields, rows));
 }
 
 std::shared_ptr<ReportEngine> filled(const QString &file, const QString &job, const GridModel &grid, const QString &heading)

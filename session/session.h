@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-class ReportEngine;
+class PrintJob; // the printing seam's view of a report engine
 
 // Which filters of the search panel are in force on the main list.
 enum class ListSearch { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
@@ -36,9 +36,10 @@ struct Session {
     QStringList TickedDocuments;
 
     // The report engines of the circulation sheets and of the list report: each print
-    // makes a fresh one here, releasing the one before.
-    std::shared_ptr<ReportEngine> CirculationSheetEngine;
-    std::shared_ptr<ReportEngine> ListReportEngine;
+    // makes a fresh one here, releasing the one before. The session only keeps them
+    // alive; the printing code fills and shows them.
+    std::shared_ptr<PrintJob> CirculationSheetEngine;
+    std::shared_ptr<PrintJob> ListReportEngine;
 };
 
 Session &session();

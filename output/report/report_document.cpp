@@ -1,6 +1,6 @@
 #include "output/report/report_document.h"
 
-#include "output/report/report_data.h"
+#include "lists/text_rows.h"
 #include "output/report/report_painter.h"
 
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@ namespace {
 constexpr int kRowNumberField = -1;
 }
 
-Document::Document(const Template &t, DetailData *data) : t_(t), data_(t.detail.present ? data : nullptr)
+Document::Document(const Template &t, TextRows *data) : t_(t), data_(t.detail.present ? data : nullptr)
 {
     rows_ = data_ ? data_->rowCount() : 0;
     resolveColumns();

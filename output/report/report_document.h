@@ -8,15 +8,15 @@
 #include <QVector>
 
 class QPainter;
+class TextRows;
 
 namespace Report {
 
-class DetailData;
 
 class Document {
 public:
     // `data` may be null (a form without a detail section); both must outlive this.
-    Document(const Template &t, DetailData *data);
+    Document(const Template &t, TextRows *data);
 
     QSizeF pageSize() const { return t_.page; }
     bool landscape() const { return t_.landscape; }
@@ -47,7 +47,7 @@ private:
     QString pageText(const QString &text, int page) const;
 
     const Template &t_;
-    DetailData *data_;
+    TextRows *data_;
     QVector<Column> columns_;
     QVector<int> starts_; // first row of each page laid out so far
     int rows_ = 0;

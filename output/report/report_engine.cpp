@@ -67,10 +67,13 @@ void ReportEngine::setDrawing(Report::Control *control, std::function<void(QPain
 Report::Document &ReportEngine::document()
 {
     if (!document_) {
-        QString error;
-        if (template_.detail.present && !data_.hasGivenRows() && !connectionText_.isEmpty() && !data_.open(connectionText_, query_, &error))
+        if (template_.detail.present && !rows_ && !query_.isEmpty())
+            rows_ = statementRows(query_);
+        if (QString error; template_.detail.present && rows_ && !rows_->open(&error)) {
             problems_ << error;
-        document_ = std::make_unique<Report::Document>(template_, &data_);
+            rows_.reset();
+        }
+        document_ = std::make_unique<Report::Document>(template_, rows_.get());
     }
     return *document_;
 }

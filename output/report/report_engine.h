@@ -1,8 +1,9 @@
 #pragma once
 // The report engine as the program uses it: load a template, look up its named
-// controls, set their texts and visibility, give the detail section a connection
-// text and a query, then preview, print without a dialog, or write a PDF.
-#include "output/report/report_data.h"
+// controls, set their texts and visibility, give the detail section its rows (a
+// query, or rows worked out in memory), then preview, print without a dialog, or
+// write a PDF.
+#include "lists/text_rows.h"
 #include "output/report/report_document.h"
 #include "output/report/report_template.h"
 #include "platform/print_job.h"
@@ -29,13 +30,15 @@ public:
     // What a picture control shows (see Report::Control::drawing).
     void setDrawing(Report::Control *control, std::function<void(QPainter &, const QRectF &)> drawing);
 
-    // The detail section's recordset.
+    // The detail section's recordset: the report connection text it is given, and
+    // the query whose rows it shows. The rows are read through the program's own
+    // connection to the same register, so the text is only carried, never parsed.
     void setDetailConnection(const QString &connectionText) { connectionText_ = connectionText; }
+    QString detailConnection() const { return connectionText_; }
     void setDetailQuery(const QString &query) { query_ = query; }
     QString detailQuery() const { return query_; }
-    // Rows the program has already read (a table it computed), instead of a query:
-    // `fields` names the columns, each row holds one text per field.
-    void setDetailRows(const QStringList &fields, const QVector<QStringList> &rows) { data_.setRows(fields, rows); }
+    // Rows worked out by the program instead of a query's.
+    void setDetailRows(std::unique_ptr<TextRows> rows) { rows_ = std::move(rows); }
 
     // The name print jobs carry.
     void setJobName(const QString &name) { jobName_ = name; }
@@ -51,7 +54,7 @@ public:
     int detailRowCount()
     {
         document();
-        return data_.rowCount();
+        return rows_ ? rows_->rowCount() : 0;
     }
     const Report::Template &templ() const { return template_; }
 
@@ -70,6 +73,6 @@ private:
     QString connectionText_;
     QString query_;
     QString jobName_;
-    Report::DetailData data_;
+    std::unique_ptr<TextRows> rows_;
     std::unique_ptr<Report::Document> document_;
 };

@@ -1,5 +1,6 @@
-// The six list views: their query texts, what they return from a small register,
-// the grid they fill and the status line.
+// The six list views: what they return from a small register, in which order, the
+// grid they fill and the status line; and, for the list report that reuses it, the
+// text of each view's statement with every filter in force.
 #include "lists/fill_grid.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
@@ -18,69 +19,10 @@
 
 namespace {
 
-const QString Cols = QStringLiteral("登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度");
-const QString J3 = QStringLiteral("select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间,B.阅文人员 as 当前阅文人 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅中' AND ");
-const QString J4 = QStringLiteral("select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间 as 最后传阅时间,B.阅文人员 as 最后阅文人,(select count(阅文人员) from 传阅登记表 where 登记号=A.登记号) as 传阅人数 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅结束' AND ");
-const QString L = QStringLiteral("B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号) ORDER BY A.");
-
 // The search panel of every case: keyword 通知 in 来文标题, 来文时间 from 2026-1-1 to
 // 2026-3-1, sorted by 登记号 ascending.
-const QString Sort = QStringLiteral("登记号"), Dir = QStringLiteral("ASC"), Kcol = QStringLiteral("来文标题"),
-              Kw = QStringLiteral("通知"), Dcol = QStringLiteral("来文时间"), R1 = QStringLiteral("2026-1-1"),
-              R2 = QStringLiteral("2026-3-1");
-
-QString stateText(const QString &cols, const QString &state, const QString &like, int mode)
-{
-    const QString head = QStringLiteral("select ") + cols + QStringLiteral(" from 收文登记表 where 处理状态='") + state + QStringLiteral("'");
-    const QString kw = Kcol + like + Kw + QStringLiteral("%'");
-    const QString range = Dcol + QStringLiteral(">=#") + R1 + QStringLiteral("# AND ") + Dcol + QStringLiteral("<=#") + R2 + QStringLiteral("#");
-    const QString tail = QStringLiteral(" ORDER BY ") + Sort + QStringLiteral(" ") + Dir;
-    switch (mode) {
-    case 0: return head + tail;
-    case 1: return head + QStringLiteral(" AND ") + kw + tail;
-    case 2: return head + QStringLiteral(" AND ") + range + tail;
-    default: return head + QStringLiteral(" AND ") + kw + QStringLiteral(" AND ") + range + tail;
-    }
-}
-
-QString allText(int mode)
-{
-    const QString head = QStringLiteral("select ") + Cols + QStringLiteral(",处理状态 from 收文登记表");
-    const QString kw = Kcol + QStringLiteral(" like '%") + Kw + QStringLiteral("%'");
-    const QString range = Dcol + QStringLiteral(">=#") + R1 + QStringLiteral("# AND ") + Dcol + QStringLiteral("<=#") + R2 + QStringLiteral("#");
-    const QString tail = QStringLiteral(" ORDER BY ") + Sort + QStringLiteral(" ") + Dir;
-    switch (mode) {
-    case 0: return head + tail;
-    case 1: return head + QStringLiteral(" where ") + kw + tail;
-    case 2: return head + QStringLiteral(" where ") + range + tail;
-    default: return head + QStringLiteral(" where ") + kw + QStringLiteral(" AND ") + range + tail;
-    }
-}
-
-QString joinText(const QString &j, int mode)
-{
-    const QString kw = QStringLiteral("A.") + Kcol + QStringLiteral(" like '%") + Kw + QStringLiteral("%' AND ");
-    const QString range = QStringLiteral("(A.") + Dcol + QStringLiteral(">=#") + R1 + QStringLiteral("# AND A.") + Dcol + QStringLiteral("<=#") + R2 + QStringLiteral("#) AND ");
-    const QString tail = L + Sort + QStringLiteral(" ") + Dir;
-    switch (mode) {
-    case 0: return j + tail;
-    case 1: return j + kw + tail;
-    case 2: return j + range + tail;
-    default: return j + kw + range + tail;
-    }
-}
-
-QString expectedText(int view, int mode)
-{
-    switch (view) {
-    case 0: return allText(mode);
-    case 1: return stateText(Cols, QStringLiteral("新登记"), QStringLiteral(" like'%"), mode);
-    case 2: return stateText(Cols, QStringLiteral("已签拟办"), QStringLiteral(" like '%"), mode);
-    case 3: return joinText(J3, mode);
-    case 4: return joinText(J4, mode);
-    default: return stateText(Cols + QStringLiteral(",存档时间,存档编号,存档位置,存档人"), QStringLiteral("已存档"), QStringLiteral(" like '%"), mode);
-    }
-}
+const QString Sort = QStringLiteral("登记号"), Kcol = QStringLiteral("来文标题"), Kw = QStringLiteral("通知"),
+              Dcol = QStringLiteral("来文时间");
 
 QStringList titlesOf(const GridModel *m)
 {
@@ -118,6 +60,10 @@ private slots:
     void cleanup();
     void queryAndRows_data();
     void queryAndRows();
+    void wholeFirstRowOfEachView_data();
+    void wholeFirstRowOfEachView();
+    void statementWithEveryFilter_data();
+    void statementWithEveryFilter();
     void circulationColumns();
     void datesShowEmpty();
     void orderFollowsCodePage936();
@@ -211,7 +157,6 @@ void ListViewsTest::queryAndRows()
 
     loadView(view, panel());
 
-    QCOMPARE(session().CurrentListQuery, expectedText(view, mode));
     QCOMPARE(column(grid_->grid(), 1), expected);
     QCOMPARE(status_->text(), QStringLiteral("当前共显示了 %1 条记录").arg(expected.size()));
     QVERIFY(session().CurrentDocument.isEmpty());
@@ -230,6 +175,54 @@ void ListViewsTest::queryAndRows()
     QCOMPARE(titlesOf(grid_->grid()), views[view]);
     for (int r = 0; r < grid_->grid()->rowCount(); ++r)
         QVERIFY(!grid_->grid()->isTicked(r));
+}
+
+// Every column of the first row, as the grid shows it, with no filter.
+void ListViewsTest::wholeFirstRowOfEachView_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("all documents") << 0 << "1|202600001|2026年1月5日|北京市财政局|京财[2026]1号|关于预算编制的通知|2|10|秘密|加急|新登记|";
+    QTest::newRow("newly registered") << 1 << "1|202600001|2026年1月5日|北京市财政局|京财[2026]1号|关于预算编制的通知|2|10|秘密|加急|";
+    QTest::newRow("opinion signed") << 2 << "1|202600003|2026年3月1日|长沙市人民政府|长政_7号|会议通知|1|1|明电|平急|";
+    QTest::newRow("in circulation: the latest hand-over") << 3 << "1|202600004|2026年3月2日|东莞市档案馆|东档3号|关于传阅的通知|2026年3月4日10时30分|王五|";
+    QTest::newRow("circulation ended: latest hand-over and readers") << 4 << "1|202600006|2025年12月31日|福州市统计局|福统9号|年度总结|2026年1月11日8时15分|读者10|10|";
+    QTest::newRow("archived") << 5 << "1|202600008|2026年2月1日|海口市商务局|海商4号|存档通知|1|1|明电|平急|2026年4月1日|DA-001|一号柜|admin|";
+}
+
+void ListViewsTest::wholeFirstRowOfEachView()
+{
+    QFETCH(int, view);
+    QFETCH(QString, row);
+    loadView(view, panel());
+    QStringList cells;
+    for (int c = 0; c < grid_->grid()->columnCount(); ++c)
+        cells << grid_->grid()->cell(0, c);
+    QCOMPARE(cells.join(QLatin1Char('|')), row);
+}
+
+// The statement the list report rewrites, as written out for each view: keyword and
+// date range in force, sorted by 登记号 ascending.
+void ListViewsTest::statementWithEveryFilter_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("all documents") << 0 << "select 登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度,处理状态 from 收文登记表 where 来文标题 like '%通知%' AND 来文时间>=#2026-1-1# AND 来文时间<=#2026-3-1# ORDER BY 登记号 ASC";
+    QTest::newRow("newly registered: no blank before the pattern") << 1 << "select 登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度 from 收文登记表 where 处理状态='新登记' AND 来文标题 like'%通知%' AND 来文时间>=#2026-1-1# AND 来文时间<=#2026-3-1# ORDER BY 登记号 ASC";
+    QTest::newRow("opinion signed") << 2 << "select 登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度 from 收文登记表 where 处理状态='已签拟办' AND 来文标题 like '%通知%' AND 来文时间>=#2026-1-1# AND 来文时间<=#2026-3-1# ORDER BY 登记号 ASC";
+    QTest::newRow("in circulation") << 3 << "select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间,B.阅文人员 as 当前阅文人 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅中' AND A.来文标题 like '%通知%' AND (A.来文时间>=#2026-1-1# AND A.来文时间<=#2026-3-1#) AND B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号) ORDER BY A.登记号 ASC";
+    QTest::newRow("circulation ended") << 4 << "select A.登记号,A.来文时间,A.来文单位,A.来文字号,A.来文标题,B.传阅时间 as 最后传阅时间,B.阅文人员 as 最后阅文人,(select count(阅文人员) from 传阅登记表 where 登记号=A.登记号) as 传阅人数 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND A.处理状态='传阅结束' AND A.来文标题 like '%通知%' AND (A.来文时间>=#2026-1-1# AND A.来文时间<=#2026-3-1#) AND B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号) ORDER BY A.登记号 ASC";
+    QTest::newRow("archived") << 5 << "select 登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度,存档时间,存档编号,存档位置,存档人 from 收文登记表 where 处理状态='已存档' AND 来文标题 like '%通知%' AND 来文时间>=#2026-1-1# AND 来文时间<=#2026-3-1# ORDER BY 登记号 ASC";
+}
+
+void ListViewsTest::statementWithEveryFilter()
+{
+    QFETCH(int, view);
+    QFETCH(QString, statement);
+    session().SearchMode = ListSearch::KeywordAndDateRange;
+    session().SearchKeyword = SqlText::escapeKeyword(Kw);
+    loadView(view, panel());
+    QCOMPARE(session().CurrentListQuery, statement);
 }
 
 void ListViewsTest::circulationColumns()

@@ -2,6 +2,7 @@
 // rest is laid out, counts the pages while it is open, pages through them, and saves
 // them as PDF with the title row and the page number on every page.
 #include "lists/list_queries.h"
+#include "lists/text_rows.h"
 #include "output/print_list_report.h"
 #include "output/report/report_engine.h"
 #include "output/report/report_font.h"
@@ -29,6 +30,7 @@ private slots:
     void opensOnTheFirstPageAndCountsTheRest();
     void savedPdfHasEveryRowOnceAndATitleRowOnEachPage();
     void reportFontFoundUnderEitherName();
+    void rowsWorkedOutInMemoryFillTheTemplatesColumns();
 
 private:
     std::shared_ptr<ReportEngine> listEngine();
@@ -140,6 +142,25 @@ void ReportPreviewTest::savedPdfHasEveryRowOnceAndATitleRowOnEachPage()
         QCOMPARE(text.count(number), 1);
     }
     QCOMPARE(services_->messages.size(), 0);
+}
+
+// A sheet's detail rows need not come from a query: rows the program worked out are
+// printed under the template's columns, and a field the template does not name is
+// left out.
+void ReportPreviewTest::rowsWorkedOutInMemoryFillTheTemplatesColumns()
+{
+    ReportEngine engine;
+    QVERIFY(engine.loadTemplate(folder_->templatePath(QStringLiteral("cymx.grf"))));
+    engine.setDetailRows(heldRows({QStringLiteral("传阅序号"), QStringLiteral("阅文人员"), QStringLiteral("未列字段")},
+                                  {{QStringLiteral("7"), QStringLiteral("甲读者"), QStringLiteral("不应打印")},
+                                   {QStringLiteral("8"), QStringLiteral("乙读者"), QStringLiteral("不应打印")}}));
+    QCOMPARE(engine.detailRowCount(), 2);
+    const QString pdf = pdfs_.path() + QStringLiteral("/held.pdf");
+    QVERIFY(engine.writePdf(pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("7\\s+甲读者"))), qPrintable(text));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("8\\s+乙读者"))));
+    QVERIFY(!text.contains(QStringLiteral("不应打印")));
 }
 
 QTEST_MAIN(ReportPreviewTest)

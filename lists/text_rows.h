@@ -1,0 +1,31 @@
+#pragma once
+// Rows as the program shows them, each cell as text: what a printed sheet's detail
+// section reads. The rows of a statement are read from the register as far as they
+// are asked for; rows already in memory (counts worked out by the program) are held.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+class TextRows {
+public:
+    virtual ~TextRows() = default;
+
+    // Makes the rows ready; false (with the reason in words for the user) when they
+    // cannot be read at all.
+    virtual bool open(QString *error) = 0;
+    virtual int rowCount() = 0;
+    virtual QStringList fieldNames() const = 0;
+    // The field of that name, matched without regard to letter case as the engine
+    // matches column names; -1 when there is none.
+    int fieldIndex(const QString &name) const;
+    // The cell as the grid would show it; empty outside the rows and fields.
+    virtual QString cell(int row, int field) = 0;
+};
+
+// The rows of one statement, read through a connection of their own. A statement the
+// engine refuses gives no rows, as in the lists.
+std::unique_ptr<TextRows> statementRows(const QString &statement);
+
+// Rows worked out in memory: `fields` names the columns, each row holds their texts.
+std::unique_ptr<TextRows> heldRows(const QStringList &fields, const QVector<QStringList> &rows);
