@@ -9,6 +9,8 @@ packages=(
   cmake g++ make pkg-config          # the build
   qt6-base-dev qt6-base-dev-tools    # windows and controls (Qt 6 Widgets)
   qt6-translations-l10n              # Chinese texts of Qt's standard dialogs
+  qt6-charts-dev                     # the charts of the statistics window (收文统计), on screen and in print
+  libqt6opengl6-dev                  # Qt's OpenGL module, whose CMake files Qt Charts' CMake files ask for
   libsqlcipher-dev                   # the encrypted database file
   libsodium-dev                      # password hashes (Argon2id)
   libpq-dev                          # the shared register on a PostgreSQL server (client library)

@@ -11,74 +11,24 @@
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "platform/grid.h"
-#include "platform/paths.h"
-#include "platform/register_location.h"
-#include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/text/sql_text.h"
 #include "session/session.h"
-#include "tools/shipped_database.h"
 #include "bench/bench_register.h"
-#include "tests/support/private_server.h"
-
-#include <libpq-fe.h>
+#include "bench/bench_setup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kRuns = 3;
-
-// The engine alone: prepare, step every row, read every column.
-double engineSeconds(Connection &db, const QString &accessSql, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    auto st = db.engine()->prepare(db.engine()->translate(accessSql));
-    int n = 0;
-    if (st)
-        for (; st->step(); ++n)
-            for (int c = 0; c < st->columnCount(); ++c)
-                (void)st->value(c);
-    *rows = n;
-    return t.nsecsElapsed() / 1e9;
-}
-
-// The server alone: the statement as the engine sends it, through libpq.
-double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    PGresult *r = PQexec(conn, serverSql.toUtf8().constData());
-    int n = 0;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK)
-        for (; n < PQntuples(r); ++n)
-            for (int c = 0; c < PQnfields(r); ++c)
-                (void)QString::fromUtf8(PQgetvalue(r, n, c), PQgetlength(r, n, c));
-    else
-        std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
-    PQclear(r);
-    *rows = n;
-    return t.nsecsElapsed() / 1e9;
-}
-
-PGconn *libpqConnection(const ServerSettings &s)
-{
-    const QByteArray host = s.host.toUtf8(), db = s.database.toUtf8(), user = s.user.toUtf8();
-    const char *keys[] = {"host", "dbname", "user", nullptr};
-    const char *values[] = {host.constData(), db.constData(), user.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
-}
-
 
 } // namespace
 
@@ -91,37 +41,13 @@ int main(int argc, char **argv)
     const int documents = argc > first ? std::atoi(argv[first]) : 100000;
     const int perDocument = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
 
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    QDir(dir.path()).mkpath(QStringLiteral("ini"));
-    Paths::setProgramFolder(dir.path());
-    RegisterLocation::use();
-    PrivateServer server;
-    PGconn *alone = nullptr;
-    if (onServer) {
-        if (!server.start() || !server.createRegister(QStringLiteral("bench"))) {
-            std::fprintf(stderr, "no private server: %s\n", qPrintable(server.error()));
-            return 1;
-        }
-        const ServerSettings s = server.settings(QStringLiteral("bench"));
-        QFile ini(dir.path() + QStringLiteral("/ini/sys.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write(PrivateServer::settingsSection(s));
-        ini.close();
-        alone = libpqConnection(s);
-    } else if (!ShippedDatabase::create(Paths::databaseFile(), Settings::databasePassword())) {
-        return 1;
-    }
-    Connection db;
+    BenchRegister reg;
     QElapsedTimer made;
     made.start();
-    const bool generated = RecordStore::connect(db) &&
-                           (onServer ? generateOnServer(db, documents, perDocument) : generate(db, documents, perDocument));
-    if (!generated) {
-        std::fprintf(stderr, "could not generate the register\n");
+    if (!reg.make(onServer, documents, perDocument))
         return 1;
-    }
+    Connection &db = reg.db;
+    PGconn *alone = reg.alone;
     std::printf("register: %d documents, %d hand-overs, made in %.1f s\n", documents, documents * perDocument,
                 made.elapsed() / 1000.0);
     std::printf("%-6s %-5s %9s %11s %11s %7s\n", "view", "mode", "rows", "engine ms", "list ms", "ratio");
@@ -155,7 +81,5 @@ int main(int argc, char **argv)
             std::printf("%-6d %-5d %9d %11.1f %11.1f %7.2f\n", view, mode, rows, e * 1000, l * 1000, l / e);
         }
     std::printf("worst ratio: %.2f (target: 3)\n", worst);
-    if (alone)
-        PQfinish(alone);
     return 0;
 }

@@ -2,12 +2,16 @@
 
 #include "records/connection.h"
 #include "records/engine.h"
+#include "records/server_settings.h"
 #include "tools/shipped_database.h"
+
+#include <libpq-fe.h>
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 
 double median(std::vector<double> times)
 {
@@ -91,4 +95,47 @@ bool makeRestoreFiles(const QString &source, const QString &target, const QStrin
         return false;
     Connection db;
     return db.connect(source, password) && generateWithUnits(db, documents, perDocument);
+}
+
+// The engine alone: prepare, step every row, read every column.
+double engineSeconds(Connection &db, const QString &accessSql, int *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    auto st = db.engine()->prepare(db.engine()->translate(accessSql));
+    int n = 0;
+    if (st)
+        for (; st->step(); ++n)
+            for (int c = 0; c < st->columnCount(); ++c)
+                (void)st->value(c);
+    if (rows)
+        *rows = n;
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The server alone: the statement as the engine sends it, through libpq.
+double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    PGresult *r = PQexec(conn, serverSql.toUtf8().constData());
+    int n = 0;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (; n < PQntuples(r); ++n)
+            for (int c = 0; c < PQnfields(r); ++c)
+                (void)QString::fromUtf8(PQgetvalue(r, n, c), PQgetlength(r, n, c));
+    else
+        std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    if (rows)
+        *rows = n;
+    return t.nsecsElapsed() / 1e9;
+}
+
+PGconn *libpqConnection(const ServerSettings &s)
+{
+    const QByteArray host = s.host.toUtf8(), db = s.database.toUtf8(), user = s.user.toUtf8();
+    const char *keys[] = {"host", "dbname", "user", nullptr};
+    const char *values[] = {host.constData(), db.constData(), user.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
 }

@@ -6,6 +6,8 @@
 
 class Connection;
 class QString;
+struct ServerSettings;
+typedef struct pg_conn PGconn;
 
 // The median of `times`.
 double median(std::vector<double> times);
@@ -25,3 +27,11 @@ bool generateOnServer(Connection &db, int documents, int perDocument);
 // holding the register with units, `target` empty. False when either could not be made.
 bool makeRestoreFiles(const QString &source, const QString &target, const QString &password, int documents,
                       int perDocument);
+
+// The engine alone: the Access-dialect statement translated, prepared, every row
+// stepped and every column read; seconds. `rows` (when given) receives the row count.
+double engineSeconds(Connection &db, const QString &accessSql, int *rows = nullptr);
+// The server alone: the statement as the engine sends it, through libpq; seconds.
+double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows = nullptr);
+// A libpq connection to the register of a private server.
+PGconn *libpqConnection(const ServerSettings &s);

@@ -26,6 +26,9 @@
 #include "shell/pictures.h"
 #include "session/session.h"
 #include "shell/version_window.h"
+#include "statistics/overdue_setting.h"
+#include "statistics/overdue_window.h"
+#include "statistics/statistics_window.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -126,6 +129,8 @@ void MainWindow::buildMenus()
         {"数据导出操作", "导出全部传阅记录到EXCEL", nullptr},
         {"数据导出操作", "导出当前显示的表单数据", nullptr},
         {"程序帮助", "版本信息", &MainWindow::showVersion},
+        {"统计查询", "超期未返回文件", &MainWindow::onOverdue},
+        {"统计查询", "收文统计", &MainWindow::onStatistics},
         {"右键操作功能", "打开文件", &MainWindow::onOpenAttachment},
         {"右键操作功能", "查看传阅明细", &MainWindow::onShowCirculationHistory},
         {"右键操作功能", "打印传阅明细单", &MainWindow::onPrintCirculationDetail},
@@ -247,6 +252,9 @@ void MainWindow::buildListPanel()
     透明标签_数据结果显示 = new QLabel(listPanel);
     透明标签_数据结果显示->setObjectName(QStringLiteral("透明标签_数据结果显示"));
     透明标签_数据结果显示->setGeometry(24, 439, 216, 24);
+    透明标签_超期提示 = new QLabel(listPanel);
+    透明标签_超期提示->setObjectName(QStringLiteral("透明标签_超期提示"));
+    透明标签_超期提示->setGeometry(256, 439, 360, 24);
 
     connect(viewTabs, &QTabBar::currentChanged, this, [this](int view) {
         if (ready_)
@@ -291,6 +299,7 @@ bool MainWindow::startUp()
     ready_ = true;
     viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
+    showOverdueCount();
     return true;
 }
 
@@ -319,7 +328,10 @@ void MainWindow::refresh()
 {
     WindowParts::reconnect(数据库连接1);
     reloadView();
+    showOverdueCount();
 }
+
+void MainWindow::showOverdueCount() { 透明标签_超期提示->setText(OverdueSetting::statusText(数据库连接1)); }
 
 void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = documentGrid->grid()->cell(row, 1); }
 
@@ -356,6 +368,7 @@ void MainWindow::layOut()
     const int gridTop = tabs.y() + tabs.height() + 1;
     documentGrid->setGeometry(tabs.x(), gridTop, tabs.width(), listPanel->height() - gridTop - 40);
     透明标签_数据结果显示->move(透明标签_数据结果显示->x(), listPanel->height() - 33);
+    透明标签_超期提示->move(透明标签_超期提示->x(), listPanel->height() - 33);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -416,6 +429,24 @@ void MainWindow::onRestore()
 {
     RestoreWindow restore(this);
     services().showModal(&restore);
+    showOverdueCount();
+}
+
+// The overdue list may record returns (through the circulation window) and change the
+// number of days: the status line follows either way.
+void MainWindow::onOverdue()
+{
+    {
+        OverdueWindow overdue(this);
+        services().showModal(&overdue);
+    }
+    showOverdueCount();
+}
+
+void MainWindow::onStatistics()
+{
+    StatisticsWindow statistics(this);
+    services().showModal(&statistics);
 }
 
 // After the initialisation (or its Cancel) the list is loaded as at program start.
@@ -437,4 +468,5 @@ void MainWindow::onInitialise()
     const QSignalBlocker quiet(viewTabs);
     viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
+    showOverdueCount();
 }

@@ -59,6 +59,7 @@ public:
     QTabBar *viewTabs;
     Grid *documentGrid;
     QLabel *透明标签_数据结果显示;
+    QLabel *透明标签_超期提示; // how many hand-overs are overdue
     QMenu *右键操作功能;
 
     Connection 数据库连接1;
@@ -85,6 +86,10 @@ private:
     void showVersion();
     void onBackup();
     void onRestore();
+    void onOverdue();
+    void onStatistics();
+    // The overdue count in the status line, after every refresh.
+    void showOverdueCount();
     void onInitialise();
     void onOpenAttachment();
     void onShowCirculationHistory();

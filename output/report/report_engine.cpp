@@ -58,6 +58,12 @@ void ReportEngine::setVisible(Report::Control *control, bool visible)
         control->visible = visible;
 }
 
+void ReportEngine::setDrawing(Report::Control *control, std::function<void(QPainter &, const QRectF &)> drawing)
+{
+    if (control)
+        control->drawing = std::move(drawing);
+}
+
 Report::Document &ReportEngine::document()
 {
     if (!document_) {

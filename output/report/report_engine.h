@@ -27,6 +27,8 @@ public:
     Report::Control *control(const QString &name, Report::Kind kind);
     void setText(Report::Control *control, const QString &text);
     void setVisible(Report::Control *control, bool visible);
+    // What a picture control shows (see Report::Control::drawing).
+    void setDrawing(Report::Control *control, std::function<void(QPainter &, const QRectF &)> drawing);
 
     // The detail section's recordset: the report connection text it is given, and
     // the query whose rows it shows. The rows are read through the program's own

@@ -160,6 +160,10 @@ void paintControl(QPainter &painter, double perMm, const Control &c, const QStri
     case Kind::Barcode:
         paintBarcode(painter, perMm, c, text);
         break;
+    case Kind::Picture:
+        if (c.drawing)
+            c.drawing(painter, box);
+        break;
     case Kind::Memo:
     case Kind::Static: {
         if (c.border)

@@ -16,6 +16,7 @@ const QHash<QString, Kind> &kinds()
         {QStringLiteral("memo"), Kind::Memo},       {QStringLiteral("static"), Kind::Static},
         {QStringLiteral("shape"), Kind::Shape},     {QStringLiteral("barcode"), Kind::Barcode},
         {QStringLiteral("line"), Kind::Line},       {QStringLiteral("frame"), Kind::Frame},
+        {QStringLiteral("picture"), Kind::Picture},
     };
     return k;
 }

@@ -6,10 +6,13 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
+
+class QPainter;
 
 namespace Report {
 
-enum class Kind { Memo, Static, Shape, Barcode, Line, Frame };
+enum class Kind { Memo, Static, Shape, Barcode, Line, Frame, Picture };
 
 struct FontStyle {
     QString family;
@@ -32,6 +35,9 @@ struct Control {
     QString text;           // "{page}" and "{pages}" become the page number and count
     bool ellipse = false;   // shape box: an ellipse rather than a rectangle
     double lineWidth = 0.3; // millimetres
+    // Picture: what the program draws into the box, on the device's painter, the box
+    // given in the device's pixels (vector drawing stays vector in a PDF).
+    std::function<void(QPainter &, const QRectF &)> drawing;
 };
 
 struct Column {

@@ -215,7 +215,7 @@ void PrintedSheetsTest::templateProblemsAreReportedOnce_data()
     QTest::addColumn<int>("printed");
     QTest::newRow("missing") << QByteArray() << QStringLiteral("不存在或无法读取") << 0;
     QTest::newRow("malformed") << QByteArray("{\"controls\": [") << QStringLiteral("格式错误") << 0;
-    QTest::newRow("unknown kind") << QByteArray(R"({"controls":[{"kind":"picture","name":"x"}]})")
+    QTest::newRow("unknown kind") << QByteArray(R"({"controls":[{"kind":"hologram","name":"x"}]})")
                                   << QStringLiteral("无法识别") << 0;
     // A template with only the title: everything else is missing, the sheet still prints.
     QTest::newRow("controls missing")

@@ -315,7 +315,8 @@ void MainWindowTest::catalogue()
     QStringList menus;
     for (QAction *a : w.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{QStringLiteral("系统功能"), QStringLiteral("数据导出操作"), QStringLiteral("程序帮助")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("系统功能"), QStringLiteral("数据导出操作"), QStringLiteral("程序帮助"),
+                           QStringLiteral("统计查询")}));
     QStringList context;
     for (QAction *a : w.右键操作功能->actions())
         context << a->text();
