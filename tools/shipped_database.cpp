@@ -1,11 +1,11 @@
 #include "tools/shipped_database.h"
 
 #include "records/connection.h"
-#include "records/password.h"
-#include "records/recordset.h"
 #include "records/schema.h"
 #include "records/file/sqlcipher_engine.h"
 #include "records/copy/table_layout.h"
+#include "tables/accounts.h"
+#include "tables/report_info.h"
 
 #include <QFile>
 #include <QStringList>
@@ -26,20 +26,9 @@ bool fill(Connection &db)
 
 bool writeFirstRows(Connection &db)
 {
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(QStringLiteral("select * from 用户信息表"));
-    rs.addNew();
-    rs.setText("用户名称", Schema::kAdministrator);
-    rs.setText("用户密码", PasswordHash::make(QStringLiteral("kelup")));
-    rs.setText("所在单位", QString());
-    rs.setText("所在部门", QString());
-    if (!rs.update())
-        return false;
-    rs.open(QStringLiteral("select * from 报表信息"));
-    rs.addNew();
-    rs.setText("处理笺标题", QStringLiteral("收文处理笺"));
-    return rs.update();
+    const Accounts::Account administrator{Schema::kAdministrator, QStringLiteral("kelup"), QString(), QString()};
+    return Accounts::add(db, administrator) == Accounts::Saved::Stored
+        && ReportInfo::write(db, {QStringLiteral("收文处理笺")});
 }
 
 bool create(const QString &path, const QString &password)
