@@ -210,15 +210,12 @@ int runPhase(const QString &phase, Connection &db, const QString &out)
         const std::vector<PlainRow> cells = tableCells(db);
         report("all documents: libxlsxwriter alone", measure([&] { writeAlone(cells, out, 0); }), out);
     } else {
-        Recordset records;
-        records.bind(&db);
         Grid grid;
         grid.resize(1064, 376);
         QLabel status;
         session().SortDirection = QStringLiteral("ASC");
         ListLoader::load(0, {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"), {}, {}},
-                         records, &grid, &status);
-        records.close();
+                         db, &grid, &status);
         if (phase == QStringLiteral("list")) {
             report(qPrintable(QStringLiteral("list of %1 rows: export").arg(grid.grid()->rowCount())), measure([&] {
                        XlsxSheet sheet;

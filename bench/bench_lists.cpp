@@ -36,10 +36,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool onServer = argc > 1 && QByteArray(argv[1]) == "--server";
-    const int first = onServer ? 2 : 1;
-    const int documents = argc > first ? std::atoi(argv[first]) : 100000;
-    const int perDocument = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
+    const auto [onServer, documents, perDocument] = benchSize(argc, argv);
 
     BenchRegister reg;
     QElapsedTimer made;
@@ -52,8 +49,6 @@ int main(int argc, char **argv)
                 made.elapsed() / 1000.0);
     std::printf("%-6s %-5s %9s %11s %11s %7s\n", "view", "mode", "rows", "engine ms", "list ms", "ratio");
 
-    Recordset records;
-    records.bind(&db);
     Grid grid;
     grid.resize(1064, 376);
     QLabel status;
@@ -68,12 +63,12 @@ int main(int argc, char **argv)
             std::vector<double> engine, list;
             int rows = 0;
             for (int run = 0; run < kRuns; ++run) {
-                ListLoader::load(view, panel, records, &grid, &status); // also computes the date bounds
+                ListLoader::load(view, panel, db, &grid, &status); // also computes the date bounds
                 engine.push_back(alone ? libpqSeconds(alone, db.engine()->translate(session().CurrentListQuery), &rows)
                                        : engineSeconds(db, session().CurrentListQuery, &rows));
                 QElapsedTimer t;
                 t.start();
-                ListLoader::load(view, panel, records, &grid, &status);
+                ListLoader::load(view, panel, db, &grid, &status);
                 list.push_back(t.nsecsElapsed() / 1e9);
             }
             const double e = median(engine), l = median(list);

@@ -102,8 +102,6 @@ int main(int argc, char **argv)
     }
     std::printf("register: %d documents, %d hand-overs\n", documents, documents * perDocument);
 
-    Recordset records;
-    records.bind(&db);
     Grid grid;
     grid.resize(1064, 376);
     QLabel status;
@@ -119,7 +117,7 @@ int main(int argc, char **argv)
         for (int run = 0; run < kRuns; ++run) {
             QElapsedTimer t;
             t.start();
-            ListLoader::load(view, panel, records, &grid, &status);
+            ListLoader::load(view, panel, db, &grid, &status);
             gridMs.push_back(t.nsecsElapsed() / 1e6);
             last = previewFirstPage();
             firstMs.push_back(last.firstPageMs);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 
 BenchRegister::~BenchRegister()
 {
@@ -45,4 +46,16 @@ bool BenchRegister::make(bool onServer, int documents, int perDocument)
     if (!generated)
         std::fprintf(stderr, "could not generate the register\n");
     return generated;
+}
+
+BenchSize benchSize(int argc, char **argv)
+{
+    BenchSize size;
+    size.onServer = argc > 1 && QByteArray(argv[1]) == "--server";
+    const int first = size.onServer ? 2 : 1;
+    if (argc > first)
+        size.documents = std::atoi(argv[first]);
+    if (argc > first + 1)
+        size.perDocument = std::atoi(argv[first + 1]);
+    return size;
 }

@@ -10,6 +10,15 @@
 
 typedef struct pg_conn PGconn;
 
+// What the command line asks for: [--server] [documents] [hand-overs per document],
+// 100,000 documents with 3 hand-overs each unless told otherwise.
+struct BenchSize {
+    bool onServer = false;
+    int documents = 100000;
+    int perDocument = 3;
+};
+BenchSize benchSize(int argc, char **argv);
+
 class BenchRegister {
 public:
     BenchRegister() = default;

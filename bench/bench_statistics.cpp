@@ -40,10 +40,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool onServer = argc > 1 && QByteArray(argv[1]) == "--server";
-    const int first = onServer ? 2 : 1;
-    const int documents = argc > first ? std::atoi(argv[first]) : 100000;
-    const int perDocument = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
+    const auto [onServer, documents, perDocument] = benchSize(argc, argv);
     BenchRegister s;
     if (!s.make(onServer, documents, perDocument))
         return 1;

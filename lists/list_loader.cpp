@@ -12,7 +12,7 @@ namespace ListLoader {
 
 QString statusText(int count) { return QStringLiteral("当前共显示了 %1 条记录").arg(count); }
 
-void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *status)
+void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status)
 {
     Session &s = session();
     s.CurrentDocument.clear();
@@ -34,18 +34,14 @@ void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *
     // then empty, as for any query the engine refuses.
     const bool offered = ListQueries::namesAreOffered(in);
     const QString query = offered ? ListQueries::text(in) : QString();
+    Recordset records;
+    records.bind(&connection);
     records.open(query);
     s.CurrentListQuery = query;
     status->setText(statusText(records.recordCount()));
     FillGrid(grid, records, true);
-}
-
-void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status)
-{
-    Recordset records;
-    records.bind(&connection);
-    load(view, panel, records, grid, status);
     records.close();
 }
+
 
 } // namespace ListLoader

@@ -5,7 +5,6 @@
 class Connection;
 class Grid;
 class QLabel;
-class Recordset;
 
 namespace ListLoader {
 
@@ -20,10 +19,8 @@ struct Panel {
 
 // Loads view `view` with the session's search mode, direction and keyword: empties
 // the selected document, computes the date bounds, runs the view's query on
-// `records`, keeps its text as the current list query, writes the status line and
-// fills the grid with the tick column.
-void load(int view, const Panel &panel, Recordset &records, Grid *grid, QLabel *status);
-// The same on `connection`; what it opens it closes.
+// `connection` (what it opens it closes), keeps its text as the current list query,
+// writes the status line and fills the grid with the tick column.
 void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status);
 
 QString statusText(int count);

@@ -5,16 +5,7 @@
 #include "records/record_store.h"
 #include "records/recordset.h"
 
-int TextRows::fieldIndex(const QString &name) const
-{
-    const QStringList names = fieldNames();
-    if (const int i = names.indexOf(name); i >= 0)
-        return i;
-    for (int k = 0; k < names.size(); ++k)
-        if (names[k].compare(name, Qt::CaseInsensitive) == 0)
-            return k;
-    return -1;
-}
+int TextRows::fieldIndex(const QString &name) const { return Recordset::fieldIndexIn(fieldNames(), name); }
 
 namespace {
 

@@ -120,14 +120,14 @@ int Recordset::fieldType(int i)
     return types_[i];
 }
 
-int Recordset::fieldIndex(const QString &name) const
+int Recordset::fieldIndexIn(const QStringList &names, const QString &name)
 {
-    const int i = names_.indexOf(name);
+    const int i = names.indexOf(name);
     if (i >= 0)
         return i;
     // Field names, like the engine's, are matched without regard to letter case.
-    for (int k = 0; k < names_.size(); ++k)
-        if (names_[k].compare(name, Qt::CaseInsensitive) == 0)
+    for (int k = 0; k < names.size(); ++k)
+        if (names[k].compare(name, Qt::CaseInsensitive) == 0)
             return k;
     return -1;
 }

@@ -50,7 +50,10 @@ public:
     int fieldCount() const;
     QString fieldName(int i) const;
     int fieldType(int i);   // ADO type code
-    int fieldIndex(const QString &name) const; // -1 when the result has no such field
+    int fieldIndex(const QString &name) const { return fieldIndexIn(names_, name); } // -1 when there is none
+    // Where `name` stands in `names`, matched as the engine matches column names: the
+    // same text first, then without regard to letter case; -1 when it is not there.
+    static int fieldIndexIn(const QStringList &names, const QString &name);
 
     // Typed reads of the current row; with no current row they give the kind's
     // empty value. A date never written reads as a day before 1900.

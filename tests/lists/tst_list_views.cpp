@@ -84,7 +84,6 @@ private:
     FakeServices *services_ = nullptr;
     ProgramFolder *folder_ = nullptr;
     Connection *db_ = nullptr;
-    Recordset *records_ = nullptr;
     Grid *grid_ = nullptr;
     QLabel *status_ = nullptr;
 };
@@ -104,8 +103,6 @@ void ListViewsTest::init()
         documents.open(QStringLiteral("select * from 收文登记表"));
         QCOMPARE(documents.recordCount(), 0);
     }
-    records_ = new Recordset;
-    records_->bind(db_);
     grid_ = new Grid;
     grid_->resize(1064, 376);
     status_ = new QLabel;
@@ -117,7 +114,6 @@ void ListViewsTest::cleanup()
 {
     delete status_;
     delete grid_;
-    delete records_;
     delete db_;
     delete folder_;
     delete services_;
@@ -125,7 +121,7 @@ void ListViewsTest::cleanup()
 
 void ListViewsTest::loadView(int view, const ListLoader::Panel &panel)
 {
-    ListLoader::load(view, panel, *records_, grid_, status_);
+    ListLoader::load(view, panel, *db_, grid_, status_);
 }
 
 void ListViewsTest::queryAndRows_data()
