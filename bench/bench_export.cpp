@@ -7,6 +7,7 @@
 //   build/bench/bench_export [documents] [program folder to keep the register in]
 #include "bench/bench_register.h"
 #include "lists/list_loader.h"
+#include "lists/text_rows.h"
 #include "output/export.h"
 #include "output/export_progress.h"
 #include "output/xlsx_sheet.h"
@@ -17,7 +18,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/copy/row_stream.h"
+#include "records/row_stream.h"
 #include "session/session.h"
 #include "tools/shipped_database.h"
 
@@ -221,7 +222,11 @@ int runPhase(const QString &phase, Connection &db, const QString &out)
                        XlsxSheet sheet;
                        ExportProgress progress;
                        sheet.open(out);
-                       ExportGrid(*grid.grid(), sheet, progress);
+                       // As the program exports the list: read again through its statement.
+                       const auto rows = listRows(db, session().CurrentListQuery);
+                       QString unreadable;
+                       rows->open(&unreadable);
+                       ExportGrid(*rows, sheet, progress);
                        sheet.close();
                    }),
                    out);
