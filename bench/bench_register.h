@@ -29,9 +29,10 @@ bool makeRestoreFiles(const QString &source, const QString &target, const QStrin
                       int perDocument);
 
 // The engine alone: the Access-dialect statement translated, prepared, every row
-// stepped and every column read; seconds. `rows` (when given) receives the row count.
-double engineSeconds(Connection &db, const QString &accessSql, int *rows = nullptr);
+// stepped and every column read; seconds. `rows` (when given) receives the row count,
+// `first` (when given) the first column of the first row (a count's value).
+double engineSeconds(Connection &db, const QString &accessSql, int *rows = nullptr, QString *first = nullptr);
 // The server alone: the statement as the engine sends it, through libpq; seconds.
-double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows = nullptr);
+double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows = nullptr, QString *first = nullptr);
 // A libpq connection to the register of a private server.
 PGconn *libpqConnection(const ServerSettings &s);

@@ -4,6 +4,7 @@
 // whole list needs before the first sheet leaves).
 //
 //   build/bench/bench_report [documents] [hand-overs per document]
+#include "bench/bench_memory.h"
 #include "bench/bench_register.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
@@ -34,18 +35,6 @@
 namespace {
 
 constexpr int kRuns = 3;
-
-// Resident memory of this process in MB.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 
 struct ReportRun {
     double firstPageMs = 0;
