@@ -21,18 +21,6 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

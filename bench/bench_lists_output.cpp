@@ -3,15 +3,13 @@
 #include "bench/bench_lists.h"
 
 #include "bench/bench_memory.h"
+#include "bench/bench_report_engine.h"
 #include "bench/bench_setup.h"
 #include "output/export.h"
 #include "output/export_progress.h"
-#include "output/print_list_report.h"
 #include "output/report/report_engine.h"
 #include "output/report/report_preview.h"
 #include "output/xlsx_sheet.h"
-#include "platform/paths.h"
-#include "records/record_store.h"
 #include "session/session.h"
 
 #include <QElapsedTimer>
@@ -33,11 +31,7 @@ void printReport()
     const Measure m = measure([&] {
         QElapsedTimer t;
         t.start();
-        auto engine = std::make_shared<ReportEngine>();
-        engine->loadTemplate(Paths::inProgramFolder(QStringLiteral("report/wjxx.grf")));
-        engine->setDetailConnection(RecordStore::reportConnectionText());
-        engine->setDetailQuery(listReportQuery(session().CurrentListQuery));
-        engine->problems();
+        auto engine = listReportEngine();
         ReportPreview preview(*engine, QStringLiteral("文件列表"));
         firstMs = t.nsecsElapsed() / 1e6;
         engine->document().paginate(-1);

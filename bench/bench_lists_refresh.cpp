@@ -36,14 +36,6 @@ Document newDocument(const QDateTime &now)
     return d;
 }
 
-double millisecondsOf(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 void printRefreshAfterSave(ListBench &b)
@@ -58,17 +50,17 @@ void printRefreshAfterSave(ListBench &b)
     QString overdueText;
     for (int run = 0; run < b.runs; ++run) {
         const QDateTime now = services().now();
-        save.push_back(millisecondsOf([&] {
+        save.push_back(milliseconds([&] {
             QString number = Documents::nextNumber(clerk, now.date().year());
             if (!Documents::registerNew(clerk, number, now.date().year(), newDocument(now)))
                 std::printf("refresh after save: the document was not stored\n");
         }));
-        reconnect.push_back(millisecondsOf([&] { WindowParts::reconnect(b.reg.db); }));
-        load.push_back(millisecondsOf([&] {
+        reconnect.push_back(milliseconds([&] { WindowParts::reconnect(b.reg.db); }));
+        load.push_back(milliseconds([&] {
             ListLoader::load(1, b.panel, b.reg.db, &b.grid, &b.status);
             readScreen(b.grid, 0);
         }));
-        overdue.push_back(millisecondsOf([&] { overdueText = OverdueSetting::statusText(b.reg.db); }));
+        overdue.push_back(milliseconds([&] { overdueText = OverdueSetting::statusText(b.reg.db); }));
         total.push_back(reconnect.back() + load.back() + overdue.back());
     }
     std::printf("refresh after save (the save itself %.1f ms): reconnect %.1f ms, load of 新登记文件 (%d rows) with "

@@ -19,6 +19,14 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
+double milliseconds(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
 double medianSeconds(const std::function<bool()> &work, int runs)
 {
     std::vector<double> times;

@@ -11,6 +11,8 @@ typedef struct pg_conn PGconn;
 
 // The median of `times`.
 double median(std::vector<double> times);
+// The time `work` takes, in milliseconds.
+double milliseconds(const std::function<void()> &work);
 // The median time in seconds of `work` over `runs` runs; negative when a run failed.
 double medianSeconds(const std::function<bool()> &work, int runs = 3);
 

@@ -6,9 +6,9 @@
 //   build/bench/bench_report [documents] [hand-overs per document]
 #include "bench/bench_memory.h"
 #include "bench/bench_register.h"
+#include "bench/bench_report_engine.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
-#include "output/print_list_report.h"
 #include "output/report/report_engine.h"
 #include "output/report/report_preview.h"
 #include "platform/grid.h"
@@ -51,11 +51,7 @@ ReportRun previewFirstPage()
     const double before = residentMb();
     QElapsedTimer t;
     t.start();
-    auto engine = std::make_shared<ReportEngine>();
-    engine->loadTemplate(Paths::inProgramFolder(QStringLiteral("report/wjxx.grf")));
-    engine->setDetailConnection(RecordStore::reportConnectionText());
-    engine->setDetailQuery(listReportQuery(session().CurrentListQuery));
-    engine->problems();
+    auto engine = listReportEngine();
     {
         ReportPreview preview(*engine, QStringLiteral("文件列表"));
         run.firstPageMs = t.nsecsElapsed() / 1e6;
