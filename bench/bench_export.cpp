@@ -8,6 +8,7 @@
 #include "bench/bench_memory.h"
 #include "bench/bench_register.h"
 #include "lists/list_loader.h"
+#include "lists/text_rows.h"
 #include "output/export.h"
 #include "output/export_progress.h"
 #include "output/xlsx_sheet.h"
@@ -18,7 +19,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/copy/row_stream.h"
+#include "records/row_stream.h"
 #include "session/session.h"
 #include "tools/shipped_database.h"
 
@@ -189,7 +190,11 @@ int runPhase(const QString &phase, Connection &db, const QString &out)
                        XlsxSheet sheet;
                        ExportProgress progress;
                        sheet.open(out);
-                       ExportGrid(*grid.grid(), sheet, progress);
+                       // As the program exports the list: read again through its statement.
+                       const auto rows = listRows(db, session().CurrentListQuery);
+                       QString unreadable;
+                       rows->open(&unreadable);
+                       ExportGrid(*rows, sheet, progress);
                        sheet.close();
                    }),
                    out);

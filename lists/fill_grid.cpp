@@ -1,5 +1,6 @@
 #include "lists/fill_grid.h"
 
+#include "lists/paged_rows.h"
 #include "platform/grid.h"
 #include "records/ado_types.h"
 #include "records/text/date_text.h"
@@ -66,6 +67,21 @@ const QHash<QString, int> &fixedWidths()
 // shows; the grid then scrolls sideways.
 constexpr int kNarrowestSharedColumn = 40;
 
+QStringList titlesOf(const QStringList &fields)
+{
+    return QStringList{QStringLiteral("序号")} + fields;
+}
+
+// The cursor on the first row, when there is one, and the column widths.
+void finishFill(Grid *grid)
+{
+    GridModel *m = grid->grid();
+    if (m->rowCount() > 0)
+        grid->setCurrentIndex(m->index(0, 0));
+    grid->endFill();
+    setColumnWidths(grid);
+}
+
 } // namespace
 
 QString cellTextOf(int adoType, const QVariant &value) { return cellWriter(adoType)(value); }
@@ -89,14 +105,14 @@ void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)
     GridModel *m = grid->grid();
     const int rows = records.recordCount();
     const int fields = records.fieldCount();
-    QStringList titles{QStringLiteral("序号")};
+    QStringList names;
     QVector<CellText> writers;
     for (int i = 0; i < fields; ++i) {
-        titles << records.fieldName(i);
+        names << records.fieldName(i);
         writers << cellWriter(records.fieldType(i));
     }
     grid->beginFill();
-    m->reset(titles, rows, withTickColumn);
+    m->reset(titlesOf(names), rows, withTickColumn);
     records.moveFirst();
     for (int r = 0; r < rows; ++r) {
         QVector<QString> cells(fields + 1);
@@ -106,10 +122,7 @@ void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)
         m->setRow(r, std::move(cells));
         records.moveNext();
     }
-    if (rows > 0)
-        grid->setCurrentIndex(m->index(0, 0));
-    grid->endFill();
-    setColumnWidths(grid);
+    finishFill(grid);
 }
 
 void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn)
@@ -119,4 +132,16 @@ void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool
     records.open(statement);
     FillGrid(grid, records, withTickColumn);
     records.close();
+}
+
+int FillGridByPages(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn)
+{
+    auto rows = std::make_unique<PagedRows>(connection, statement);
+    rows->open();
+    const QStringList titles = titlesOf(rows->fieldNames());
+    const int count = rows->count();
+    grid->beginFill();
+    grid->grid()->reset(titles, std::move(rows), withTickColumn);
+    finishFill(grid);
+    return count;
 }

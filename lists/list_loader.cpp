@@ -3,10 +3,12 @@
 #include "lists/fill_grid.h"
 #include "lists/list_queries.h"
 #include "records/text/date_text.h"
-#include "records/recordset.h"
+#include "platform/grid.h"
+#include "records/row_stream.h"
 #include "session/session.h"
 
 #include <QLabel>
+#include <QSet>
 
 namespace ListLoader {
 
@@ -34,13 +36,29 @@ void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLab
     // then empty, as for any query the engine refuses.
     const bool offered = ListQueries::namesAreOffered(in);
     const QString query = offered ? ListQueries::text(in) : QString();
-    Recordset records;
-    records.bind(&connection);
-    records.open(query);
     s.CurrentListQuery = query;
-    status->setText(statusText(records.recordCount()));
-    FillGrid(grid, records, true);
-    records.close();
+    status->setText(statusText(FillGridByPages(grid, connection, query, true)));
+}
+
+QStringList tickedDocuments(const GridModel &grid, Connection &connection, const QString &statement)
+{
+    const GridModel::Ticks ticks = grid.ticks();
+    if (!ticks.everyRow)
+        return ticks.exceptions;
+    // Every row ticked but a few: the list's own statement gives them all, in order,
+    // without the grid reading its pages.
+    const QSet<QString> unticked(ticks.exceptions.begin(), ticks.exceptions.end());
+    QStringList ticked;
+    RowStream rows(&connection);
+    if (!rows.open(statement))
+        return ticked;
+    const int keyType = rows.fieldType(0);
+    for (; !rows.atEnd(); rows.moveNext()) {
+        const QString key = cellTextOf(keyType, rows.value(0));
+        if (!unticked.contains(key))
+            ticked << key;
+    }
+    return ticked;
 }
 
 

@@ -1,9 +1,11 @@
 #pragma once
 // Loading a view of the main list.
 #include <QString>
+#include <QStringList>
 
 class Connection;
 class Grid;
+class GridModel;
 class QLabel;
 
 namespace ListLoader {
@@ -24,5 +26,9 @@ struct Panel {
 void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status);
 
 QString statusText(int count);
+
+// The documents ticked in the list `grid` shows, by 登记号, in the list's order; a list
+// ticked all through is read through its `statement` on `connection`.
+QStringList tickedDocuments(const GridModel &grid, Connection &connection, const QString &statement);
 
 } // namespace ListLoader

@@ -1,31 +1,47 @@
 #include "lists/text_rows.h"
 
 #include "lists/fill_grid.h"
+#include "platform/grid.h"
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
+#include "records/row_stream.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
 
 int TextRows::fieldIndex(const QString &name) const { return Recordset::fieldIndexIn(fieldNames(), name); }
 
 namespace {
 
+// The rows of a statement, read forward as they are asked for; the rows read last are
+// kept, so a page painted again is not read again, and an earlier row starts the
+// statement over from that row. Nothing holds the register while the program waits
+// for the user: the statement is let go once the program is idle again.
 class StatementRows : public TextRows {
 public:
-    explicit StatementRows(const QString &statement) : statement_(statement) {}
+    static constexpr int kRowsKept = 1000;
+
+    // Through `connection`, or through a connection of the rows' own when it is null.
+    StatementRows(Connection *connection, const QString &statement)
+        : connection_(connection ? connection : &own_), ownConnection_(!connection), statement_(statement), stream_(connection_)
+    {
+    }
 
     bool open(QString *error) override
     {
-        if (!RecordStore::connect(db_)) {
+        if (ownConnection_ && !RecordStore::connect(own_)) {
             *error = QStringLiteral("报表数据无法读取：数据库sw.mdb连接失败。");
             return false;
         }
-        rs_.bind(&db_);
-        rs_.open(statement_);
-        rows_ = rs_.recordCount();
-        for (int i = 0; i < rs_.fieldCount(); ++i) {
-            names_ << rs_.fieldName(i);
-            types_ << rs_.fieldType(i);
+        if (!startAt(0))
+            return true; // a statement the engine refuses gives no rows
+        for (int i = 0; i < stream_.fieldCount(); ++i) {
+            names_ << stream_.fieldName(i);
+            types_ << stream_.fieldType(i);
         }
+        rows_ = qMax(RowStream::count(connection_, statement_), 0);
         return true;
     }
     int rowCount() override { return rows_; }
@@ -34,30 +50,103 @@ public:
     {
         if (field < 0 || field >= types_.size() || row < 0 || row >= rows_)
             return {};
-        moveTo(row);
-        return cellTextOf(types_[field], rs_.value(field));
+        const QVector<QString> *cells = kept(row);
+        return cells ? cells->value(field) : QString();
     }
 
 private:
-    // The recordset moves only forward from its first row; pages are mostly read in
-    // order, so the cursor is kept where the last cell was read.
-    void moveTo(int row)
+    const QVector<QString> *kept(int row)
     {
-        if (row < position_) {
-            rs_.moveFirst();
-            position_ = 0;
-        }
-        for (; position_ < row; ++position_)
-            rs_.moveNext();
+        const int first = next_ - int(kept_.size());
+        if (row >= first && row < next_)
+            return &kept_[row - first];
+        // Far ahead, the engine skips the rows between faster than they can be read.
+        if (row < first || !streaming_ || row >= next_ + kRowsKept)
+            startAt(row);
+        while (next_ <= row && !stream_.atEnd())
+            keepCurrent();
+        return row < next_ && row >= next_ - int(kept_.size()) ? &kept_[row - (next_ - int(kept_.size()))] : nullptr;
     }
 
+    bool startAt(int row)
+    {
+        kept_.clear();
+        next_ = row;
+        streaming_ = stream_.openFrom(statement_, row);
+        if (streaming_)
+            QTimer::singleShot(0, &idle_, [this] { letGo(); });
+        return streaming_;
+    }
+
+    void keepCurrent()
+    {
+        QVector<QString> cells(types_.size());
+        for (int i = 0; i < types_.size(); ++i)
+            cells[i] = cellTextOf(types_[i], stream_.value(i));
+        if (kept_.size() == kRowsKept)
+            kept_.removeFirst();
+        kept_.append(std::move(cells));
+        ++next_;
+        stream_.moveNext();
+    }
+
+    void letGo()
+    {
+        stream_.close();
+        streaming_ = false;
+    }
+
+    Connection own_;
+    Connection *connection_;
+    bool ownConnection_;
     QString statement_;
-    Connection db_;
-    Recordset rs_;
+    RowStream stream_;
+    QObject idle_; // the letting go is called off with the rows
+    bool streaming_ = false;
     QStringList names_;
     QVector<int> types_;
-    int position_ = 0;
+    QList<QVector<QString>> kept_; // the rows before next_
+    int next_ = 0;                 // the row the stream stands on
     int rows_ = 0;
+};
+
+// A statement's rows framed as the list grid frames them.
+class ListRows : public TextRows {
+public:
+    explicit ListRows(std::unique_ptr<TextRows> fields) : fields_(std::move(fields)) {}
+    bool open(QString *error) override { return fields_->open(error); }
+    int rowCount() override { return fields_->rowCount(); }
+    QStringList fieldNames() const override
+    {
+        return QStringList{QStringLiteral("序号")} + fields_->fieldNames() + QStringList{QStringLiteral("选择")};
+    }
+    QString cell(int row, int field) override
+    {
+        if (row < 0 || row >= rowCount())
+            return {};
+        return field == 0 ? QString::number(row + 1) : fields_->cell(row, field - 1);
+    }
+
+private:
+    std::unique_ptr<TextRows> fields_;
+};
+
+class GridRowsOf : public TextRows {
+public:
+    explicit GridRowsOf(const GridModel &grid) : grid_(grid) {}
+    bool open(QString *) override { return true; }
+    int rowCount() override { return grid_.rowCount(); }
+    QStringList fieldNames() const override
+    {
+        QStringList titles;
+        for (int c = 0; c < grid_.columnCount(); ++c)
+            titles << grid_.title(c);
+        return titles;
+    }
+    QString cell(int row, int field) override { return grid_.cell(row, field); }
+
+private:
+    const GridModel &grid_;
 };
 
 class HeldRows : public TextRows {
@@ -75,7 +164,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<TextRows> statementRows(const QString &statement) { return std::make_unique<StatementRows>(statement); }
+std::unique_ptr<TextRows> statementRows(const QString &statement)
+{
+    return std::make_unique<StatementRows>(nullptr, statement);
+}
+
+std::unique_ptr<TextRows> statementRows(Connection &connection, const QString &statement)
+{
+    return std::make_unique<StatementRows>(&connection, statement);
+}
+
+std::unique_ptr<TextRows> listRows(Connection &connection, const QString &statement)
+{
+    return std::make_unique<ListRows>(statementRows(connection, statement));
+}
+
+std::unique_ptr<TextRows> gridRows(const GridModel &grid) { return std::make_unique<GridRowsOf>(grid); }
 
 std::unique_ptr<TextRows> heldRows(const QStringList &fields, const QVector<QStringList> &rows)
 {

@@ -7,6 +7,9 @@
 #include <QVector>
 #include <memory>
 
+class Connection;
+class GridModel;
+
 class TextRows {
 public:
     virtual ~TextRows() = default;
@@ -23,9 +26,18 @@ public:
     virtual QString cell(int row, int field) = 0;
 };
 
-// The rows of one statement, read through a connection of their own. A statement the
-// engine refuses gives no rows, as in the lists.
+// The rows of one statement, read through a connection of their own, as far as they
+// are asked for. A statement the engine refuses gives no rows, as in the lists.
 std::unique_ptr<TextRows> statementRows(const QString &statement);
+// The same through `connection`, which must outlive the rows.
+std::unique_ptr<TextRows> statementRows(Connection &connection, const QString &statement);
+
+// The rows of a list's statement as the list's grid shows them: the row number under
+// "序号", the fields, and the tick column "选择" (empty).
+std::unique_ptr<TextRows> listRows(Connection &connection, const QString &statement);
+
+// The rows a grid holds, with the grid's own columns.
+std::unique_ptr<TextRows> gridRows(const GridModel &grid);
 
 // Rows worked out in memory: `fields` names the columns, each row holds their texts.
 std::unique_ptr<TextRows> heldRows(const QStringList &fields, const QVector<QStringList> &rows);

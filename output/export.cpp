@@ -1,11 +1,11 @@
 #include "output/export.h"
 
+#include "lists/text_rows.h"
 #include "output/export_progress.h"
 #include "output/xlsx_sheet.h"
-#include "platform/grid.h"
 #include "records/ado_types.h"
 #include "records/text/date_text.h"
-#include "records/copy/row_stream.h"
+#include "records/row_stream.h"
 
 #include <QVector>
 #include <cmath>
@@ -106,21 +106,22 @@ QString booleanText(const QVariant &value)
 
 } // namespace ExportCells
 
-void ExportGrid(const GridModel &grid, XlsxSheet &sheet, ExportProgress &progress)
+void ExportGrid(TextRows &rows, XlsxSheet &sheet, ExportProgress &progress)
 {
-    const int rows = grid.rowCount() + 1; // the title row counts
-    const int columns = grid.columnCount();
+    const QStringList titles = rows.fieldNames();
+    const int columns = titles.size();
+    const int count = rows.rowCount() + 1; // the title row counts
     sheet.setTitleRows(2); // a further worksheet starts as the first: an empty row, the titles
-    progress.start(columns, rows);
+    progress.start(columns, count);
     QVector<bool> tickColumn(columns);
     for (int j = 0; j < columns; ++j)
-        tickColumn[j] = grid.title(j) == QStringLiteral("选择");
-    for (int i = 0; i < rows; ++i) {
+        tickColumn[j] = titles[j] == QStringLiteral("选择");
+    for (int i = 0; i < count; ++i) {
         for (int j = 0; j < columns; ++j) {
             if (tickColumn[j])
                 sheet.blank(i + 1, j, XlsxSheet::Format::General);
             else
-                ExportCells::typeIntoGeneral(sheet, i + 1, j, i == 0 ? grid.title(j) : grid.cell(i - 1, j));
+                ExportCells::typeIntoGeneral(sheet, i + 1, j, i == 0 ? titles[j] : rows.cell(i - 1, j));
             progress.column(j + 1);
         }
         progress.row(i + 1);

@@ -5,15 +5,16 @@
 #include <QString>
 #include <QVariant>
 
-class GridModel;
 class RowStream;
+class TextRows;
 class XlsxSheet;
 class ExportProgress;
 
-// Grid export: worksheet row 1 stays empty, the grid's title row goes to row 2 and
-// grid row 1 to row 3; every cell has the general format; the column titled "选择"
-// keeps its place but none of its cells (its title included) gets a value.
-void ExportGrid(const GridModel &grid, XlsxSheet &sheet, ExportProgress &progress);
+// Grid export of a list as its grid shows it (`rows` gives the grid's columns, read top
+// to bottom): worksheet row 1 stays empty, the grid's title row goes to row 2 and grid
+// row 1 to row 3; every cell has the general format; the column titled "选择" keeps its
+// place but none of its cells (its title included) gets a value.
+void ExportGrid(TextRows &rows, XlsxSheet &sheet, ExportProgress &progress);
 
 // Table export of the rows of `records` (`recordCount` sizes the row bar): the column
 // names in row 1, the first record in row 2, each cell's format and value by the

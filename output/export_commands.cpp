@@ -1,14 +1,14 @@
 #include "output/export_commands.h"
 
+#include "lists/text_rows.h"
 #include "output/export.h"
 #include "output/export_file.h"
 #include "output/export_progress.h"
 #include "output/xlsx_sheet.h"
-#include "platform/grid.h"
 #include "platform/services.h"
 #include "records/connection.h"
 #include "records/record_store.h"
-#include "records/copy/row_stream.h"
+#include "records/row_stream.h"
 #include "records/schema.h"
 #include "tables/whole_tables.h"
 
@@ -120,12 +120,13 @@ void exportTable(const ExportSources &sources, const QString &table)
 void ExportCurrentList(const ExportSources &sources)
 {
     // The title row is the grid's first row: a list with no rows below it has no data.
-    if (!sources.list || sources.list->rowCount() < 1) {
+    std::unique_ptr<TextRows> rows = sources.listRows ? sources.listRows() : nullptr;
+    if (QString unreadable; !rows || !rows->open(&unreadable) || rows->rowCount() < 1) {
         services().inform(ExportMessages::kNothingToExport);
         return;
     }
     run(sources, sources.listName, [&](XlsxSheet &sheet, ExportProgress &progress) {
-        ExportGrid(*sources.list, sheet, progress);
+        ExportGrid(*rows, sheet, progress);
     });
 }
 

@@ -5,13 +5,17 @@
 #include <QString>
 #include <functional>
 
+#include <memory>
+
 class Connection;
-class GridModel;
 class QWidget;
+class TextRows;
 
 struct ExportSources {
     QWidget *owner = nullptr;         // takes no input while an export runs
-    const GridModel *list = nullptr;  // the main list as shown
+    // The main list as its grid shows it, read afresh from the register (through the
+    // list's own statement) when the list is exported.
+    std::function<std::unique_ptr<TextRows>()> listRows;
     QString listName;                 // names the workbook of the list (the tab's text)
     Connection *connection = nullptr; // the main connection
     // Makes the export progress window, with the bars 进度条1 and 进度条2.

@@ -5,21 +5,39 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-void GridModel::reset(const QStringList &titles, int rows, bool tickColumn)
+#include <algorithm>
+
+void GridModel::startOver(const QStringList &titles, bool tickColumn)
 {
-    beginResetModel();
     titles_ = titles;
     tickColumn_ = tickColumn;
     if (tickColumn)
         titles_ << QStringLiteral("选择");
+    rows_.clear();
+    reader_.reset();
+    everyRowTicked_ = false;
+    tickExceptions_.clear();
+}
+
+void GridModel::reset(const QStringList &titles, int rows, bool tickColumn)
+{
+    beginResetModel();
+    startOver(titles, tickColumn);
     rows_ = QVector<QVector<QString>>(rows, QVector<QString>(dataColumns()));
-    ticks_ = QVector<bool>(rows, false);
+    endResetModel();
+}
+
+void GridModel::reset(const QStringList &titles, std::unique_ptr<GridRows> rows, bool tickColumn)
+{
+    beginResetModel();
+    startOver(titles, tickColumn);
+    reader_ = std::move(rows);
     endResetModel();
 }
 
 void GridModel::setCell(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= dataColumns())
+    if (reader_ || row < 0 || row >= rows_.size() || column < 0 || column >= dataColumns())
         return;
     rows_[row][column] = text;
     emit dataChanged(index(row, column), index(row, column));
@@ -27,7 +45,7 @@ void GridModel::setCell(int row, int column, const QString &text)
 
 void GridModel::setRow(int row, QVector<QString> &&cells)
 {
-    if (row < 0 || row >= rows_.size())
+    if (reader_ || row < 0 || row >= rows_.size())
         return;
     cells.resize(dataColumns());
     rows_[row] = std::move(cells);
@@ -35,30 +53,62 @@ void GridModel::setRow(int row, QVector<QString> &&cells)
 
 QString GridModel::cell(int row, int column) const
 {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= dataColumns())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= dataColumns())
         return {};
-    return rows_[row][column];
+    if (!reader_)
+        return rows_[row][column];
+    if (column == 0)
+        return QString::number(row + 1);
+    const QVector<QString> *cells = reader_->row(row);
+    return cells ? cells->value(column - 1) : QString();
+}
+
+bool GridModel::isTicked(int row) const
+{
+    if (!tickColumn_ || row < 0 || row >= rowCount())
+        return false;
+    return everyRowTicked_ != tickExceptions_.contains(key(row));
 }
 
 void GridModel::setTicked(int row, bool ticked)
 {
-    if (!tickColumn_ || row < 0 || row >= ticks_.size())
+    if (!tickColumn_ || row < 0 || row >= rowCount() || key(row).isEmpty()) // a row no longer there
         return;
-    ticks_[row] = ticked;
+    if (ticked == everyRowTicked_)
+        tickExceptions_.remove(key(row));
+    else
+        tickExceptions_.insert(key(row), row);
     const QModelIndex i = index(row, titles_.size() - 1);
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
 void GridModel::setAllTicked(bool ticked)
 {
-    if (!tickColumn_ || ticks_.isEmpty())
+    if (!tickColumn_ || rowCount() == 0)
         return;
-    ticks_.fill(ticked);
-    emit dataChanged(index(0, titles_.size() - 1), index(ticks_.size() - 1, titles_.size() - 1),
-                     {Qt::CheckStateRole});
+    everyRowTicked_ = ticked;
+    tickExceptions_.clear();
+    emit dataChanged(index(0, titles_.size() - 1), index(rowCount() - 1, titles_.size() - 1), {Qt::CheckStateRole});
 }
 
-int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_.size(); }
+GridModel::Ticks GridModel::ticks() const
+{
+    QVector<std::pair<int, QString>> byRow;
+    for (auto it = tickExceptions_.constBegin(); it != tickExceptions_.constEnd(); ++it)
+        byRow.append({it.value(), it.key()});
+    std::sort(byRow.begin(), byRow.end());
+    Ticks t{everyRowTicked_, {}};
+    for (const auto &[row, k] : byRow)
+        t.exceptions << k;
+    return t;
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return reader_ ? reader_->count() : rows_.size();
+}
 
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : titles_.size(); }
 
@@ -68,9 +118,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     const bool tickCell = tickColumn_ && index.column() == titles_.size() - 1;
     if (tickCell)
-        return role == Qt::CheckStateRole ? QVariant(ticks_[index.row()] ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return role == Qt::CheckStateRole ? QVariant(isTicked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return rows_[index.row()][index.column()];
+        return cell(index.row(), index.column());
     return {};
 }
 

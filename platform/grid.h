@@ -2,8 +2,21 @@
 // The grid every list of the program uses: a title row, cells of text, and an
 // optional column of tick boxes at the right end.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTableView>
 #include <QVector>
+#include <memory>
+
+// Rows a grid does not hold but reads as it shows them: a list too long to keep in
+// memory. Each row's texts are the grid's columns after the row number.
+class GridRows {
+public:
+    virtual ~GridRows() = default;
+    virtual int count() const = 0;
+    // The texts of row `row`; null for a row that is no longer there (the list changed
+    // since it was counted). Valid until the next call.
+    virtual const QVector<QString> *row(int row) = 0;
+};
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -13,15 +26,26 @@ public:
     // Starts over with these titles and `rows` empty rows; the tick column, when
     // asked for, is one more column after the titles given.
     void reset(const QStringList &titles, int rows, bool tickColumn);
+    // Starts over with rows read as they are shown: column 0 numbers the rows, the
+    // columns after it come from `rows`.
+    void reset(const QStringList &titles, std::unique_ptr<GridRows> rows, bool tickColumn);
     void setCell(int row, int column, const QString &text);
     // Fills a whole row at once (the fast path of a list load).
     void setRow(int row, QVector<QString> &&cells);
     QString cell(int row, int column) const;
     QString title(int column) const { return titles_.value(column); }
     bool hasTickColumn() const { return tickColumn_; }
-    bool isTicked(int row) const { return ticks_.value(row); }
+
+    // Ticks are kept by the row's key, the text of its first field (the 登记号 of a
+    // document), so they stay with their rows however the grid reads them.
+    bool isTicked(int row) const;
     void setTicked(int row, bool ticked);
     void setAllTicked(bool ticked);
+    struct Ticks {
+        bool everyRow = false;  // ticked unless listed below
+        QStringList exceptions; // keys, in the order of their rows
+    };
+    Ticks ticks() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,10 +56,15 @@ public:
 
 private:
     int dataColumns() const { return titles_.size() - (tickColumn_ ? 1 : 0); }
+    void startOver(const QStringList &titles, bool tickColumn);
+    QString key(int row) const { return cell(row, 1); }
+
     QStringList titles_;
-    QVector<QVector<QString>> rows_;
-    QVector<bool> ticks_;
+    QVector<QVector<QString>> rows_;     // rows held, when there is no reader
+    std::unique_ptr<GridRows> reader_;   // rows read as shown
     bool tickColumn_ = false;
+    bool everyRowTicked_ = false;
+    QHash<QString, int> tickExceptions_; // key -> its row when it was ticked or unticked
 };
 
 class Grid : public QTableView {

@@ -5,6 +5,7 @@
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "lists/search.h"
+#include "lists/text_rows.h"
 #include "output/circulation_sheet.h"
 #include "output/export_commands.h"
 #include "output/print_list_report.h"
@@ -335,14 +336,9 @@ void MainWindow::showOverdueCount() { 透明标签_超期提示->setText(Overdue
 
 void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = documentGrid->grid()->cell(row, 1); }
 
-QStringList MainWindow::tickedDocuments() const
+QStringList MainWindow::tickedDocuments()
 {
-    QStringList ticked;
-    const GridModel *m = documentGrid->grid();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->isTicked(r))
-            ticked << m->cell(r, 1);
-    return ticked;
+    return ListLoader::tickedDocuments(*documentGrid->grid(), 数据库连接1, session().CurrentListQuery);
 }
 
 void MainWindow::onSortChanged()
@@ -418,7 +414,8 @@ void MainWindow::showVersion()
 // `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
 void MainWindow::onExport(int what)
 {
-    const ExportSources sources{this, documentGrid->grid(), viewTabs->tabText(currentView()), &数据库连接1,
+    const ExportSources sources{this, [this] { return listRows(数据库连接1, session().CurrentListQuery); },
+                                viewTabs->tabText(currentView()), &数据库连接1,
                                 [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
     void (*const commands[])(const ExportSources &) = {ExportAllDocuments, ExportAllHandOvers, ExportCurrentList};
     commands[what](sources);

@@ -34,7 +34,7 @@ public:
     int currentView() const;
 
     // The 登记号 of the ticked rows, top to bottom.
-    QStringList tickedDocuments() const;
+    QStringList tickedDocuments();
 
     // Controls. Tests and users find them by the object names the program gives them
     // (工具条1, 分组框1, 高级选择夹1, 高级表格1, …).

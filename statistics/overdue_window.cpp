@@ -1,6 +1,7 @@
 #include "statistics/overdue_window.h"
 
 #include "circulation/circulation_window.h"
+#include "lists/text_rows.h"
 #include "output/export_commands.h"
 #include "output/report/report_engine.h"
 #include "output/statistics_report.h"
@@ -146,5 +147,5 @@ void OverdueWindow::print()
 
 void OverdueWindow::exportList()
 {
-    ExportCurrentList({this, overdueGrid->grid(), windowTitle(), &数据库连接1, nullptr});
+    ExportCurrentList({this, [this] { return gridRows(*overdueGrid->grid()); }, windowTitle(), &数据库连接1, nullptr});
 }

@@ -1,5 +1,6 @@
 #include "statistics/statistics_window.h"
 
+#include "lists/text_rows.h"
 #include "output/export_commands.h"
 #include "output/print_support.h"
 #include "output/report/report_engine.h"
@@ -173,7 +174,8 @@ QString StatisticsWindow::heading() const
 
 void StatisticsWindow::exportTable()
 {
-    ExportCurrentList({this, countGrid->grid(), QStringLiteral("收文统计_") + 组合框_统计方式->currentText(), &数据库连接1, nullptr});
+    ExportCurrentList({this, [this] { return gridRows(*countGrid->grid()); },
+                       QStringLiteral("收文统计_") + 组合框_统计方式->currentText(), &数据库连接1, nullptr});
 }
 
 namespace {

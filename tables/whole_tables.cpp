@@ -1,6 +1,6 @@
 #include "tables/whole_tables.h"
 
-#include "records/copy/row_stream.h"
+#include "records/row_stream.h"
 
 namespace WholeTables {
 

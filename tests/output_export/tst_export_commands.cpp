@@ -1,6 +1,7 @@
 // The export commands through the seams: where the workbook goes and under which
 // name, what the user is told, the progress window, and the main window's toolbar
 // button and menu items.
+#include "lists/text_rows.h"
 #include "output/export_commands.h"
 #include "platform/grid.h"
 #include "readback.h"
@@ -80,7 +81,10 @@ private slots:
 private:
     ExportSources sources(const GridModel *list, Connection *db = nullptr)
     {
-        return {&owner_, list, QStringLiteral("新登记文件"), db,
+        std::function<std::unique_ptr<TextRows>()> rows;
+        if (list)
+            rows = [list] { return gridRows(*list); };
+        return {&owner_, rows, QStringLiteral("新登记文件"), db,
                 [this](QWidget *o) -> QWidget * { ++windowsMade_; return new ExportProgressWindow(o); }};
     }
     QString documents() const { return docs_->path(); }

@@ -1,6 +1,7 @@
 // The two export routines, read back with programs we did not write: the layout of a
 // grid export and of a table export, the kind and format of each cell, wide tables,
 // and texts a cell cannot hold as they are.
+#include "lists/text_rows.h"
 #include "output/export.h"
 #include "output/export_progress.h"
 #include "output/xlsx_sheet.h"
@@ -9,7 +10,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
-#include "records/copy/row_stream.h"
+#include "records/row_stream.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -31,7 +32,7 @@ int writeGrid(const GridModel &m, const QString &path, int rowsPerSheet = XlsxSh
     ExportProgress progress;
     if (!sheet.open(path))
         return -1;
-    ExportGrid(m, sheet, progress);
+    ExportGrid(*gridRows(m), sheet, progress);
     return sheet.close() ? sheet.cutCells() : -1;
 }
 
@@ -450,7 +451,7 @@ void ExportSheetsTest::progressBarsFollowColumnsAndRows()
     XlsxSheet sheet;
     QVERIFY(sheet.open(path("bars.xlsx")));
     ExportProgress progress(&columns, &rowBar, 0); // no pause between repaints
-    ExportGrid(m, sheet, progress);
+    ExportGrid(*gridRows(m), sheet, progress);
     QVERIFY(sheet.close());
     QCOMPARE(columns.maximum(), 3);  // 序号, 来文标题, 选择
     QCOMPARE(rowBar.maximum(), 501); // the title row counts

@@ -1,8 +1,8 @@
 #pragma once
 // Reads the result of a SELECT one row at a time, holding only the current row. A
-// Recordset reads its whole result at once, which is right for lists but not for
-// copying a whole table out (the spreadsheet export): there the memory must not grow
-// with the table.
+// Recordset reads its whole result at once, which is right for a window's few rows but
+// not for a list or a whole table (the list grid, the spreadsheet export, the printed
+// list): there the memory must not grow with the register.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +24,17 @@ public:
     // Runs an Access-dialect SELECT; the first row, if any, becomes current. False when
     // the connection is closed or the engine rejects the statement.
     bool open(const QString &accessSql);
+    // The same for the `count` rows from row `first` (counted from 0) of the result in
+    // its own order: a window of a list.
+    bool openWindow(const QString &accessSql, int first, int count);
+    // The same for every row from row `first` on.
+    bool openFrom(const QString &accessSql, int first);
+    // Lets the statement go before its last row (the read lock with it).
+    void close();
+
+    // How many rows `accessSql` gives, counted by the engine with the statement's own
+    // ORDER BY left out; -1 when the connection is closed or the engine refuses it.
+    static int count(Connection *connection, const QString &accessSql);
 
     int fieldCount() const { return names_.size(); }
     QString fieldName(int i) const { return names_.value(i); }
@@ -35,6 +46,7 @@ public:
     QVariant value(int i) const { return row_.value(i); }
 
 private:
+    bool openTranslated(const QString &sql);
     void readRow();
 
     Connection *connection_;

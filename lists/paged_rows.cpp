@@ -1,0 +1,66 @@
+#include "lists/paged_rows.h"
+
+#include "lists/fill_grid.h"
+#include "records/row_stream.h"
+
+PagedRows::PagedRows(Connection &connection, const QString &statement) : connection_(connection), statement_(statement) {}
+
+bool PagedRows::open()
+{
+    if (!readPage(0))
+        return false;
+    // Counted after the first page: rows added in between are found by the next load.
+    count_ = qMax(RowStream::count(&connection_, statement_), int(pages_.value(0).size()));
+    return true;
+}
+
+const QVector<QString> *PagedRows::row(int row)
+{
+    if (row < 0 || row >= count_)
+        return nullptr;
+    const int page = row / kPageRows;
+    if (!pages_.contains(page))
+        readPage(page);
+    lastUsed_.removeOne(page);
+    lastUsed_.append(page);
+    const Page &rows = pages_[page];
+    const int at = row % kPageRows;
+    // A page that came back short lost rows since the count: those past its end are
+    // left empty until the next load counts again.
+    return at < rows.size() ? &rows[at] : nullptr;
+}
+
+bool PagedRows::readPage(int page)
+{
+    RowStream records(&connection_);
+    if (!records.openWindow(statement_, page * kPageRows, kPageRows)) {
+        // Kept empty, so a page the engine refuses is not asked for again at every
+        // repaint; the next load tries afresh.
+        keep(page, {});
+        return false;
+    }
+    if (types_.isEmpty())
+        for (int i = 0; i < records.fieldCount(); ++i) {
+            names_ << records.fieldName(i);
+            types_ << records.fieldType(i);
+        }
+    Page rows;
+    rows.reserve(kPageRows);
+    for (; !records.atEnd(); records.moveNext()) {
+        QVector<QString> cells(types_.size());
+        for (int i = 0; i < types_.size(); ++i)
+            cells[i] = cellTextOf(types_[i], records.value(i));
+        rows.append(std::move(cells));
+    }
+    keep(page, std::move(rows));
+    return true;
+}
+
+void PagedRows::keep(int page, Page &&rows)
+{
+    pages_.insert(page, std::move(rows));
+    lastUsed_.removeOne(page);
+    lastUsed_.append(page);
+    while (lastUsed_.size() > kPagesKept)
+        pages_.remove(lastUsed_.takeFirst());
+}

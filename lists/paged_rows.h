@@ -1,0 +1,41 @@
+#pragma once
+// The rows of a list's statement as the grid shows them, read a window at a time
+// around the rows asked for and kept in a bounded cache: a list of a million documents
+// costs the count of its rows and the pages looked at, never the whole list.
+#include "platform/grid.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+class PagedRows : public GridRows {
+public:
+    static constexpr int kPageRows = 100;
+    static constexpr int kPagesKept = 40;
+
+    // Reads through `connection`, which must outlive the rows.
+    PagedRows(Connection &connection, const QString &statement);
+
+    // Reads the first page and counts the rows; false when the engine refuses the
+    // statement, which leaves no rows and no fields.
+    bool open();
+    QStringList fieldNames() const { return names_; }
+    int count() const override { return count_; }
+    const QVector<QString> *row(int row) override;
+
+private:
+    using Page = QVector<QVector<QString>>;
+    bool readPage(int page);
+    void keep(int page, Page &&rows);
+
+    Connection &connection_;
+    QString statement_;
+    QStringList names_;
+    QVector<int> types_; // fixed by the first page, so every page shows a column alike
+    int count_ = 0;
+    QHash<int, Page> pages_;
+    QList<int> lastUsed_; // pages kept, the most recently read last
+};

@@ -1,0 +1,124 @@
+#include "records/row_stream.h"
+
+#include "records/ado_types.h"
+#include "records/connection.h"
+#include "records/engine.h"
+#include "records/text/sql_tokens.h"
+
+#include <limits>
+
+namespace {
+
+// The statement up to its own ORDER BY, the one outside every parenthesis.
+QString withoutOwnOrder(const QString &accessSql)
+{
+    using namespace SqlTokens;
+    const QVector<Token> toks = tokenize(accessSql);
+    int depth = 0;
+    for (int i = 0; i < toks.size(); ++i) {
+        if (toks[i].kind == Kind::Symbol && toks[i].text == QLatin1String("("))
+            ++depth;
+        else if (toks[i].kind == Kind::Symbol && toks[i].text == QLatin1String(")"))
+            --depth;
+        else if (depth == 0 && isWord(toks[i], "order")) {
+            const int by = nextSolid(toks, i + 1);
+            if (by < toks.size() && isWord(toks[by], "by"))
+                return join(toks.mid(0, i));
+        }
+    }
+    return accessSql;
+}
+
+} // namespace
+
+RowStream::RowStream(Connection *connection) : connection_(connection) {}
+
+RowStream::~RowStream() = default;
+
+bool RowStream::open(const QString &accessSql)
+{
+    if (!connection_ || !connection_->isConnected())
+        return openTranslated({});
+    return openTranslated(connection_->engine()->translate(accessSql));
+}
+
+bool RowStream::openWindow(const QString &accessSql, int first, int count)
+{
+    if (!connection_ || !connection_->isConnected())
+        return openTranslated({});
+    // Both engines read LIMIT and OFFSET after the ORDER BY alike.
+    return openTranslated(connection_->engine()->translate(accessSql) +
+                          QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0)));
+}
+
+bool RowStream::openFrom(const QString &accessSql, int first)
+{
+    if (first <= 0)
+        return open(accessSql);
+    return openWindow(accessSql, first, std::numeric_limits<int>::max());
+}
+
+void RowStream::close()
+{
+    statement_.reset();
+    row_.clear();
+    hasRow_ = false;
+}
+
+int RowStream::count(Connection *connection, const QString &accessSql)
+{
+    if (!connection || !connection->isConnected())
+        return -1;
+    records::Engine *engine = connection->engine();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + engine->translate(withoutOwnOrder(accessSql)) +
+                        QStringLiteral(") AS counted");
+    const auto counted = engine->prepare(sql);
+    if (!counted || !counted->step())
+        return -1;
+    return counted->value(0).toInt();
+}
+
+bool RowStream::openTranslated(const QString &sql)
+{
+    statement_.reset();
+    names_.clear();
+    types_.clear();
+    row_.clear();
+    hasRow_ = false;
+    if (sql.isEmpty())
+        return false;
+    statement_ = connection_->engine()->prepare(sql);
+    if (!statement_)
+        return false;
+    const int n = statement_->columnCount();
+    QStringList declared;
+    for (int i = 0; i < n; ++i) {
+        names_ << statement_->columnName(i);
+        declared << statement_->declaredType(i);
+    }
+    readRow(); // ends the statement when there is no row
+    // A computed column takes the kind of the value its first row holds.
+    for (int i = 0; i < n; ++i)
+        types_ << AdoType::fromDeclaredType(declared[i], row_.value(i));
+    return true;
+}
+
+void RowStream::moveNext()
+{
+    if (hasRow_)
+        readRow();
+}
+
+void RowStream::readRow()
+{
+    hasRow_ = statement_ && statement_->step();
+    if (!hasRow_) {
+        row_.clear();
+        statement_.reset(); // the read lock ends with the last row
+        return;
+    }
+    const int n = names_.size();
+    row_.resize(n);
+    for (int i = 0; i < n; ++i)
+        row_[i] = statement_->value(i);
+}
