@@ -1,10 +1,12 @@
 // The two outputs of the whole list: the list report in its preview (first page, then
-// every page laid out and the last one shown) and the grid export to a workbook.
+// every page laid out and the last one shown) and the grid export to a workbook, both
+// reading the list again through its statement, as their commands do.
 #include "bench/bench_lists.h"
 
 #include "bench/bench_memory.h"
 #include "bench/bench_report_engine.h"
 #include "bench/bench_setup.h"
+#include "lists/text_rows.h"
 #include "output/export.h"
 #include "output/export_progress.h"
 #include "output/report/report_engine.h"
@@ -44,16 +46,21 @@ void printReport()
                 firstMs, pages, allMs, m.growthMb);
 }
 
-void printExport(const GridModel &list)
+// As the export of the current list does: the list read again through its statement,
+// written top to bottom.
+void printExport(Connection &db)
 {
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/list.xlsx");
     malloc_trim(0);
     const Measure m = measure([&] {
+        const auto rows = listRows(db, session().CurrentListQuery);
+        QString unreadable;
+        rows->open(&unreadable);
         XlsxSheet sheet;
         ExportProgress progress;
         sheet.open(out);
-        ExportGrid(list, sheet, progress);
+        ExportGrid(*rows, sheet, progress);
         sheet.close();
     });
     std::printf("grid export of the list: %.1f s, memory growth at the peak %.1f MB, workbook %.1f MB\n", m.seconds,
@@ -71,5 +78,5 @@ void printOutput(ListBench &b)
     std::fflush(stdout);
     printReport();
     std::fflush(stdout);
-    printExport(*b.grid.grid());
+    printExport(b.reg.db);
 }
