@@ -3,8 +3,10 @@
 // adds. Also prints the time to lay out every page (what printing or a PDF of the
 // whole list needs before the first sheet leaves).
 //
+//   build/bench/bench_report [--documents N] [--hand-overs N]
 //   build/bench/bench_report [documents] [hand-overs per document]
 #include "bench/bench_memory.h"
+#include "bench/bench_args.h"
 #include "bench/bench_register.h"
 #include "bench/bench_report_engine.h"
 #include "lists/list_loader.h"
@@ -70,8 +72,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int perDocument = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto [onServer, documents, perDocument] = benchSizeOnFile(argc, argv);
 
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
