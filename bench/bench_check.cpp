@@ -2,7 +2,9 @@
 // reading every row of every table, and the engine's check of the whole file (the
 // backup's check). Prints the size of the file and each time in milliseconds.
 //
+//   build/bench/bench_check [--documents N] [--hand-overs N]
 //   build/bench/bench_check [documents] [hand-overs per document]
+#include "bench/bench_args.h"
 #include "bench/bench_register.h"
 #include "platform/paths.h"
 #include "platform/register_location.h"
@@ -21,23 +23,10 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int perDocument = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto [onServer, documents, perDocument] = benchSizeOnFile(argc, argv);
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     Paths::setProgramFolder(dir.path());

@@ -5,6 +5,7 @@
 // loaded).
 //
 //   build/bench/bench_export [documents] [program folder to keep the register in]
+#include "bench/bench_memory.h"
 #include "bench/bench_register.h"
 #include "lists/list_loader.h"
 #include "lists/text_rows.h"
@@ -38,39 +39,6 @@
 namespace {
 
 const QString kDocumentsQuery = QStringLiteral("select * from 收文登记表 order by 登记号");
-
-// Resident memory now and at its peak since the last reset, in MB (Linux /proc).
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-struct Measure {
-    double seconds = 0;
-    double growthMb = 0;
-};
-
-Measure measure(const std::function<void()> &work)
-{
-    resetPeak();
-    const double before = statusMb("VmRSS:");
-    QElapsedTimer t;
-    t.start();
-    work();
-    return {t.nsecsElapsed() / 1e9, statusMb("VmHWM:") - before};
-}
 
 // One cell as libxlsxwriter receives it.
 struct PlainCell {

@@ -1,34 +1,110 @@
-// How long the main list takes to load each view on a large register, against the
-// engine running the same statement on its own (stepping every row and reading every
-// column). Prints one line per view and search mode with both times and their ratio.
+// The main list on a large register. For each view and search mode: the engine's own
+// count of the view's rows against the time from the start of a load until the cells
+// of the first screen are read (what the user waits for before the list shows), and
+// their ratio. Before that, how much memory the whole list takes once shown and read
+// at its start, middle and end; after it, the main window's refresh after another
+// window saved a document; on request, the list report and the grid export of the
+// whole list.
 //
-//   build/bench/bench_lists [documents] [hand-overs per document]
-//   build/bench/bench_lists --server [documents] [hand-overs per document]
+//   build/bench/bench_lists [--server] [--documents N] [--hand-overs N] [--runs N]
+//                           [--compare] [--output]
+//   build/bench/bench_lists [--server] [documents] [hand-overs per document]
 //
-// With --server the register is a database on a private PostgreSQL server started for
-// the run, and the engine's own time is the translated statement run through libpq
-// alone (PQexec, then every value of every row read).
-#include "lists/list_loader.h"
-#include "lists/list_queries.h"
-#include "platform/grid.h"
-#include "records/connection.h"
-#include "records/engine.h"
-#include "records/record_store.h"
-#include "records/recordset.h"
-#include "records/text/sql_text.h"
-#include "session/session.h"
+// 100,000 documents with 3 hand-overs each and the median of 3 runs unless told
+// otherwise. --compare adds, for each view and mode, the engine stepping through every
+// row of the view's whole statement against the load alone (slow on a large
+// register); --output adds the list report and the grid export. With --server the
+// register is a database on a private PostgreSQL server started for the run, and the
+// engine's own times are the translated statements run through libpq alone.
+#include "bench/bench_lists.h"
+
 #include "bench/bench_register.h"
 #include "bench/bench_setup.h"
+#include "lists/list_queries.h"
+#include "platform/paths.h"
+#include "records/engine.h"
+#include "records/text/sql_text.h"
+#include "session/session.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kRuns = 3;
+// The engine alone, on the file or through libpq.
+double aloneSeconds(BenchRegister &reg, const QString &accessSql, int *rows, QString *first = nullptr)
+{
+    return reg.alone ? libpqSeconds(reg.alone, reg.db.engine()->translate(accessSql), rows, first)
+                     : engineSeconds(reg.db, accessSql, rows, first);
+}
+
+// The view's rows counted by the engine: its statement without the order.
+QString countStatement(const QString &listQuery)
+{
+    const int order = listQuery.lastIndexOf(QStringLiteral(" ORDER BY "));
+    return QStringLiteral("select count(*) as 件数 from (") + listQuery.left(order) + QStringLiteral(") as v");
+}
+
+double loadSeconds(ListBench &b, int view)
+{
+    QElapsedTimer t;
+    t.start();
+    ListLoader::load(view, b.panel, b.reg.db, &b.grid, &b.status);
+    return t.nsecsElapsed() / 1e9;
+}
+
+// One line of the table; returns first / count.
+double printViewAndMode(ListBench &b, int view, int mode, bool compare)
+{
+    session().SearchMode = ListSearch(mode);
+    std::vector<double> count, first, engine, load;
+    QString counted;
+    int fullRows = 0;
+    for (int run = 0; run < b.runs; ++run) {
+        first.push_back(firstScreenSeconds(b, view));
+        count.push_back(aloneSeconds(b.reg, countStatement(session().CurrentListQuery), nullptr, &counted));
+        if (compare) {
+            engine.push_back(aloneSeconds(b.reg, session().CurrentListQuery, &fullRows));
+            load.push_back(loadSeconds(b, view));
+        }
+    }
+    const double c = median(count), f = median(first);
+    std::printf("%-5d %-5d %9s %9.1f %9.1f %7.2f", view, mode, qPrintable(counted), c * 1000, f * 1000, f / c);
+    if (compare)
+        std::printf(" %11.1f %9.1f %7.2f", median(engine) * 1000, median(load) * 1000, median(load) / median(engine));
+    const int shown = b.grid.grid()->rowCount();
+    if (QString::number(shown) != counted)
+        std::printf("   the grid has %d rows", shown);
+    std::printf("\n");
+    std::fflush(stdout);
+    return f / c;
+}
+
+void printViews(ListBench &b, bool compare)
+{
+    std::printf("%-5s %-5s %9s %9s %9s %7s", "view", "mode", "rows", "count ms", "first ms", "ratio");
+    if (compare)
+        std::printf(" %11s %9s %7s", "engine ms", "list ms", "ratio");
+    std::printf("\n");
+    session().SortDirection = QStringLiteral("ASC");
+    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("通知"));
+    double worst = 0;
+    for (int view = 0; view < ListQueries::kViewCount; ++view)
+        for (int mode = 0; mode < 4; ++mode)
+            worst = std::max(worst, printViewAndMode(b, view, mode, compare));
+    std::printf("worst first/count: %.2f (target: 2)\n", worst);
+}
+
+// The list report's template, where the program looks for it.
+bool placeReportTemplate()
+{
+    QDir().mkpath(Paths::inProgramFolder(QStringLiteral("report")));
+    return QFile::copy(QStringLiteral(TEMPLATE_DIR "/wjxx.grf"), Paths::inProgramFolder(QStringLiteral("report/wjxx.grf")));
+}
 
 } // namespace
 
@@ -43,38 +119,28 @@ int main(int argc, char **argv)
     made.start();
     if (!reg.make(onServer, documents, perDocument))
         return 1;
-    Connection &db = reg.db;
-    PGconn *alone = reg.alone;
-    std::printf("register: %d documents, %d hand-overs, made in %.1f s\n", documents, documents * perDocument,
-                made.elapsed() / 1000.0);
-    std::printf("%-6s %-5s %9s %11s %11s %7s\n", "view", "mode", "rows", "engine ms", "list ms", "ratio");
+    std::printf("register: %d documents, %lld hand-overs%s, made in %.1f s\n", documents,
+                qlonglong(documents) * perDocument, onServer ? " (server)" : " (file)", made.elapsed() / 1000.0);
+    std::fflush(stdout);
 
     Grid grid;
     grid.resize(1064, 376);
+    grid.show();
+    QApplication::processEvents();
     QLabel status;
-    const ListLoader::Panel panel{QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"),
-                                  QStringLiteral("2020年1月1日"), QStringLiteral("2022年6月30日")};
+    ListBench b{reg, grid, status,
+                {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"),
+                 QStringLiteral("2020年1月1日"), QStringLiteral("2022年6月30日")},
+                std::max(1, benchOption(argc, argv, "--runs", 3))};
     session().SortDirection = QStringLiteral("ASC");
-    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("通知"));
-    double worst = 0;
-    for (int view = 0; view < ListQueries::kViewCount; ++view)
-        for (int mode : {0, 1, 2}) {
-            session().SearchMode = ListSearch(mode);
-            std::vector<double> engine, list;
-            int rows = 0;
-            for (int run = 0; run < kRuns; ++run) {
-                ListLoader::load(view, panel, db, &grid, &status); // also computes the date bounds
-                engine.push_back(alone ? libpqSeconds(alone, db.engine()->translate(session().CurrentListQuery), &rows)
-                                       : engineSeconds(db, session().CurrentListQuery, &rows));
-                QElapsedTimer t;
-                t.start();
-                ListLoader::load(view, panel, db, &grid, &status);
-                list.push_back(t.nsecsElapsed() / 1e9);
-            }
-            const double e = median(engine), l = median(list);
-            worst = std::max(worst, l / e);
-            std::printf("%-6d %-5d %9d %11.1f %11.1f %7.2f\n", view, mode, rows, e * 1000, l * 1000, l / e);
-        }
-    std::printf("worst ratio: %.2f (target: 3)\n", worst);
+    printMemory(b);
+    std::fflush(stdout);
+    printViews(b, benchFlag(argc, argv, "--compare"));
+    printRefreshAfterSave(b);
+    if (benchFlag(argc, argv, "--output")) {
+        if (!placeReportTemplate())
+            std::printf("the list report's template could not be placed\n");
+        printOutput(b);
+    }
     return 0;
 }

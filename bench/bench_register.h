@@ -11,6 +11,8 @@ typedef struct pg_conn PGconn;
 
 // The median of `times`.
 double median(std::vector<double> times);
+// The time `work` takes, in milliseconds.
+double milliseconds(const std::function<void()> &work);
 // The median time in seconds of `work` over `runs` runs; negative when a run failed.
 double medianSeconds(const std::function<bool()> &work, int runs = 3);
 
@@ -29,9 +31,10 @@ bool makeRestoreFiles(const QString &source, const QString &target, const QStrin
                       int perDocument);
 
 // The engine alone: the Access-dialect statement translated, prepared, every row
-// stepped and every column read; seconds. `rows` (when given) receives the row count.
-double engineSeconds(Connection &db, const QString &accessSql, int *rows = nullptr);
+// stepped and every column read; seconds. `rows` (when given) receives the row count,
+// `first` (when given) the first column of the first row (a count's value).
+double engineSeconds(Connection &db, const QString &accessSql, int *rows = nullptr, QString *first = nullptr);
 // The server alone: the statement as the engine sends it, through libpq; seconds.
-double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows = nullptr);
+double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows = nullptr, QString *first = nullptr);
 // A libpq connection to the register of a private server.
 PGconn *libpqConnection(const ServerSettings &s);

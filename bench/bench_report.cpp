@@ -3,11 +3,14 @@
 // adds. Also prints the time to lay out every page (what printing or a PDF of the
 // whole list needs before the first sheet leaves).
 //
+//   build/bench/bench_report [--documents N] [--hand-overs N]
 //   build/bench/bench_report [documents] [hand-overs per document]
+#include "bench/bench_memory.h"
+#include "bench/bench_args.h"
 #include "bench/bench_register.h"
+#include "bench/bench_report_engine.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
-#include "output/print_list_report.h"
 #include "output/report/report_engine.h"
 #include "output/report/report_preview.h"
 #include "platform/grid.h"
@@ -35,18 +38,6 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// Resident memory of this process in MB.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-
 struct ReportRun {
     double firstPageMs = 0;
     double growthMb = 0;
@@ -62,11 +53,7 @@ ReportRun previewFirstPage()
     const double before = residentMb();
     QElapsedTimer t;
     t.start();
-    auto engine = std::make_shared<ReportEngine>();
-    engine->loadTemplate(Paths::inProgramFolder(QStringLiteral("report/wjxx.grf")));
-    engine->setDetailConnection(RecordStore::reportConnectionText());
-    engine->setDetailQuery(listReportQuery(session().CurrentListQuery));
-    engine->problems();
+    auto engine = listReportEngine();
     {
         ReportPreview preview(*engine, QStringLiteral("文件列表"));
         run.firstPageMs = t.nsecsElapsed() / 1e6;
@@ -85,8 +72,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int perDocument = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto [onServer, documents, perDocument] = benchSizeOnFile(argc, argv);
 
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));

@@ -3,7 +3,9 @@
 // after emptying the five tables). Also prints the part of the restore spent checking
 // the source before anything changes.
 //
+//   build/bench/bench_restore [--documents N] [--hand-overs N]
 //   build/bench/bench_restore [documents] [hand-overs per document]
+#include "bench/bench_args.h"
 #include "bench/bench_register.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -51,8 +53,7 @@ double engineCopySeconds(const QString &source, const QString &target)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int perDocument = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto [onServer, documents, perDocument] = benchSizeOnFile(argc, argv);
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.mdb"));
     const QString target = dir.filePath(QStringLiteral("target.mdb"));

@@ -48,14 +48,3 @@ bool BenchRegister::make(bool onServer, int documents, int perDocument)
     return generated;
 }
 
-BenchSize benchSize(int argc, char **argv)
-{
-    BenchSize size;
-    size.onServer = argc > 1 && QByteArray(argv[1]) == "--server";
-    const int first = size.onServer ? 2 : 1;
-    if (argc > first)
-        size.documents = std::atoi(argv[first]);
-    if (argc > first + 1)
-        size.perDocument = std::atoi(argv[first + 1]);
-    return size;
-}

@@ -3,21 +3,13 @@
 // generated register in its file, or (onServer) in a database of a private PostgreSQL
 // server started for the run, with a libpq connection of its own to time the server
 // alone.
+#include "bench/bench_args.h"
 #include "records/connection.h"
 #include "tests/support/private_server.h"
 
 #include <QTemporaryDir>
 
 typedef struct pg_conn PGconn;
-
-// What the command line asks for: [--server] [documents] [hand-overs per document],
-// 100,000 documents with 3 hand-overs each unless told otherwise.
-struct BenchSize {
-    bool onServer = false;
-    int documents = 100000;
-    int perDocument = 3;
-};
-BenchSize benchSize(int argc, char **argv);
 
 class BenchRegister {
 public:

@@ -3,8 +3,8 @@
 // row and reading every column), and the time the chart takes to show once the counts
 // are there.
 //
-//   build/bench/bench_statistics [documents] [hand-overs per document]
-//   build/bench/bench_statistics --server [documents] [hand-overs per document]
+//   build/bench/bench_statistics [--server] [--documents N] [--hand-overs N]
+//   build/bench/bench_statistics [--server] [documents] [hand-overs per document]
 //
 // With --server the register is a database on a private PostgreSQL server started for
 // the run, and the engine's own time is the translated statement run through libpq.

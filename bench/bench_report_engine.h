@@ -1,0 +1,9 @@
+#pragma once
+// The list report's engine as its command makes it, for the benchmarks that drive the
+// report without a window: the template of the program folder, the report connection
+// and the current list query widened by 登记人.
+#include <memory>
+
+class ReportEngine;
+
+std::shared_ptr<ReportEngine> listReportEngine();
