@@ -11,10 +11,11 @@ using namespace SqlTokens;
 namespace {
 
 // Gives a term the code page 936 collation, right after its expression (before ASC,
-// DESC, NULLS FIRST and comments), unless it names its own.
+// DESC, NULLS FIRST and comments), unless it names its own or names a column whose
+// byte order is its order: then an index of the column can give the order.
 void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool)
 {
-    if (!term.collated)
+    if (!term.collated && term.column != TableLayout::ColumnOrder::Bytes)
         toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 

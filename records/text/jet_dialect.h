@@ -8,7 +8,8 @@ namespace JetDialect {
 // Rewrites what the engine would not take or would read differently:
 //   #2024-3-7# date literals    -> '2024-03-07 00:00:00'
 //   delete * from T             -> delete from T (blanks around the star optional)
-//   ORDER BY terms              -> compared in code page 936 order
+//   ORDER BY terms              -> compared in code page 936 order, except the
+//                                  register number and dates (byte order is theirs)
 // Everything else (aliases, comma joins, correlated subqueries, LIKE with Access
 // wildcards, which the connection's own like() understands) passes unchanged.
 QString translate(const QString &accessSql);

@@ -52,10 +52,27 @@ void translateLike(QVector<Token> &toks, int i, int previousSolid)
     toks[i].text.prepend(QStringLiteral("::text "));
 }
 
+// A term naming a short text column is ordered by the order key of the text's first
+// characters, which an index holds, and then by the whole text's key: the same order
+// as the whole text's key alone. `modifiers` is what follows each key (ASC or DESC,
+// NULLS ...).
+void orderByIndexedKey(QVector<Token> &toks, const OrderTerm &term, const QString &nulls)
+{
+    QString expression, modifiers;
+    for (int i = term.start; i <= term.end; ++i)
+        expression += toks[i].text;
+    for (int i = term.end + 1; i <= term.lastWord; ++i)
+        if (toks[i].kind != Kind::Comment)
+            modifiers += toks[i].text;
+    toks[term.start].text.prepend(TableLayout::serverTextKey(expression) + modifiers + nulls +
+                                  QStringLiteral(", velmora_order("));
+    toks[term.end].text += QLatin1Char(')');
+}
+
 // Date literals and LIKE are rewritten, and each ORDER BY term gets its code page 936
-// key and the embedded engine's place for nulls (a term that is a column number stays as
-// written). `tieBreak`, when not empty, is added as the last term of the statement's
-// own ORDER BY.
+// key (the register number and dates need none: their byte order is theirs) and the
+// embedded engine's place for nulls (a term that is a column number stays as written).
+// `tieBreak`, when not empty, is added as the last term of the statement's own ORDER BY.
 void translateTokens(QVector<Token> &toks, const QString &tieBreak)
 {
     const auto rewrite = [](QVector<Token> &all, int i) {
@@ -66,10 +83,16 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
     };
     const auto finish = [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
         if (!isPlainNumber(all, term.start, term.end)) {
-            all[term.start].text.prepend(QStringLiteral("velmora_order("));
-            all[term.end].text += QLatin1Char(')');
-            if (!term.nullsGiven)
-                all[term.lastWord].text += term.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+            const QString nulls = term.nullsGiven  ? QString()
+                                  : term.descending ? QStringLiteral(" NULLS LAST")
+                                                    : QStringLiteral(" NULLS FIRST");
+            if (term.column == TableLayout::ColumnOrder::Text) {
+                orderByIndexedKey(all, term, nulls);
+            } else if (term.column != TableLayout::ColumnOrder::Bytes) {
+                all[term.start].text.prepend(QStringLiteral("velmora_order("));
+                all[term.end].text += QLatin1Char(')');
+            }
+            all[term.lastWord].text += nulls;
         }
         if (endsStatement)
             all[term.lastWord].text += tieBreak;
@@ -77,15 +100,25 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
     walkOrderLists(toks, rewrite, finish);
 }
 
+// The last term of a SELECT's ORDER BY: rows alike in every term come in the order
+// they were added when the statement reads one table, as from the embedded engine's
+// sort; otherwise by the first column shown. Either way every window (LIMIT, OFFSET)
+// of the statement finds the rows in one order.
+QString tieBreakOf(const QString &accessSql, const QVector<Token> &toks)
+{
+    const JetDialect::SingleTable single = JetDialect::singleTableOf(accessSql);
+    if (single.isValid())
+        return QStringLiteral(", %1.rowid").arg(single.alias);
+    const int first = nextSolid(toks, 0);
+    return first < toks.size() && isWord(toks[first], "select") ? QStringLiteral(", 1") : QString();
+}
+
 } // namespace
 
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    // Rows alike in every term come in the order they were added, as from the
-    // embedded engine's sort, when the statement reads one table.
-    const JetDialect::SingleTable single = JetDialect::singleTableOf(accessSql);
-    translateTokens(toks, single.isValid() ? QStringLiteral(", %1.rowid").arg(single.alias) : QString());
+    translateTokens(toks, tieBreakOf(accessSql, toks));
     return join(toks);
 }
 

@@ -3,6 +3,7 @@
 #include "records/connection_text.h"
 #include "records/text/date_text.h"
 #include "records/text/jet_dialect.h"
+#include "records/text/pg_dialect.h"
 #include "records/password.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
@@ -60,6 +61,8 @@ private slots:
     void orderByCodePage936();
     void translatedText_data();
     void translatedText();
+    void orderTermsOnBothEngines_data();
+    void orderTermsOnBothEngines();
     void rejectedQuery_data();
     void rejectedQuery();
 };
@@ -283,6 +286,52 @@ void DialectTest::translatedText()
     QFETCH(QString, access);
     QFETCH(QString, translated);
     QCOMPARE(JetDialect::translate(access), translated);
+}
+
+// How each engine orders a term: the register number and dates byte for byte (an index
+// can give that order), short text in code page 936 order (on the server first by the
+// key its index holds), anything else by the code page 936 key; nulls first ascending
+// and last descending on the server, as the file has them. The server ends the list
+// with a tie-break: the row identity of a lone table, else the first column shown.
+void DialectTest::orderTermsOnBothEngines_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("server");
+    const QString from = QStringLiteral("select 登记号 from 收文登记表 ORDER BY ");
+    const QString joined = QStringLiteral("select A.登记号 from 收文登记表 as A,传阅登记表 as B ORDER BY ");
+    const auto row = [&](const char *name, const QString &head, const char *term, const char *file,
+                         const char *server, const char *tieBreak) {
+        QTest::newRow(name) << head + QString::fromUtf8(term) << head + QString::fromUtf8(file)
+                            << head + QString::fromUtf8(server) + QString::fromUtf8(tieBreak);
+    };
+    row("number", from, "登记号 ASC", "登记号 ASC", "登记号 ASC NULLS FIRST", ", 收文登记表.rowid");
+    row("number, no direction", from, "登记号", "登记号", "登记号 NULLS FIRST", ", 收文登记表.rowid");
+    row("number of an alias, desc", joined, "A.登记号 DESC", "A.登记号 DESC", "A.登记号 DESC NULLS LAST", ", 1");
+    row("bracketed date", from, "[来文时间] DESC", "[来文时间] DESC", "[来文时间] DESC NULLS LAST", ", 收文登记表.rowid");
+    row("date of an alias", joined, "A.存档时间 ASC", "A.存档时间 ASC", "A.存档时间 ASC NULLS FIRST", ", 1");
+    row("hand-over date", joined, "B.传阅时间 ASC, A.登记号 DESC",
+        "B.传阅时间 ASC, A.登记号 DESC", "B.传阅时间 ASC NULLS FIRST, A.登记号 DESC NULLS LAST", ", 1");
+    row("text", from, "来文单位 ASC", "来文单位 COLLATE CP936 ASC",
+        "velmora_order(left(来文单位, 100)) ASC NULLS FIRST, velmora_order(来文单位) ASC NULLS FIRST",
+        ", 收文登记表.rowid");
+    row("text of an alias, desc", joined, "A.[来文标题] DESC", "A.[来文标题] COLLATE CP936 DESC",
+        "velmora_order(left(A.[来文标题], 100)) DESC NULLS LAST, velmora_order(A.[来文标题]) DESC NULLS LAST", ", 1");
+    row("long text", from, "来文摘要 DESC", "来文摘要 COLLATE CP936 DESC", "velmora_order(来文摘要) DESC NULLS LAST",
+        ", 收文登记表.rowid");
+    row("not a column", from, "(来文时间) ASC", "(来文时间) COLLATE CP936 ASC",
+        "velmora_order((来文时间)) ASC NULLS FIRST", ", 收文登记表.rowid");
+    row("alias of the list", from, "件数 DESC", "件数 COLLATE CP936 DESC", "velmora_order(件数) DESC NULLS LAST",
+        ", 收文登记表.rowid");
+}
+
+void DialectTest::orderTermsOnBothEngines()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, file);
+    QFETCH(QString, server);
+    QCOMPARE(JetDialect::translate(access), file);
+    QCOMPARE(PgDialect::translate(access), server);
 }
 
 void DialectTest::rejectedQuery_data()

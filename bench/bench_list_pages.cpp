@@ -1,0 +1,141 @@
+// The main list read in pages on a large register: for each view, search mode and sort
+// column, the count of the view's rows, the first page (LIMIT 200) and pages further on,
+// timed on the engine alone, with what the engine's plan says: whether it sorts the
+// whole view ("sort") or reads the rows in order from an index, and the indexes used.
+//
+//   build/bench/bench_list_pages [--server] [documents] [hand-overs per document]
+//
+// Every plan goes to standard error. With VELMORA_BENCH_BEFORE=1 the register lacks the
+// lists' indexes and every term is ordered in code page 936 order, as before them.
+#include "bench/bench_register.h"
+#include "bench/bench_setup.h"
+#include "lists/list_queries.h"
+#include "records/engine.h"
+#include "records/text/sql_text.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+bool before() { return qgetenv("VELMORA_BENCH_BEFORE") == "1"; }
+
+// Steps every row of a translated statement, reading every value; seconds, or -1 when
+// the engine refused it.
+double seconds(records::Engine *e, const QString &sql, QStringList *rows = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    auto st = e->prepare(sql);
+    if (!st)
+        return -1;
+    while (st->step()) {
+        QStringList values;
+        for (int c = 0; c < st->columnCount(); ++c)
+            values << st->value(c).toString();
+        if (rows)
+            *rows << values.join(QLatin1Char(' '));
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+QString planOf(records::Engine *e, bool server, const QString &sql)
+{
+    QStringList lines;
+    seconds(e, (server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, &lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// "sort" when the plan sorts the whole view (an incremental sort of rows alike in the
+// index's key is not that), else "index".
+QString orderOf(const QString &plan, bool server)
+{
+    const bool sorts = server ? plan.contains(QRegularExpression(QStringLiteral("(^|\\n)[ ->]*Sort ")))
+                              : plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"));
+    return sorts ? QStringLiteral("sort") : QStringLiteral("index");
+}
+
+QString indexesIn(const QString &plan)
+{
+    QStringList names;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("(?:INDEX|Index (?:Only )?Scan (?:Backward )?using|Bitmap Index Scan on) (\\S+)"))
+            .globalMatch(plan);
+    while (it.hasNext())
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    return names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char(','));
+}
+
+// The register as it was before the lists' indexes.
+bool dropListIndexes(records::Engine *e)
+{
+    for (const char *name : {"收文登记表_状态_登记号", "传阅登记表_返回时间"})
+        e->run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(name)));
+    for (const char *column : {"来文时间", "存档时间", "登记人", "来文单位", "来文字号", "来文标题"})
+        for (const QString &prefix : {QStringLiteral("收文登记表_状态_"), QStringLiteral("收文登记表_")})
+            e->run(QStringLiteral("DROP INDEX IF EXISTS %1%2").arg(prefix, QString::fromUtf8(column)));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto [onServer, documents, perDocument] = benchSize(argc, argv);
+    BenchRegister reg;
+    QElapsedTimer made;
+    made.start();
+    if (!reg.make(onServer, documents, perDocument))
+        return 1;
+    records::Engine *e = reg.db.engine();
+    if (before())
+        dropListIndexes(e);
+    std::printf("register: %d documents, %d hand-overs, made in %.1f s%s\n", documents, documents * perDocument,
+                made.elapsed() / 1000.0, before() ? " (without the lists' indexes)" : "");
+    std::printf("%-4s %-4s %-8s %-4s %8s %8s %8s %8s %9s  %-6s %s\n", "view", "mode", "sort", "dir", "rows",
+                "count ms", "page ms", "50k ms", "half ms", "order", "indexes (page)");
+    ListQueries::Inputs in;
+    in.keywordColumn = QStringLiteral("来文标题");
+    in.keyword = SqlText::escapeKeyword(QStringLiteral("通知"));
+    in.dateColumn = QStringLiteral("来文时间");
+    in.rangeStart = QStringLiteral("2020-01-01");
+    in.rangeEnd = QStringLiteral("2022-06-30");
+    const QStringList sorts = {QStringLiteral("登记号"), QStringLiteral("来文时间"), QStringLiteral("存档时间"),
+                               QStringLiteral("来文单位"), QStringLiteral("来文标题")};
+    for (int view = 0; view < ListQueries::kViewCount; ++view)
+        for (int mode = 0; mode < 4; ++mode)
+            for (const QString &sort : sorts)
+                for (const QString &dir : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
+                    if (dir == QLatin1String("DESC") && mode != 0)
+                        continue;
+                    in.view = view;
+                    in.mode = ListSearch(mode);
+                    in.sortColumn = before() ? QStringLiteral("(%1)").arg(sort) : sort;
+                    in.direction = dir;
+                    QString access = ListQueries::text(in);
+                    if (before())
+                        access.replace(QStringLiteral("ORDER BY A.(") + sort, QStringLiteral("ORDER BY (A.") + sort);
+                    const QString unordered = access.left(access.lastIndexOf(QStringLiteral(" ORDER BY ")));
+                    const QString sql = e->translate(access);
+                    QStringList count;
+                    const double c = seconds(e, e->translate(QStringLiteral("select count(*) from (") + unordered +
+                                                             QStringLiteral(") as q")), &count);
+                    const double page = seconds(e, sql + QStringLiteral(" LIMIT 200"));
+                    const double far = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET 50000"));
+                    const double half = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(documents / 2));
+                    const QString plan = planOf(e, onServer, sql + QStringLiteral(" LIMIT 200"));
+                    std::fprintf(stderr, "== view %d mode %d %s %s\n%s\n-- count:\n%s\n", view, mode, qPrintable(sort),
+                                 qPrintable(dir), qPrintable(plan),
+                                 qPrintable(planOf(e, onServer, e->translate(QStringLiteral("select count(*) from (") +
+                                                                              unordered + QStringLiteral(") as q")))));
+                    std::printf("%-4d %-4d %-8s %-4s %8s %8.1f %8.1f %8.1f %9.1f  %-6s %s\n", view, mode,
+                                qPrintable(sort), qPrintable(dir), qPrintable(count.value(0)), c * 1000, page * 1000,
+                                far * 1000, half * 1000, qPrintable(orderOf(plan, onServer)), qPrintable(indexesIn(plan)));
+                    std::fflush(stdout);
+                }
+    return 0;
+}
