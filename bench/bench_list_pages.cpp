@@ -3,8 +3,9 @@
 // timed on the engine alone, with what the engine's plan says: whether it sorts the
 // whole view ("sort") or reads the rows in order from an index, and the indexes used.
 //
-//   build/bench/bench_list_pages [--server] [documents] [hand-overs per document]
+//   build/bench/bench_list_pages [--server] [documents] [hand-overs per document] [sort column]
 //
+// A sort column given limits the run to it (a large register's text sorts are slow).
 // Every plan goes to standard error. With VELMORA_BENCH_BEFORE=1 the register lacks the
 // lists' indexes and every term is ordered in code page 936 order, as before them.
 #include "bench/bench_register.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,7 +54,7 @@ QString planOf(records::Engine *e, bool server, const QString &sql)
 // index's key is not that), else "index".
 QString orderOf(const QString &plan, bool server)
 {
-    const bool sorts = server ? plan.contains(QRegularExpression(QStringLiteral("(^|\\n)[ ->]*Sort ")))
+    const bool sorts = server ? plan.contains(QRegularExpression(QStringLiteral("(^|\\n)[ >-]*Sort  \\(")))
                               : plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"));
     return sorts ? QStringLiteral("sort") : QStringLiteral("index");
 }
@@ -67,6 +69,21 @@ QString indexesIn(const QString &plan)
         names << it.next().captured(1);
     names.removeDuplicates();
     return names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char(','));
+}
+
+// True when pages of the statement (LIMIT 200 at several offsets) hold the rows the
+// whole statement has there, rows alike in the sort column included.
+bool pagesAgree(records::Engine *e, const QString &sql)
+{
+    QStringList all;
+    seconds(e, sql, &all);
+    for (int offset : {0, 200, 400, 5000, 10000, int(all.size()) - 200}) {
+        QStringList page;
+        seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(std::max(offset, 0)), &page);
+        if (page != all.mid(std::max(offset, 0), 200))
+            return false;
+    }
+    return !all.isEmpty();
 }
 
 // The register as it was before the lists' indexes.
@@ -104,8 +121,11 @@ int main(int argc, char **argv)
     in.dateColumn = QStringLiteral("来文时间");
     in.rangeStart = QStringLiteral("2020-01-01");
     in.rangeEnd = QStringLiteral("2022-06-30");
-    const QStringList sorts = {QStringLiteral("登记号"), QStringLiteral("来文时间"), QStringLiteral("存档时间"),
-                               QStringLiteral("来文单位"), QStringLiteral("来文标题")};
+    QStringList sorts = {QStringLiteral("登记号"), QStringLiteral("来文时间"), QStringLiteral("存档时间"),
+                         QStringLiteral("来文单位"), QStringLiteral("来文标题")};
+    const int sortArgument = onServer ? 4 : 3;
+    if (argc > sortArgument)
+        sorts = QStringList{QString::fromLocal8Bit(argv[sortArgument])};
     for (int view = 0; view < ListQueries::kViewCount; ++view)
         for (int mode = 0; mode < 4; ++mode)
             for (const QString &sort : sorts)
@@ -137,5 +157,14 @@ int main(int argc, char **argv)
                                 far * 1000, half * 1000, qPrintable(orderOf(plan, onServer)), qPrintable(indexesIn(plan)));
                     std::fflush(stdout);
                 }
+    for (int view : {ListQueries::NewlyRegistered, ListQueries::InCirculation})
+        for (const QString &sort : sorts) {
+            in.view = view;
+            in.mode = ListSearch::None;
+            in.sortColumn = sort;
+            in.direction = QStringLiteral("ASC");
+            std::printf("view %d sorted by %s: pages agree with the whole list: %s\n", view, qPrintable(sort),
+                        pagesAgree(e, e->translate(ListQueries::text(in))) ? "yes" : "NO");
+        }
     return 0;
 }

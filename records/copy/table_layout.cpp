@@ -132,25 +132,43 @@ const QVector<Index> &indexes()
     return all;
 }
 
-QString createIndex(const Index &index, bool server)
+namespace {
+
+// On the server an index that orders lists by a column ends with the row identity, the
+// tie-break of the lists' ORDER BY (the file's indexes end with it by themselves). A
+// text's order key is followed by the whole text's key, which no index holds.
+QStringList serverKeys(const Index &index)
 {
     QStringList keys;
     for (int i = 0; i < index.keys.size(); ++i) {
-        QString key = index.keys[i];
-        if (server && i >= index.orderFrom)
-            key = (columnOrder(key) == ColumnOrder::Text ? serverTextKey(key) : key) + QStringLiteral(" NULLS FIRST");
-        keys << key;
+        const QString &key = index.keys[i];
+        if (i < index.orderFrom)
+            keys << key;
+        else if (columnOrder(key) == ColumnOrder::Text)
+            keys << serverTextKey(key) + QStringLiteral(" NULLS FIRST");
+        else
+            keys << key + QStringLiteral(" NULLS FIRST");
     }
+    const bool ordersBytes = index.orderFrom < index.keys.size() && !index.serverOnly;
+    if (ordersBytes && !index.unique)
+        keys << QStringLiteral("rowid");
+    return keys;
+}
+
+} // namespace
+
+QString createIndex(const Index &index, bool server)
+{
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table,
-             keys.join(QStringLiteral(", ")));
+             (server ? serverKeys(index) : index.keys).join(QStringLiteral(", ")));
 }
 
 QString serverKeyOptions(const Index &index)
 {
     QStringList options;
-    for (int i = 0; i < index.keys.size(); ++i)
-        options << (i >= index.orderFrom ? QStringLiteral("2") : QStringLiteral("0")); // 2: nulls first
+    for (const QString &key : serverKeys(index))
+        options << (key.endsWith(QLatin1String(" NULLS FIRST")) ? QStringLiteral("2") : QStringLiteral("0"));
     return options.join(QLatin1Char(' '));
 }
 

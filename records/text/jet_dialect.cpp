@@ -19,7 +19,7 @@ void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool)
         toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 
-void translateTokens(QVector<Token> &toks)
+void translateTokens(QVector<Token> &toks, const QString &tieBreak)
 {
     walkOrderLists(
         toks,
@@ -27,7 +27,45 @@ void translateTokens(QVector<Token> &toks)
             if (all[i].kind == Kind::DateLiteral)
                 all[i].text = dateLiteral(all[i].text);
         },
-        finishTerm);
+        [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+            finishTerm(all, term, endsStatement);
+            if (endsStatement)
+                all[term.lastWord].text += tieBreak;
+        });
+}
+
+// Words that may follow a table in FROM and so name no alias.
+bool endsTableName(const Token &t)
+{
+    for (const char *w : {"where", "order", "group", "having", "limit", "inner", "left", "right", "full", "cross",
+                          "join", "natural", "on", "union"})
+        if (isWord(t, w))
+            return true;
+    return false;
+}
+
+// The index of the outer statement's FROM, or toks.size(); with `whole`, also false when
+// the outer statement has DISTINCT, GROUP BY or a compound (UNION, INTERSECT, EXCEPT).
+int outerFrom(const QVector<Token> &toks, bool whole)
+{
+    int depth = 0, from = toks.size();
+    for (int i = 0; i < toks.size(); ++i) {
+        if (toks[i].text == QLatin1String("("))
+            ++depth;
+        else if (toks[i].text == QLatin1String(")"))
+            --depth;
+        else if (depth != 0)
+            continue;
+        else if (isWord(toks[i], "distinct") || isWord(toks[i], "group") || isWord(toks[i], "union") ||
+                 isWord(toks[i], "intersect") || isWord(toks[i], "except"))
+            return -1;
+        else if (isWord(toks[i], "from") && from == toks.size()) {
+            from = i;
+            if (!whole)
+                break;
+        }
+    }
+    return from;
 }
 
 } // namespace
@@ -35,8 +73,35 @@ void translateTokens(QVector<Token> &toks)
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks);
+    translateTokens(toks, tieBreakOf(accessSql));
     return join(toks);
+}
+
+SingleTable firstTableOf(const QString &sql)
+{
+    const QVector<Token> toks = tokenize(sql);
+    const int select = nextSolid(toks, 0);
+    if (select >= toks.size() || !isWord(toks[select], "select"))
+        return {};
+    const int from = outerFrom(toks, true);
+    const int i = from < 0 ? toks.size() : nextSolid(toks, from + 1);
+    if (i >= toks.size() || (toks[i].kind != Kind::Word && toks[i].kind != Kind::Bracketed) || endsTableName(toks[i]))
+        return {};
+    SingleTable t{toks[i].text, toks[i].text};
+    int k = nextSolid(toks, i + 1);
+    if (k < toks.size() && (toks[k].text == QLatin1String("(") || toks[k].text == QLatin1String(".")))
+        return {}; // a function's rows, or a table of another schema
+    if (k < toks.size() && isWord(toks[k], "as"))
+        k = nextSolid(toks, k + 1);
+    if (k < toks.size() && (toks[k].kind == Kind::Word || toks[k].kind == Kind::Bracketed) && !endsTableName(toks[k]))
+        t.alias = toks[k].text;
+    return t;
+}
+
+QString tieBreakOf(const QString &sql)
+{
+    const SingleTable first = firstTableOf(sql);
+    return first.isValid() ? QStringLiteral(", %1.rowid").arg(first.alias) : QString();
 }
 
 SingleTable singleTableOf(const QString &sql)

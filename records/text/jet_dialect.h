@@ -9,7 +9,8 @@ namespace JetDialect {
 //   #2024-3-7# date literals    -> '2024-03-07 00:00:00'
 //   delete * from T             -> delete from T (blanks around the star optional)
 //   ORDER BY terms              -> compared in code page 936 order, except the
-//                                  register number and dates (byte order is theirs)
+//                                  register number and dates (byte order is theirs),
+//                                  and ended with the tie-break of tieBreakOf()
 // Everything else (aliases, comma joins, correlated subqueries, LIKE with Access
 // wildcards, which the connection's own like() understands) passes unchanged.
 QString translate(const QString &accessSql);
@@ -22,6 +23,17 @@ struct SingleTable {
     bool isValid() const { return !table.isEmpty(); }
 };
 SingleTable singleTableOf(const QString &translatedSql);
+
+// For a SELECT of rows of tables (no DISTINCT, GROUP BY or UNION), the first table it
+// reads from and its alias; empty otherwise.
+SingleTable firstTableOf(const QString &sql);
+
+// What both engines add as the last term of a SELECT's own ORDER BY, so rows alike in
+// every term come in one order, the order they were added to the first table (as the
+// embedded engine's stable sort of a table read alone gives them), ascending or
+// descending, and every window (LIMIT, OFFSET) of the statement finds them there:
+// ", A.rowid"; empty for a statement firstTableOf() does not accept.
+QString tieBreakOf(const QString &sql);
 
 // The statement with the row identity put in front of the selected columns, so a
 // row read can be written back. Only for statements singleTableOf() accepts.

@@ -100,25 +100,12 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
     walkOrderLists(toks, rewrite, finish);
 }
 
-// The last term of a SELECT's ORDER BY: rows alike in every term come in the order
-// they were added when the statement reads one table, as from the embedded engine's
-// sort; otherwise by the first column shown. Either way every window (LIMIT, OFFSET)
-// of the statement finds the rows in one order.
-QString tieBreakOf(const QString &accessSql, const QVector<Token> &toks)
-{
-    const JetDialect::SingleTable single = JetDialect::singleTableOf(accessSql);
-    if (single.isValid())
-        return QStringLiteral(", %1.rowid").arg(single.alias);
-    const int first = nextSolid(toks, 0);
-    return first < toks.size() && isWord(toks[first], "select") ? QStringLiteral(", 1") : QString();
-}
-
 } // namespace
 
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks, tieBreakOf(accessSql, toks));
+    translateTokens(toks, JetDialect::tieBreakOf(accessSql));
     return join(toks);
 }
 

@@ -16,9 +16,8 @@ namespace PgDialect {
 //                                ascending and last descending, as on the embedded
 //                                engine; the register number and dates by themselves
 //                                (their byte order is theirs), a short text column
-//                                first by the key its index holds; and last a tie-break
-//                                (the row identity of a one-table statement, else the
-//                                first column shown)
+//                                first by the key its index holds; and last the
+//                                tie-break both engines add (JetDialect::tieBreakOf)
 // A LIKE whose pattern is not a quoted text stays as written.
 QString translate(const QString &accessSql);
 

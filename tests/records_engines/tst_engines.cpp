@@ -424,17 +424,22 @@ private slots:
         const QString catalogue = QStringLiteral(
             "select c.relname||' '||i.indoption::text from pg_index i join pg_class c on c.oid=i.indexrelid "
             "where c.relnamespace=current_schema()::regnamespace and not exists "
-            "(select 1 from pg_constraint k where k.conindid=c.oid) ORDER BY 1");
+            "(select 1 from pg_constraint k where k.conindid=c.oid)");
         Connection db;
         QVERIFY(db.connectServer(owner));
         addTitled(db, QStringLiteral("202400001"), QStringLiteral("通知"));
-        const QStringList laidOut = firstColumn(db, catalogue);
+        const auto indexes = [&catalogue](Connection &on) {
+            QStringList all = firstColumn(on, catalogue);
+            all.sort();
+            return all;
+        };
+        const QStringList laidOut = indexes(db);
         QVERIFY(laidOut.contains(QStringLiteral("收文登记表_登记号 2")));
         for (const QString &index : laidOut)
             QVERIFY(db.engine()->run(QStringLiteral("DROP INDEX ") + index.section(QLatin1Char(' '), 0, 0)));
         QVERIFY(db.engine()->run(QStringLiteral("CREATE UNIQUE INDEX 收文登记表_登记号 ON 收文登记表 (登记号)")));
         QVERIFY(db.engine()->run(QStringLiteral("CREATE INDEX 传阅登记表_登记号 ON 传阅登记表 (登记号, 记录顺序)")));
-        const QStringList older = firstColumn(db, catalogue);
+        const QStringList older = indexes(db);
         QCOMPARE(older, (QStringList{QStringLiteral("传阅登记表_登记号 0 0"), QStringLiteral("收文登记表_登记号 0")}));
         QVERIFY(db.engine()->run(QStringLiteral("CREATE ROLE clerk LOGIN")));
         QVERIFY(db.engine()->run(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk")));
@@ -445,11 +450,11 @@ private slots:
         QVERIFY2(notOwner.connectRegister(clerk), qPrintable(notOwner.lastError()));
         QCOMPARE(firstColumn(notOwner, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题")),
                  QStringList{QStringLiteral("通知")});
-        QCOMPARE(firstColumn(db, catalogue), older);
+        QCOMPARE(indexes(db), older);
 
         Connection program;
         QVERIFY2(program.connectRegister(owner), qPrintable(program.lastError()));
-        QCOMPARE(firstColumn(program, catalogue), laidOut);
+        QCOMPARE(indexes(program), laidOut);
         QCOMPARE(firstColumn(program, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题")),
                  QStringList{QStringLiteral("通知")});
     }
