@@ -50,13 +50,16 @@ QString planOf(records::Engine *e, bool server, const QString &sql)
     return lines.join(QLatin1Char('\n'));
 }
 
-// "sort" when the plan sorts the whole view (an incremental sort of rows alike in the
-// index's key is not that), else "index".
+// "sort" when the plan sorts the whole view; "ties" when it reads the view in order
+// from an index and sorts only rows alike in the index's key (by their row identity, or
+// by the whole text after its first characters); else "index".
 QString orderOf(const QString &plan, bool server)
 {
     const bool sorts = server ? plan.contains(QRegularExpression(QStringLiteral("(^|\\n)[ >-]*Sort  \\(")))
                               : plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"));
-    return sorts ? QStringLiteral("sort") : QStringLiteral("index");
+    const bool ties = server ? plan.contains(QStringLiteral("Incremental Sort"))
+                             : plan.contains(QStringLiteral("RIGHT PART OF ORDER BY"));
+    return sorts ? QStringLiteral("sort") : ties ? QStringLiteral("ties") : QStringLiteral("index");
 }
 
 QString indexesIn(const QString &plan)

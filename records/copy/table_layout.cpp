@@ -157,6 +157,14 @@ QStringList serverKeys(const Index &index)
 
 } // namespace
 
+bool isUniqueColumn(const QString &table, const QString &column)
+{
+    for (const Index &i : indexes())
+        if (i.unique && i.table == table && i.keys == QStringList{column})
+            return true;
+    return false;
+}
+
 QString createIndex(const Index &index, bool server)
 {
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")

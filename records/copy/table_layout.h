@@ -30,6 +30,10 @@ enum class ColumnOrder {
 };
 ColumnOrder columnOrder(const QString &column);
 
+// True when a unique index of the register keys `table` by `column` alone (the register
+// number of the documents).
+bool isUniqueColumn(const QString &table, const QString &column);
+
 // The server's index key of the code page 936 order of a short text, `expression`:
 // the order key of its first characters only, so that a text of any length fits in an
 // index entry. Ordering by this key and then by the whole text's key gives the whole

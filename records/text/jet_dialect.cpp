@@ -19,7 +19,7 @@ void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool)
         toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 
-void translateTokens(QVector<Token> &toks, const QString &tieBreak)
+void translateTokens(QVector<Token> &toks, const SingleTable &first)
 {
     walkOrderLists(
         toks,
@@ -27,10 +27,10 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
             if (all[i].kind == Kind::DateLiteral)
                 all[i].text = dateLiteral(all[i].text);
         },
-        [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+        [&first](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
             finishTerm(all, term, endsStatement);
             if (endsStatement)
-                all[term.lastWord].text += tieBreak;
+                all[term.lastWord].text += tieBreak(first, term);
         });
 }
 
@@ -44,9 +44,9 @@ bool endsTableName(const Token &t)
     return false;
 }
 
-// The index of the outer statement's FROM, or toks.size(); with `whole`, also false when
-// the outer statement has DISTINCT, GROUP BY or a compound (UNION, INTERSECT, EXCEPT).
-int outerFrom(const QVector<Token> &toks, bool whole)
+// The index of the outer statement's FROM, or toks.size(); -1 when the outer statement
+// has DISTINCT, GROUP BY or a compound (UNION, INTERSECT, EXCEPT).
+int outerFrom(const QVector<Token> &toks)
 {
     int depth = 0, from = toks.size();
     for (int i = 0; i < toks.size(); ++i) {
@@ -59,11 +59,8 @@ int outerFrom(const QVector<Token> &toks, bool whole)
         else if (isWord(toks[i], "distinct") || isWord(toks[i], "group") || isWord(toks[i], "union") ||
                  isWord(toks[i], "intersect") || isWord(toks[i], "except"))
             return -1;
-        else if (isWord(toks[i], "from") && from == toks.size()) {
+        else if (isWord(toks[i], "from") && from == toks.size())
             from = i;
-            if (!whole)
-                break;
-        }
     }
     return from;
 }
@@ -73,7 +70,7 @@ int outerFrom(const QVector<Token> &toks, bool whole)
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks, tieBreakOf(accessSql));
+    translateTokens(toks, firstTableOf(accessSql));
     return join(toks);
 }
 
@@ -83,7 +80,7 @@ SingleTable firstTableOf(const QString &sql)
     const int select = nextSolid(toks, 0);
     if (select >= toks.size() || !isWord(toks[select], "select"))
         return {};
-    const int from = outerFrom(toks, true);
+    const int from = outerFrom(toks);
     const int i = from < 0 ? toks.size() : nextSolid(toks, from + 1);
     if (i >= toks.size() || (toks[i].kind != Kind::Word && toks[i].kind != Kind::Bracketed) || endsTableName(toks[i]))
         return {};
@@ -98,10 +95,17 @@ SingleTable firstTableOf(const QString &sql)
     return t;
 }
 
-QString tieBreakOf(const QString &sql)
+QString tieBreak(const SingleTable &first, const OrderTerm &last)
 {
-    const SingleTable first = firstTableOf(sql);
-    return first.isValid() ? QStringLiteral(", %1.rowid").arg(first.alias) : QString();
+    if (!first.isValid())
+        return {};
+    QString table = first.table;
+    if (table.startsWith(QLatin1Char('[')))
+        table = table.mid(1, table.size() - 2);
+    const bool ofFirst = last.qualifier.isEmpty() || last.qualifier == first.alias;
+    if (ofFirst && TableLayout::isUniqueColumn(table, last.columnName))
+        return {};
+    return QStringLiteral(", %1.rowid").arg(first.alias);
 }
 
 SingleTable singleTableOf(const QString &sql)

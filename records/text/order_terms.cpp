@@ -25,9 +25,9 @@ void noteExpression(OrderTerm &t, int i)
 
 bool isName(const Token &t) { return t.kind == Kind::Word || t.kind == Kind::Bracketed; }
 
-// The column a term's expression names, bare or after a table's alias, brackets
-// removed; empty when the expression is anything else.
-QString columnNamed(const QVector<Token> &toks, const OrderTerm &term)
+// Notes the column a term's expression names, bare or after a table's alias, brackets
+// removed; nothing when the expression is anything else.
+void noteColumn(const QVector<Token> &toks, OrderTerm &term)
 {
     QVector<int> solid;
     for (int i = term.start; i <= term.end; ++i)
@@ -35,11 +35,13 @@ QString columnNamed(const QVector<Token> &toks, const OrderTerm &term)
             solid << i;
     const bool qualified = solid.size() == 3 && isName(toks[solid[0]]) && toks[solid[1]].text == QLatin1String(".");
     if ((solid.size() != 1 && !qualified) || !isName(toks[solid.last()]))
-        return {};
+        return;
     QString name = toks[solid.last()].text;
     if (toks[solid.last()].kind == Kind::Bracketed)
         name = name.mid(1, name.size() - 2);
-    return name;
+    term.columnName = name;
+    term.qualifier = qualified ? toks[solid[0]].text : QString();
+    term.column = TableLayout::columnOrder(name);
 }
 
 // The term read so far has ended: the dialect finishes it, and the next starts afresh.
@@ -47,7 +49,7 @@ void endTerm(QVector<Token> &toks, OrderList &o, bool endsStatement, const TermF
 {
     if (o.active && o.term.end >= 0) {
         if (!o.term.collated)
-            o.term.column = TableLayout::columnOrder(columnNamed(toks, o.term));
+            noteColumn(toks, o.term);
         finish(toks, o.term, endsStatement);
     }
     o.term = OrderTerm();

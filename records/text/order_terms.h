@@ -20,6 +20,8 @@ struct OrderTerm {
     // How the register orders the column the term names ("登记号", "A.来文时间",
     // "[来文单位]"); Other for any other expression.
     TableLayout::ColumnOrder column = TableLayout::ColumnOrder::Other;
+    QString columnName; // that column, brackets removed; empty for any other expression
+    QString qualifier;  // the table or alias before it, as written; empty when bare
 };
 
 // Shown each token first, before the walk reads it: a dialect's rewrites of single

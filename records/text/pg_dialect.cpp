@@ -72,8 +72,8 @@ void orderByIndexedKey(QVector<Token> &toks, const OrderTerm &term, const QStrin
 // Date literals and LIKE are rewritten, and each ORDER BY term gets its code page 936
 // key (the register number and dates need none: their byte order is theirs) and the
 // embedded engine's place for nulls (a term that is a column number stays as written).
-// `tieBreak`, when not empty, is added as the last term of the statement's own ORDER BY.
-void translateTokens(QVector<Token> &toks, const QString &tieBreak)
+// The statement's own ORDER BY ends with the tie-break both engines add.
+void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first)
 {
     const auto rewrite = [](QVector<Token> &all, int i) {
         if (all[i].kind == Kind::DateLiteral)
@@ -81,7 +81,7 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
         if (isWord(all[i], "like"))
             translateLike(all, i, previousSolid(all, i));
     };
-    const auto finish = [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+    const auto finish = [&first](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
         if (!isPlainNumber(all, term.start, term.end)) {
             const QString nulls = term.nullsGiven  ? QString()
                                   : term.descending ? QStringLiteral(" NULLS LAST")
@@ -95,7 +95,7 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
             all[term.lastWord].text += nulls;
         }
         if (endsStatement)
-            all[term.lastWord].text += tieBreak;
+            all[term.lastWord].text += JetDialect::tieBreak(first, term);
     };
     walkOrderLists(toks, rewrite, finish);
 }
@@ -105,7 +105,7 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks, JetDialect::tieBreakOf(accessSql));
+    translateTokens(toks, JetDialect::firstTableOf(accessSql));
     return join(toks);
 }
 

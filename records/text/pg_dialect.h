@@ -17,7 +17,7 @@ namespace PgDialect {
 //                                engine; the register number and dates by themselves
 //                                (their byte order is theirs), a short text column
 //                                first by the key its index holds; and last the
-//                                tie-break both engines add (JetDialect::tieBreakOf)
+//                                tie-break both engines add (JetDialect::tieBreak)
 // A LIKE whose pattern is not a quoted text stays as written.
 QString translate(const QString &accessSql);
 

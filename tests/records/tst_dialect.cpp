@@ -293,7 +293,7 @@ void DialectTest::translatedText()
 // key its index holds), anything else by the code page 936 key; nulls first ascending
 // and last descending on the server, as the file has them. Both end the list with the
 // row identity of the first table, ascending: rows alike come in the order they were
-// added, in either direction.
+// added, in either direction; the register number, unique, leaves no rows alike.
 void DialectTest::orderTermsOnBothEngines_data()
 {
     QTest::addColumn<QString>("access");
@@ -302,18 +302,21 @@ void DialectTest::orderTermsOnBothEngines_data()
     const QString from = QStringLiteral("select 登记号 from 收文登记表 ORDER BY ");
     const QString joined = QStringLiteral("select A.登记号 from 收文登记表 as A,传阅登记表 as B ORDER BY ");
     const auto row = [&](const char *name, const QString &head, const char *term, const char *file,
-                         const char *server) {
-        const QString tieBreak = head == from ? QStringLiteral(", 收文登记表.rowid") : QStringLiteral(", A.rowid");
+                         const char *server, bool unique = false) {
+        QString tieBreak = head == from ? QStringLiteral(", 收文登记表.rowid") : QStringLiteral(", A.rowid");
+        if (unique)
+            tieBreak.clear();
         QTest::newRow(name) << head + QString::fromUtf8(term) << head + QString::fromUtf8(file) + tieBreak
                             << head + QString::fromUtf8(server) + tieBreak;
     };
-    row("number", from, "登记号 ASC", "登记号 ASC", "登记号 ASC NULLS FIRST");
-    row("number, no direction", from, "登记号", "登记号", "登记号 NULLS FIRST");
-    row("number of an alias, desc", joined, "A.登记号 DESC", "A.登记号 DESC", "A.登记号 DESC NULLS LAST");
+    row("number", from, "登记号 ASC", "登记号 ASC", "登记号 ASC NULLS FIRST", true);
+    row("number, no direction", from, "登记号", "登记号", "登记号 NULLS FIRST", true);
+    row("number of an alias, desc", joined, "A.登记号 DESC", "A.登记号 DESC", "A.登记号 DESC NULLS LAST", true);
+    row("number of another table", joined, "B.登记号 DESC", "B.登记号 DESC", "B.登记号 DESC NULLS LAST");
     row("bracketed date", from, "[来文时间] DESC", "[来文时间] DESC", "[来文时间] DESC NULLS LAST");
     row("date of an alias", joined, "A.存档时间 ASC", "A.存档时间 ASC", "A.存档时间 ASC NULLS FIRST");
-    row("hand-over date, two terms", joined, "B.传阅时间 ASC, A.登记号 DESC", "B.传阅时间 ASC, A.登记号 DESC",
-        "B.传阅时间 ASC NULLS FIRST, A.登记号 DESC NULLS LAST");
+    row("hand-over date, two terms", joined, "A.登记号 DESC, B.传阅时间 ASC", "A.登记号 DESC, B.传阅时间 ASC",
+        "A.登记号 DESC NULLS LAST, B.传阅时间 ASC NULLS FIRST");
     row("text", from, "来文单位 ASC", "来文单位 COLLATE CP936 ASC",
         "velmora_order(left(来文单位, 100)) ASC NULLS FIRST, velmora_order(来文单位) ASC NULLS FIRST");
     row("text of an alias, desc", joined, "A.[来文标题] DESC", "A.[来文标题] COLLATE CP936 DESC",
