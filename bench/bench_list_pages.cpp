@@ -15,6 +15,7 @@
 #include "records/text/sql_text.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
@@ -100,35 +101,69 @@ bool dropListIndexes(records::Engine *e)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The search panel of every run: keyword 通知 in 来文标题, 来文时间 from 2020 to mid-2022.
+ListQueries::Inputs searchInputs()
 {
-    QCoreApplication app(argc, argv);
-    const auto [onServer, documents, perDocument] = benchSize(argc, argv);
-    BenchRegister reg;
-    QElapsedTimer made;
-    made.start();
-    if (!reg.make(onServer, documents, perDocument))
-        return 1;
-    records::Engine *e = reg.db.engine();
-    if (before())
-        dropListIndexes(e);
-    std::printf("register: %d documents, %d hand-overs, made in %.1f s%s\n", documents, documents * perDocument,
-                made.elapsed() / 1000.0, before() ? " (without the lists' indexes)" : "");
-    std::printf("%-4s %-4s %-8s %-4s %8s %8s %8s %8s %9s  %-6s %s\n", "view", "mode", "sort", "dir", "rows",
-                "count ms", "page ms", "50k ms", "half ms", "order", "indexes (page)");
     ListQueries::Inputs in;
     in.keywordColumn = QStringLiteral("来文标题");
     in.keyword = SqlText::escapeKeyword(QStringLiteral("通知"));
     in.dateColumn = QStringLiteral("来文时间");
     in.rangeStart = QStringLiteral("2020-01-01");
     in.rangeEnd = QStringLiteral("2022-06-30");
+    return in;
+}
+
+// One line: the view's count, its first page and two further pages, and the plan.
+void timeList(records::Engine *e, bool server, int documents, ListQueries::Inputs in)
+{
+    const QString sort = in.sortColumn;
+    if (before())
+        in.sortColumn = QStringLiteral("(%1)").arg(sort);
+    QString access = ListQueries::text(in);
+    if (before())
+        access.replace(QStringLiteral("ORDER BY A.(") + sort, QStringLiteral("ORDER BY (A.") + sort);
+    const QString count = e->translate(QStringLiteral("select count(*) from (") +
+                                       access.left(access.lastIndexOf(QStringLiteral(" ORDER BY "))) +
+                                       QStringLiteral(") as q"));
+    const QString sql = e->translate(access);
+    QStringList rows;
+    const double c = seconds(e, count, &rows);
+    const double page = seconds(e, sql + QStringLiteral(" LIMIT 200"));
+    const double far = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET 50000"));
+    const double half = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(documents / 2));
+    const QString plan = planOf(e, server, sql + QStringLiteral(" LIMIT 200"));
+    std::fprintf(stderr, "== view %d mode %d %s %s\n%s\n-- count:\n%s\n", in.view, int(in.mode), qPrintable(sort),
+                 qPrintable(in.direction), qPrintable(plan), qPrintable(planOf(e, server, count)));
+    std::printf("%-4d %-4d %-8s %-4s %8s %8.1f %8.1f %8.1f %9.1f  %-6s %s\n", in.view, int(in.mode), qPrintable(sort),
+                qPrintable(in.direction), qPrintable(rows.value(0)), c * 1000, page * 1000, far * 1000, half * 1000,
+                qPrintable(orderOf(plan, server)), qPrintable(indexesIn(plan)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const BenchSize size = benchSize(argc, argv);
+    BenchRegister reg;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    if (!reg.make(size.onServer, size.documents, size.perDocument))
+        return 1;
+    records::Engine *e = reg.db.engine();
+    if (before())
+        dropListIndexes(e);
+    std::printf("register: %d documents, %d hand-overs, made in %.1f s%s\n", size.documents,
+                size.documents * size.perDocument, (QDateTime::currentMSecsSinceEpoch() - started) / 1000.0,
+                before() ? " (without the lists' indexes)" : "");
+    std::printf("%-4s %-4s %-8s %-4s %8s %8s %8s %8s %9s  %-6s %s\n", "view", "mode", "sort", "dir", "rows",
+                "count ms", "page ms", "50k ms", "half ms", "order", "indexes (page)");
     QStringList sorts = {QStringLiteral("登记号"), QStringLiteral("来文时间"), QStringLiteral("存档时间"),
                          QStringLiteral("来文单位"), QStringLiteral("来文标题")};
-    const int sortArgument = onServer ? 4 : 3;
+    const int sortArgument = size.onServer ? 4 : 3;
     if (argc > sortArgument)
         sorts = QStringList{QString::fromLocal8Bit(argv[sortArgument])};
+    ListQueries::Inputs in = searchInputs();
     for (int view = 0; view < ListQueries::kViewCount; ++view)
         for (int mode = 0; mode < 4; ++mode)
             for (const QString &sort : sorts)
@@ -137,35 +172,16 @@ int main(int argc, char **argv)
                         continue;
                     in.view = view;
                     in.mode = ListSearch(mode);
-                    in.sortColumn = before() ? QStringLiteral("(%1)").arg(sort) : sort;
+                    in.sortColumn = sort;
                     in.direction = dir;
-                    QString access = ListQueries::text(in);
-                    if (before())
-                        access.replace(QStringLiteral("ORDER BY A.(") + sort, QStringLiteral("ORDER BY (A.") + sort);
-                    const QString unordered = access.left(access.lastIndexOf(QStringLiteral(" ORDER BY ")));
-                    const QString sql = e->translate(access);
-                    QStringList count;
-                    const double c = seconds(e, e->translate(QStringLiteral("select count(*) from (") + unordered +
-                                                             QStringLiteral(") as q")), &count);
-                    const double page = seconds(e, sql + QStringLiteral(" LIMIT 200"));
-                    const double far = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET 50000"));
-                    const double half = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(documents / 2));
-                    const QString plan = planOf(e, onServer, sql + QStringLiteral(" LIMIT 200"));
-                    std::fprintf(stderr, "== view %d mode %d %s %s\n%s\n-- count:\n%s\n", view, mode, qPrintable(sort),
-                                 qPrintable(dir), qPrintable(plan),
-                                 qPrintable(planOf(e, onServer, e->translate(QStringLiteral("select count(*) from (") +
-                                                                              unordered + QStringLiteral(") as q")))));
-                    std::printf("%-4d %-4d %-8s %-4s %8s %8.1f %8.1f %8.1f %9.1f  %-6s %s\n", view, mode,
-                                qPrintable(sort), qPrintable(dir), qPrintable(count.value(0)), c * 1000, page * 1000,
-                                far * 1000, half * 1000, qPrintable(orderOf(plan, onServer)), qPrintable(indexesIn(plan)));
-                    std::fflush(stdout);
+                    timeList(e, size.onServer, size.documents, in);
                 }
+    in.mode = ListSearch::None;
+    in.direction = QStringLiteral("ASC");
     for (int view : {ListQueries::NewlyRegistered, ListQueries::InCirculation})
         for (const QString &sort : sorts) {
             in.view = view;
-            in.mode = ListSearch::None;
             in.sortColumn = sort;
-            in.direction = QStringLiteral("ASC");
             std::printf("view %d sorted by %s: pages agree with the whole list: %s\n", view, qPrintable(sort),
                         pagesAgree(e, e->translate(ListQueries::text(in))) ? "yes" : "NO");
         }
