@@ -12,6 +12,7 @@
 #include "bench/bench_setup.h"
 #include "lists/list_queries.h"
 #include "records/engine.h"
+#include "records/record_store.h"
 #include "records/text/sql_text.h"
 
 #include <QCoreApplication>
@@ -185,5 +186,13 @@ int main(int argc, char **argv)
             std::printf("view %d sorted by %s: pages agree with the whole list: %s\n", view, qPrintable(sort),
                         pagesAgree(e, e->translate(ListQueries::text(in))) ? "yes" : "NO");
         }
+    if (before()) {
+        // The register as an older version left it gets the indexes at its next open.
+        Connection later;
+        const qint64 opening = QDateTime::currentMSecsSinceEpoch();
+        const bool opened = RecordStore::connect(later);
+        std::printf("the older register opened%s, its indexes made, in %.1f s\n", opened ? "" : " NOT",
+                    (QDateTime::currentMSecsSinceEpoch() - opening) / 1000.0);
+    }
     return 0;
 }
