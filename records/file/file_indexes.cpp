@@ -31,13 +31,17 @@ void SqlCipherEngine::addMissingIndexes()
     sqlite3_busy_timeout(db_, 100);
     bool ok = run(QStringLiteral("BEGIN IMMEDIATE"));
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    // All of them or none; what another process added meanwhile is not made twice.
+    // All of them or none; what another process added meanwhile is not made twice. The
+    // new pages stay in memory until the commit, so other connections read on while the
+    // indexes are made (seconds on a large register) and wait only for the commit.
+    sqlite3_exec(db_, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
     if (ok)
         for (const QString &sql : missingIndexes())
             ok = ok && run(sql);
     ok = ok && run(QStringLiteral("COMMIT"));
     if (!ok && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr);
     lastError_ = error;
 }
 
