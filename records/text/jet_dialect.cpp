@@ -65,18 +65,9 @@ int outerFrom(const QVector<Token> &toks)
     return from;
 }
 
-} // namespace
-
-QString translate(const QString &accessSql)
+// firstTableOf() of a statement already read into tokens.
+SingleTable firstTableIn(const QVector<Token> &toks)
 {
-    QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks, firstTableOf(accessSql));
-    return join(toks);
-}
-
-SingleTable firstTableOf(const QString &sql)
-{
-    const QVector<Token> toks = tokenize(sql);
     const int select = nextSolid(toks, 0);
     if (select >= toks.size() || !isWord(toks[select], "select"))
         return {};
@@ -94,6 +85,17 @@ SingleTable firstTableOf(const QString &sql)
         t.alias = toks[k].text;
     return t;
 }
+
+} // namespace
+
+QString translate(const QString &accessSql)
+{
+    QVector<Token> toks = tokenize(accessSql);
+    translateTokens(toks, firstTableIn(toks));
+    return join(toks);
+}
+
+SingleTable firstTableOf(const QString &sql) { return firstTableIn(tokenize(sql)); }
 
 QString tieBreak(const SingleTable &first, const OrderTerm &last)
 {
