@@ -12,6 +12,7 @@ packages=(
   qt6-charts-dev                     # the charts of the statistics window (收文统计), on screen and in print
   libqt6opengl6-dev                  # Qt's OpenGL module, whose CMake files Qt Charts' CMake files ask for
   libsqlcipher-dev                   # the encrypted database file
+  sqlcipher                          # tests: other programs write the file with the plain command line
   libsodium-dev                      # password hashes (Argon2id)
   libpq-dev                          # the shared register on a PostgreSQL server (client library)
   mdbtools-dev                       # libmdb: the restore and the register move read an office's old Access (.mdb) files

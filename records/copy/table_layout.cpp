@@ -4,6 +4,7 @@
 
 #include "records/schema.h"
 
+#include <QHash>
 #include <QVector>
 
 namespace TableLayout {
@@ -12,14 +13,14 @@ const QVector<Table> &tables()
 {
     static const QVector<Table> all = {
         {Schema::kDocuments,
-         {{"登记号", Kind::Text}, {"登记人", Kind::Text}, {"来文时间", Kind::Date}, {"发文时间", Kind::Date},
+         {{"登记号", Kind::Code}, {"登记人", Kind::Text}, {"来文时间", Kind::Date}, {"发文时间", Kind::Date},
           {"来文单位", Kind::Text}, {"来文字号", Kind::Text}, {"来源途径", Kind::Text}, {"来文份数", Kind::Whole},
           {"来文页数", Kind::Whole}, {"秘级", Kind::Text}, {"缓急程度", Kind::Text}, {"来文标题", Kind::Text},
           {"来文摘要", Kind::LongText}, {"附件说明", Kind::Text}, {"存放路径", Kind::Text}, {"处理状态", Kind::Text},
           {"拟办意见", Kind::LongText}, {"存档时间", Kind::Date}, {"存档编号", Kind::Text}, {"存档人", Kind::Text},
           {"存档位置", Kind::Text}}},
         {Schema::kCirculation,
-         {{"登记号", Kind::Text}, {"传阅序号", Kind::Text}, {"传阅时间", Kind::Date}, {"阅文人员", Kind::Text},
+         {{"登记号", Kind::Code}, {"传阅序号", Kind::Text}, {"传阅时间", Kind::Date}, {"阅文人员", Kind::Text},
           {"阅文意见", Kind::Text}, {"返回时间", Kind::Date}, {"备注", Kind::Text}, {"记录顺序", Kind::Numbered}}},
         {Schema::kUsers,
          {{"用户编号", Kind::Numbered}, {"用户名称", Kind::Text}, {"用户密码", Kind::Text}, {"所在单位", Kind::Text},
@@ -38,6 +39,7 @@ QString fileType(Kind k)
 {
     switch (k) {
     case Kind::Text:
+    case Kind::Code:
         return QStringLiteral("VARCHAR(255)");
     case Kind::LongText:
         return QStringLiteral("LONGTEXT");
@@ -63,13 +65,119 @@ QString createTable(const Table &t, QString (*typeOf)(Kind), const QString &firs
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, columns.join(QStringLiteral(", ")));
 }
 
-const QStringList &indexes()
+bool kindOf(const QString &column, Kind *kind)
 {
-    static const QStringList all = {
-        QStringLiteral("CREATE UNIQUE INDEX 收文登记表_登记号 ON 收文登记表 (登记号)"),
-        QStringLiteral("CREATE INDEX 传阅登记表_登记号 ON 传阅登记表 (登记号, 记录顺序)"),
-    };
+    bool found = false;
+    for (const Table &t : tables())
+        for (const Column &c : t.columns)
+            if (column == QString::fromUtf8(c.name)) {
+                if (found && *kind != c.kind)
+                    return false;
+                *kind = c.kind;
+                found = true;
+            }
+    return found;
+}
+
+ColumnOrder columnOrder(const QString &column)
+{
+    // Asked for every term of every ORDER BY: the names are looked up once.
+    static const QHash<QString, ColumnOrder> orders = [] {
+        QHash<QString, ColumnOrder> all;
+        for (const Table &t : tables())
+            for (const Column &c : t.columns) {
+                const QString name = QString::fromUtf8(c.name);
+                Kind k = Kind::Text;
+                if (!kindOf(name, &k))
+                    all.insert(name, ColumnOrder::Other);
+                else if (k == Kind::Code || k == Kind::Date)
+                    all.insert(name, ColumnOrder::Bytes);
+                else
+                    all.insert(name, k == Kind::Text ? ColumnOrder::Text : ColumnOrder::Other);
+            }
+        return all;
+    }();
+    return orders.value(column, ColumnOrder::Other);
+}
+
+QString serverTextKey(const QString &expression)
+{
+    // 100 characters make at most 801 bytes of key, well inside the server's limit of
+    // an index entry (about 2,700 bytes) even beside a filter column.
+    return QStringLiteral("velmora_order(left(%1, 100))").arg(expression);
+}
+
+// The state views (处理状态 given) and the view of every document, sorted by each
+// sortable column; the hand-overs by register number (the latest of a document) and
+// by return and hand-over time (the overdue ones).
+const QVector<Index> &indexes()
+{
+    static const QVector<Index> all = [] {
+        const QString documents = Schema::kDocuments;
+        const QString state = QStringLiteral("处理状态");
+        QVector<Index> list = {
+            {QStringLiteral("收文登记表_登记号"), documents, {QStringLiteral("登记号")}, 0, true},
+            {QStringLiteral("传阅登记表_登记号"), Schema::kCirculation, {QStringLiteral("登记号"), QStringLiteral("记录顺序")}, 2},
+            {QStringLiteral("传阅登记表_返回时间"), Schema::kCirculation, {QStringLiteral("返回时间"), QStringLiteral("传阅时间")}, 2},
+            {QStringLiteral("收文登记表_状态_登记号"), documents, {state, QStringLiteral("登记号")}, 1},
+        };
+        for (const char *column : {"来文时间", "存档时间", "登记人", "来文单位", "来文字号", "来文标题"}) {
+            const QString c = QString::fromUtf8(column);
+            const bool text = columnOrder(c) == ColumnOrder::Text;
+            list.append({documents + QStringLiteral("_状态_") + c, documents, {state, c}, 1, false, text});
+            list.append({documents + QLatin1Char('_') + c, documents, {c}, 0, false, text});
+        }
+        return list;
+    }();
     return all;
+}
+
+namespace {
+
+// On the server an index that orders lists by a column ends with the row identity, the
+// tie-break of the lists' ORDER BY (the file's indexes end with it by themselves). A
+// text's order key is followed by the whole text's key, which no index holds.
+QStringList serverKeys(const Index &index)
+{
+    QStringList keys;
+    for (int i = 0; i < index.keys.size(); ++i) {
+        const QString &key = index.keys[i];
+        if (i < index.orderFrom)
+            keys << key;
+        else if (columnOrder(key) == ColumnOrder::Text)
+            keys << serverTextKey(key) + QStringLiteral(" NULLS FIRST");
+        else
+            keys << key + QStringLiteral(" NULLS FIRST");
+    }
+    const bool ordersBytes = index.orderFrom < index.keys.size() && !index.serverOnly;
+    if (ordersBytes && !index.unique)
+        keys << QStringLiteral("rowid");
+    return keys;
+}
+
+} // namespace
+
+bool isUniqueColumn(const QString &table, const QString &column)
+{
+    for (const Index &i : indexes())
+        if (i.unique && i.table == table && i.keys == QStringList{column})
+            return true;
+    return false;
+}
+
+QString createIndex(const Index &index, bool server)
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table,
+             (server ? serverKeys(index) : index.keys).join(QStringLiteral(", ")));
+}
+
+QString serverKeyOptions(const Index &index)
+{
+    QStringList options;
+    for (const QString &key : serverKeys(index))
+        options << (key.endsWith(QLatin1String(" NULLS FIRST")) ? QStringLiteral("2") : QStringLiteral("0"));
+    return options.join(QLatin1Char(' '));
 }
 
 const QStringList &fileStatements()
@@ -78,7 +186,10 @@ const QStringList &fileStatements()
         QStringList all;
         for (const Table &t : tables())
             all << createTable(t, fileType, QString());
-        return all + indexes();
+        for (const Index &i : indexes())
+            if (!i.serverOnly)
+                all << createIndex(i, false);
+        return all;
     }();
     return statements;
 }

@@ -22,6 +22,24 @@ const QStringList &serverStatements();
 // the register needs (the move tool lays out only such a database).
 bool storesUtf8(Connection &db);
 
+// How the lists order a column by that name (bare, of any table).
+enum class ColumnOrder {
+    Other, // not one of the register's columns, or numbers or long text
+    Bytes, // the register number and dates, whose text sorts so: no collation needed
+    Text,  // short text, in code page 936 order
+};
+ColumnOrder columnOrder(const QString &column);
+
+// True when a unique index of the register keys `table` by `column` alone (the register
+// number of the documents).
+bool isUniqueColumn(const QString &table, const QString &column);
+
+// The server's index key of the code page 936 order of a short text, `expression`:
+// the order key of its first characters only, so that a text of any length fits in an
+// index entry. Ordering by this key and then by the whole text's key gives the whole
+// text's order.
+QString serverTextKey(const QString &expression);
+
 // The numbered columns of `table` that the engine fills in when a row leaves them
 // out (用户编号, 单位编号, 记录顺序); on the server each is an identity, as is rowid.
 QStringList numberedColumns(const QString &table);

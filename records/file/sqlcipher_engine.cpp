@@ -180,7 +180,7 @@ bool SqlCipherEngine::open(const QString &path, const QString &password)
     }
     // The wait for another connection's lock comes before the first statement (the
     // key check): a commit elsewhere at this moment must not fail the open.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
     if (!applyKey(db, path, password)) {
         noteError(db);
         sqlite3_close(db);
@@ -189,6 +189,7 @@ bool SqlCipherEngine::open(const QString &path, const QString &password)
     installTextRules(db);
     db_ = db;
     file_ = QFileInfo(path).canonicalFilePath();
+    addMissingIndexes();
     return true;
 }
 

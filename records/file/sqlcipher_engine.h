@@ -38,12 +38,22 @@ public:
     // shipped database and by test fixtures.
     static bool createFile(const QString &path, const QString &password);
 
+    // How long a statement waits for another connection's lock.
+    static constexpr int kBusyMilliseconds = 5000;
+
 private:
     bool open(const QString &path, const QString &password);
     // The engine's own statement for `sql`; null when it is refused or no file is open.
     sqlite3_stmt *compile(const QString &sql);
     // Keeps the engine's message for the failure just met.
     void noteError(sqlite3 *db);
+    // The CREATE INDEX statements of the register's indexes the file lacks (of the
+    // tables it has): one read of its catalogue.
+    QStringList missingIndexes();
+    // Adds them all in one transaction. A file that cannot take them now (read-only,
+    // damaged, another writer at work) opens without them and is tried again at its
+    // next open.
+    void addMissingIndexes();
     sqlite3 *db_ = nullptr;
     QString lastError_;
     QString file_; // canonical path of the open file

@@ -61,6 +61,13 @@ private:
     // After a failure: when the connection is gone, tells the listener (once per loss).
     void checkLost(const PGresult *result);
     bool hasRegisterTables();
+    // The statements that lay out the register's indexes the database lacks, or holds
+    // with other key options (an index of an earlier layout, made anew); empty when the
+    // catalogue cannot be read.
+    QStringList indexesToMake();
+    // Runs them all in one transaction; a connection that cannot (no right to, the
+    // register busy) goes on without them.
+    void addMissingIndexes();
     QString withoutPassword(const QString &text) const;
 
     PGconn *conn_ = nullptr;

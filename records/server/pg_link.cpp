@@ -89,6 +89,8 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
         close();
         return false;
     }
+    if (requireRegister)
+        addMissingIndexes();
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The Access-dialect SQL texts the windows send, translated in one place for the
 // embedded engine.
+#include "records/text/order_terms.h"
+
 #include <QString>
 
 namespace JetDialect {
@@ -8,7 +10,9 @@ namespace JetDialect {
 // Rewrites what the engine would not take or would read differently:
 //   #2024-3-7# date literals    -> '2024-03-07 00:00:00'
 //   delete * from T             -> delete from T (blanks around the star optional)
-//   ORDER BY terms              -> compared in code page 936 order
+//   ORDER BY terms              -> compared in code page 936 order, except the
+//                                  register number and dates (byte order is theirs),
+//                                  and ended with the tie-break of tieBreak()
 // Everything else (aliases, comma joins, correlated subqueries, LIKE with Access
 // wildcards, which the connection's own like() understands) passes unchanged.
 QString translate(const QString &accessSql);
@@ -21,6 +25,19 @@ struct SingleTable {
     bool isValid() const { return !table.isEmpty(); }
 };
 SingleTable singleTableOf(const QString &translatedSql);
+
+// For a SELECT of rows of tables (no DISTINCT, GROUP BY or UNION), the first table it
+// reads from and its alias; empty otherwise.
+SingleTable firstTableOf(const QString &sql);
+
+// What both engines add after `last`, the last term of a SELECT's own ORDER BY, whose
+// first table is `first`: its row identity (", A.rowid"), so rows alike in every term
+// come in the order they were added (as the embedded engine's stable sort of a table
+// read alone gives them), ascending or descending, and every window (LIMIT, OFFSET) of
+// the statement finds them in one place. Nothing after a column the first table holds
+// unique (the register number), which leaves no rows alike; nothing when `first` is
+// empty (see firstTableOf()).
+QString tieBreak(const SingleTable &first, const SqlTokens::OrderTerm &last);
 
 // The statement with the row identity put in front of the selected columns, so a
 // row read can be written back. Only for statements singleTableOf() accepts.

@@ -23,11 +23,35 @@ void noteExpression(OrderTerm &t, int i)
     t.lastWord = i;
 }
 
+bool isName(const Token &t) { return t.kind == Kind::Word || t.kind == Kind::Bracketed; }
+
+// Notes the column a term's expression names, bare or after a table's alias, brackets
+// removed; nothing when the expression is anything else.
+void noteColumn(const QVector<Token> &toks, OrderTerm &term)
+{
+    QVector<int> solid;
+    for (int i = term.start; i <= term.end; ++i)
+        if (!isBlank(toks[i]))
+            solid << i;
+    const bool qualified = solid.size() == 3 && isName(toks[solid[0]]) && toks[solid[1]].text == QLatin1String(".");
+    if ((solid.size() != 1 && !qualified) || !isName(toks[solid.last()]))
+        return;
+    QString name = toks[solid.last()].text;
+    if (toks[solid.last()].kind == Kind::Bracketed)
+        name = name.mid(1, name.size() - 2);
+    term.columnName = name;
+    term.qualifier = qualified ? toks[solid[0]].text : QString();
+    term.column = TableLayout::columnOrder(name);
+}
+
 // The term read so far has ended: the dialect finishes it, and the next starts afresh.
 void endTerm(QVector<Token> &toks, OrderList &o, bool endsStatement, const TermFinish &finish)
 {
-    if (o.active && o.term.end >= 0)
+    if (o.active && o.term.end >= 0) {
+        if (!o.term.collated)
+            noteColumn(toks, o.term);
         finish(toks, o.term, endsStatement);
+    }
     o.term = OrderTerm();
 }
 

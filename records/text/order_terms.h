@@ -1,6 +1,7 @@
 #pragma once
 // The one walk over a statement's ORDER BY lists that both dialect translations make;
 // each finishes a term its own way (a collation, an order key and the place of nulls).
+#include "records/copy/table_layout.h"
 #include "records/text/sql_tokens.h"
 
 #include <functional>
@@ -16,6 +17,11 @@ struct OrderTerm {
     bool collated = false;   // the term names its own collation
     bool nullsGiven = false; // the term says where nulls go
     bool afterNulls = false; // "nulls" read: "first" or "last" follows
+    // How the register orders the column the term names ("登记号", "A.来文时间",
+    // "[来文单位]"); Other for any other expression.
+    TableLayout::ColumnOrder column = TableLayout::ColumnOrder::Other;
+    QString columnName; // that column, brackets removed; empty for any other expression
+    QString qualifier;  // the table or alias before it, as written; empty when bare
 };
 
 // Shown each token first, before the walk reads it: a dialect's rewrites of single

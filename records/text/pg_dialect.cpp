@@ -52,11 +52,28 @@ void translateLike(QVector<Token> &toks, int i, int previousSolid)
     toks[i].text.prepend(QStringLiteral("::text "));
 }
 
+// A term naming a short text column is ordered by the order key of the text's first
+// characters, which an index holds, and then by the whole text's key: the same order
+// as the whole text's key alone. `modifiers` is what follows each key (ASC or DESC,
+// NULLS ...).
+void orderByIndexedKey(QVector<Token> &toks, const OrderTerm &term, const QString &nulls)
+{
+    QString expression, modifiers;
+    for (int i = term.start; i <= term.end; ++i)
+        expression += toks[i].text;
+    for (int i = term.end + 1; i <= term.lastWord; ++i)
+        if (toks[i].kind != Kind::Comment)
+            modifiers += toks[i].text;
+    toks[term.start].text.prepend(TableLayout::serverTextKey(expression) + modifiers + nulls +
+                                  QStringLiteral(", velmora_order("));
+    toks[term.end].text += QLatin1Char(')');
+}
+
 // Date literals and LIKE are rewritten, and each ORDER BY term gets its code page 936
-// key and the embedded engine's place for nulls (a term that is a column number stays as
-// written). `tieBreak`, when not empty, is added as the last term of the statement's
-// own ORDER BY.
-void translateTokens(QVector<Token> &toks, const QString &tieBreak)
+// key (the register number and dates need none: their byte order is theirs) and the
+// embedded engine's place for nulls (a term that is a column number stays as written).
+// The statement's own ORDER BY ends with the tie-break both engines add.
+void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first)
 {
     const auto rewrite = [](QVector<Token> &all, int i) {
         if (all[i].kind == Kind::DateLiteral)
@@ -64,15 +81,21 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
         if (isWord(all[i], "like"))
             translateLike(all, i, previousSolid(all, i));
     };
-    const auto finish = [&tieBreak](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+    const auto finish = [&first](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
         if (!isPlainNumber(all, term.start, term.end)) {
-            all[term.start].text.prepend(QStringLiteral("velmora_order("));
-            all[term.end].text += QLatin1Char(')');
-            if (!term.nullsGiven)
-                all[term.lastWord].text += term.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+            const QString nulls = term.nullsGiven  ? QString()
+                                  : term.descending ? QStringLiteral(" NULLS LAST")
+                                                    : QStringLiteral(" NULLS FIRST");
+            if (term.column == TableLayout::ColumnOrder::Text) {
+                orderByIndexedKey(all, term, nulls);
+            } else if (term.column != TableLayout::ColumnOrder::Bytes) {
+                all[term.start].text.prepend(QStringLiteral("velmora_order("));
+                all[term.end].text += QLatin1Char(')');
+            }
+            all[term.lastWord].text += nulls;
         }
         if (endsStatement)
-            all[term.lastWord].text += tieBreak;
+            all[term.lastWord].text += JetDialect::tieBreak(first, term);
     };
     walkOrderLists(toks, rewrite, finish);
 }
@@ -82,10 +105,7 @@ void translateTokens(QVector<Token> &toks, const QString &tieBreak)
 QString translate(const QString &accessSql)
 {
     QVector<Token> toks = tokenize(accessSql);
-    // Rows alike in every term come in the order they were added, as from the
-    // embedded engine's sort, when the statement reads one table.
-    const JetDialect::SingleTable single = JetDialect::singleTableOf(accessSql);
-    translateTokens(toks, single.isValid() ? QStringLiteral(", %1.rowid").arg(single.alias) : QString());
+    translateTokens(toks, JetDialect::firstTableOf(accessSql));
     return join(toks);
 }
 

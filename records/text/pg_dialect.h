@@ -14,7 +14,10 @@ namespace PgDialect {
 //   ORDER BY term [ASC|DESC]  -> ORDER BY velmora_order(term) ... NULLS FIRST|LAST:
 //                                text in code page 936 byte order, and nulls first
 //                                ascending and last descending, as on the embedded
-//                                engine
+//                                engine; the register number and dates by themselves
+//                                (their byte order is theirs), a short text column
+//                                first by the key its index holds; and last the
+//                                tie-break both engines add (JetDialect::tieBreak)
 // A LIKE whose pattern is not a quoted text stays as written.
 QString translate(const QString &accessSql);
 

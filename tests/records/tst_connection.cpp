@@ -27,6 +27,17 @@
 
 using namespace RecordsTests;
 
+namespace {
+
+QStringList indexNames(Connection &db)
+{
+    return readColumn(db, QStringLiteral("select name from sqlite_master where type='index' and sql is not null "
+                                         "ORDER BY name"),
+                      "name");
+}
+
+} // namespace
+
 class ConnectionTest : public QObject {
     Q_OBJECT
 
@@ -38,6 +49,7 @@ private slots:
     void severalConnections();
     void connectWaitsForAWriter();
     void damagedFile();
+    void olderRegisterGetsIndexes();
 };
 
 void ConnectionTest::connectToFile_data()
@@ -261,6 +273,38 @@ void ConnectionTest::damagedFile()
     QVERIFY(unread.damaged());
     QCOMPARE(told, 2);
     Connection::setDamageListener(nullptr);
+}
+
+// A register made before the lists' indexes gets all of them when it is opened, unless
+// the file cannot take them then (another writer at work): it opens as it is and gets
+// them at a later open.
+void ConnectionTest::olderRegisterGetsIndexes()
+{
+    Store s;
+    QVERIFY(s.connected);
+    QVERIFY(seedCirculation(s.db));
+    const QStringList laidOut = indexNames(s.db);
+    const QString older = QStringLiteral("('收文登记表_登记号', '传阅登记表_登记号')");
+    const QStringList added = readColumn(
+        s.db, QStringLiteral("select name from sqlite_master where type='index' and name not in ") + older, "name");
+    for (const QString &name : added)
+        QVERIFY(s.db.engine()->run(QStringLiteral("DROP INDEX ") + name));
+    QCOMPARE(indexNames(s.db).size(), 2);
+    const QString list = QStringLiteral("select 登记号 from 收文登记表 where 处理状态='传阅中' ORDER BY 登记号 DESC");
+    const QStringList rows = readColumn(s.db, list, "登记号");
+
+    QVERIFY(s.db.engine()->run(QStringLiteral("BEGIN IMMEDIATE")));
+    Connection whileWriting;
+    QVERIFY2(RecordStore::connect(whileWriting), qPrintable(whileWriting.lastError()));
+    QCOMPARE(readColumn(whileWriting, list, "登记号"), rows);
+    QVERIFY(s.db.rollback());
+    QCOMPARE(indexNames(s.db).size(), 2);
+
+    Connection later;
+    QVERIFY(RecordStore::connect(later));
+    QCOMPARE(indexNames(later), laidOut);
+    QCOMPARE(readColumn(later, list, "登记号"), rows);
+    QCOMPARE(indexNames(whileWriting), laidOut);
 }
 
 QTEST_GUILESS_MAIN(ConnectionTest)

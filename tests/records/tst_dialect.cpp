@@ -3,6 +3,7 @@
 #include "records/connection_text.h"
 #include "records/text/date_text.h"
 #include "records/text/jet_dialect.h"
+#include "records/text/pg_dialect.h"
 #include "records/password.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
@@ -60,6 +61,8 @@ private slots:
     void orderByCodePage936();
     void translatedText_data();
     void translatedText();
+    void orderTermsOnBothEngines_data();
+    void orderTermsOnBothEngines();
     void rejectedQuery_data();
     void rejectedQuery();
 };
@@ -273,7 +276,7 @@ void DialectTest::translatedText_data()
     QTest::newRow("function term") << "ORDER BY max(a, b) DESC" << "ORDER BY max(a, b) COLLATE CP936 DESC";
     QTest::newRow("inner and outer lists")
         << "select (select x from t ORDER BY y limit 1) as z from u ORDER BY z"
-        << "select (select x from t ORDER BY y COLLATE CP936 limit 1) as z from u ORDER BY z COLLATE CP936";
+        << "select (select x from t ORDER BY y COLLATE CP936 limit 1) as z from u ORDER BY z COLLATE CP936, u.rowid";
     QTest::newRow("quoted text untouched") << "where a='ORDER BY b' ORDER BY c"
                                            << "where a='ORDER BY b' ORDER BY c COLLATE CP936";
 }
@@ -283,6 +286,65 @@ void DialectTest::translatedText()
     QFETCH(QString, access);
     QFETCH(QString, translated);
     QCOMPARE(JetDialect::translate(access), translated);
+}
+
+// How each engine orders a term: the register number and dates byte for byte (an index
+// can give that order), short text in code page 936 order (on the server first by the
+// key its index holds), anything else by the code page 936 key; nulls first ascending
+// and last descending on the server, as the file has them. Both end the list with the
+// row identity of the first table, ascending: rows alike come in the order they were
+// added, in either direction; the register number, unique, leaves no rows alike.
+void DialectTest::orderTermsOnBothEngines_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("server");
+    const QString from = QStringLiteral("select 登记号 from 收文登记表 ORDER BY ");
+    const QString joined = QStringLiteral("select A.登记号 from 收文登记表 as A,传阅登记表 as B ORDER BY ");
+    const auto row = [&](const char *name, const QString &head, const char *term, const char *file,
+                         const char *server, bool unique = false) {
+        QString tieBreak = head == from ? QStringLiteral(", 收文登记表.rowid") : QStringLiteral(", A.rowid");
+        if (unique)
+            tieBreak.clear();
+        QTest::newRow(name) << head + QString::fromUtf8(term) << head + QString::fromUtf8(file) + tieBreak
+                            << head + QString::fromUtf8(server) + tieBreak;
+    };
+    row("number", from, "登记号 ASC", "登记号 ASC", "登记号 ASC NULLS FIRST", true);
+    row("number, no direction", from, "登记号", "登记号", "登记号 NULLS FIRST", true);
+    row("number of an alias, desc", joined, "A.登记号 DESC", "A.登记号 DESC", "A.登记号 DESC NULLS LAST", true);
+    row("number of another table", joined, "B.登记号 DESC", "B.登记号 DESC", "B.登记号 DESC NULLS LAST");
+    row("bracketed date", from, "[来文时间] DESC", "[来文时间] DESC", "[来文时间] DESC NULLS LAST");
+    row("date of an alias", joined, "A.存档时间 ASC", "A.存档时间 ASC", "A.存档时间 ASC NULLS FIRST");
+    row("hand-over date, two terms", joined, "A.登记号 DESC, B.传阅时间 ASC", "A.登记号 DESC, B.传阅时间 ASC",
+        "A.登记号 DESC NULLS LAST, B.传阅时间 ASC NULLS FIRST");
+    row("text", from, "来文单位 ASC", "来文单位 COLLATE CP936 ASC",
+        "velmora_order(left(来文单位, 100)) ASC NULLS FIRST, velmora_order(来文单位) ASC NULLS FIRST");
+    row("text of an alias, desc", joined, "A.[来文标题] DESC", "A.[来文标题] COLLATE CP936 DESC",
+        "velmora_order(left(A.[来文标题], 100)) DESC NULLS LAST, velmora_order(A.[来文标题]) DESC NULLS LAST");
+    row("long text", from, "来文摘要 DESC", "来文摘要 COLLATE CP936 DESC", "velmora_order(来文摘要) DESC NULLS LAST");
+    row("not a column", from, "(来文时间) ASC", "(来文时间) COLLATE CP936 ASC",
+        "velmora_order((来文时间)) ASC NULLS FIRST");
+    row("alias of the list", from, "件数 DESC", "件数 COLLATE CP936 DESC", "velmora_order(件数) DESC NULLS LAST");
+    // No row identity where the rows are not rows of a table.
+    QTest::newRow("rows of a function") << "select g from generate_series(1, 3) as g ORDER BY g"
+                                        << "select g from generate_series(1, 3) as g ORDER BY g COLLATE CP936"
+                                        << "select g from generate_series(1, 3) as g ORDER BY velmora_order(g) NULLS FIRST";
+    QTest::newRow("grouped") << "select 处理状态 from 收文登记表 group by 处理状态 ORDER BY 处理状态"
+                             << "select 处理状态 from 收文登记表 group by 处理状态 ORDER BY 处理状态 COLLATE CP936"
+                             << "select 处理状态 from 收文登记表 group by 处理状态 ORDER BY "
+                                "velmora_order(left(处理状态, 100)) NULLS FIRST, velmora_order(处理状态) NULLS FIRST";
+    QTest::newRow("joined, no alias") << "select 登记号 from 收文登记表 inner join 传阅登记表 on 1=1 ORDER BY 1"
+                                      << "select 登记号 from 收文登记表 inner join 传阅登记表 on 1=1 ORDER BY 1 COLLATE CP936, 收文登记表.rowid"
+                                      << "select 登记号 from 收文登记表 inner join 传阅登记表 on 1=1 ORDER BY 1, 收文登记表.rowid";
+}
+
+void DialectTest::orderTermsOnBothEngines()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, file);
+    QFETCH(QString, server);
+    QCOMPARE(JetDialect::translate(access), file);
+    QCOMPARE(PgDialect::translate(access), server);
 }
 
 void DialectTest::rejectedQuery_data()

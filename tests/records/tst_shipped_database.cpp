@@ -17,6 +17,8 @@
 #include "tools/shipped_database.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@ private slots:
     void shippedReportSettings();
     void shippedIndexes_data();
     void shippedIndexes();
+    void plainClientWrites();
     void createNeverOverwrites_data();
     void createNeverOverwrites();
 };
@@ -107,6 +110,14 @@ void ShippedDatabaseTest::shippedIndexes_data()
     QTest::addColumn<bool>("unique");
     QTest::newRow("documents by number") << Schema::kDocuments << QStringList{"登记号"} << true;
     QTest::newRow("hand-overs by document") << Schema::kCirculation << QStringList{"登记号", "记录顺序"} << false;
+    QTest::newRow("hand-overs out, by day") << Schema::kCirculation << QStringList{"返回时间", "传阅时间"} << false;
+    // The lists of one state, and of every document, in the order of a column whose
+    // byte order is its order; the text columns are ordered by a collation of the
+    // program's own, which no index of the file may name.
+    for (const char *column : {"登记号", "来文时间", "存档时间"})
+        QTest::addRow("state, %s", column) << Schema::kDocuments << QStringList{"处理状态", column} << false;
+    for (const char *column : {"来文时间", "存档时间"})
+        QTest::addRow("every state, %s", column) << Schema::kDocuments << QStringList{column} << false;
 }
 
 void ShippedDatabaseTest::shippedIndexes()
@@ -135,6 +146,42 @@ void ShippedDatabaseTest::shippedIndexes()
         }
     }
     QVERIFY2(found, qPrintable(columns.join(QLatin1Char(','))));
+}
+
+// Other programs read and write the file with the plain SQLCipher command line, which
+// knows no collation or function of this program: its indexes must not need one.
+void ShippedDatabaseTest::plainClientWrites()
+{
+    Store s;
+    QVERIFY(s.connected);
+    s.db.close();
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    QVERIFY2(!client.isEmpty(), "the sqlcipher command line is missing (build.sh installs it)");
+    QProcess p;
+    p.start(client, {Paths::databaseFile()});
+    QVERIFY(p.waitForStarted());
+    p.write(QStringLiteral("PRAGMA key='%1';\n"
+                           "INSERT INTO 收文登记表 (登记号,来文时间,来文单位,处理状态) "
+                           "VALUES ('202600002','2026-03-02 00:00:00','乙单位','新登记'),"
+                           "('202600001','2026-03-01 00:00:00','甲单位','新登记');\n"
+                           "INSERT INTO 传阅登记表 (登记号,传阅时间,阅文人员) VALUES ('202600001','2026-03-03 09:00:00','张三');\n"
+                           "UPDATE 收文登记表 SET 处理状态='传阅中' WHERE 登记号='202600001';\n"
+                           "PRAGMA integrity_check;\n")
+                .arg(Settings::databasePassword())
+                .toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30000));
+    const QByteArray out = p.readAllStandardOutput().trimmed(), err = p.readAllStandardError().trimmed();
+    QVERIFY2(p.exitCode() == 0 && err.isEmpty(), err.constData());
+    QCOMPARE(out, QByteArray("ok"));
+
+    Connection db;
+    QVERIFY(RecordStore::connect(db));
+    QCOMPARE(readColumn(db, QStringLiteral("select 登记号 from 收文登记表 ORDER BY 来文时间 DESC"), "登记号"),
+             (QStringList{"202600002", "202600001"}));
+    QCOMPARE(readColumn(db, QStringLiteral("select 登记号 from 收文登记表 where 处理状态='传阅中' ORDER BY 登记号"), "登记号"),
+             QStringList{"202600001"});
+    QCOMPARE(countRows(db, QStringLiteral("select * from 传阅登记表 where 返回时间 is null")), 1);
 }
 
 void ShippedDatabaseTest::createNeverOverwrites_data()

@@ -125,11 +125,15 @@ private slots:
     // and last descending, on either engine.
     void orderByCodePage936()
     {
-        const QStringList titles = {QStringLiteral("中国"), QStringLiteral("阿里"),     QStringLiteral("八路"),
+        QStringList titles = {QStringLiteral("中国"), QStringLiteral("阿里"),     QStringLiteral("八路"),
                                     QStringLiteral("Zeta"), QStringLiteral("alpha"),    QStringLiteral("1号"),
                                     QStringLiteral("😀"),   QStringLiteral("𠀀字"),     QStringLiteral("中"),
                                     QStringLiteral("€"),    QStringLiteral("張三"),     QStringLiteral("张三"),
                                     QStringLiteral("丂"),   QStringLiteral("ｱ"),        QStringLiteral("")};
+        // Long titles alike in their first hundred characters, which the server's index
+        // key holds, are told apart by the rest.
+        const QString hundred = QString(100, QChar(0x7532)); // 甲
+        titles << hundred + QStringLiteral("乙") << hundred << hundred + QStringLiteral("a") << hundred + QStringLiteral("😀");
         QStringList ascending = titles;
         std::sort(ascending.begin(), ascending.end(), bytesOrder);
         QStringList descending = ascending;
@@ -408,6 +412,51 @@ private slots:
         QCOMPARE(firstColumn(report, QStringLiteral("select 来文标题 from 收文登记表")),
                  QStringList{QStringLiteral("在服务器上")});
         RecordStore::setLocation({});
+    }
+
+    // A register laid out on a server before the lists' indexes gets them, and its
+    // number index in the order the lists read it, when a program connects to the
+    // register; a user who may not make indexes connects all the same, without them.
+    void olderServerRegisterGetsIndexes()
+    {
+        QVERIFY(server_.createRegister(QStringLiteral("older")));
+        const ServerSettings owner = server_.settings(QStringLiteral("older"));
+        const QString catalogue = QStringLiteral(
+            "select c.relname||' '||i.indoption::text from pg_index i join pg_class c on c.oid=i.indexrelid "
+            "where c.relnamespace=current_schema()::regnamespace and not exists "
+            "(select 1 from pg_constraint k where k.conindid=c.oid)");
+        Connection db;
+        QVERIFY(db.connectServer(owner));
+        addTitled(db, QStringLiteral("202400001"), QStringLiteral("通知"));
+        const auto indexes = [&catalogue](Connection &on) {
+            QStringList all = firstColumn(on, catalogue);
+            all.sort();
+            return all;
+        };
+        const QStringList laidOut = indexes(db);
+        QVERIFY(laidOut.contains(QStringLiteral("收文登记表_登记号 2")));
+        for (const QString &index : laidOut)
+            QVERIFY(db.engine()->run(QStringLiteral("DROP INDEX ") + index.section(QLatin1Char(' '), 0, 0)));
+        QVERIFY(db.engine()->run(QStringLiteral("CREATE UNIQUE INDEX 收文登记表_登记号 ON 收文登记表 (登记号)")));
+        QVERIFY(db.engine()->run(QStringLiteral("CREATE INDEX 传阅登记表_登记号 ON 传阅登记表 (登记号, 记录顺序)")));
+        const QStringList older = indexes(db);
+        QCOMPARE(older, (QStringList{QStringLiteral("传阅登记表_登记号 0 0"), QStringLiteral("收文登记表_登记号 0")}));
+        QVERIFY(db.engine()->run(QStringLiteral("CREATE ROLE clerk LOGIN")));
+        QVERIFY(db.engine()->run(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk")));
+
+        ServerSettings clerk = owner;
+        clerk.user = QStringLiteral("clerk");
+        Connection notOwner;
+        QVERIFY2(notOwner.connectRegister(clerk), qPrintable(notOwner.lastError()));
+        QCOMPARE(firstColumn(notOwner, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题")),
+                 QStringList{QStringLiteral("通知")});
+        QCOMPARE(indexes(db), older);
+
+        Connection program;
+        QVERIFY2(program.connectRegister(owner), qPrintable(program.lastError()));
+        QCOMPARE(indexes(program), laidOut);
+        QCOMPARE(firstColumn(program, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题")),
+                 QStringList{QStringLiteral("通知")});
     }
 
     // The schema maker lays out an empty database only: a second run changes nothing.

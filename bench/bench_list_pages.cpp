@@ -1,0 +1,198 @@
+// The main list read in pages on a large register: for each view, search mode and sort
+// column, the count of the view's rows, the first page (LIMIT 200) and pages further on,
+// timed on the engine alone, with what the engine's plan says: whether it sorts the
+// whole view ("sort") or reads the rows in order from an index, and the indexes used.
+//
+//   build/bench/bench_list_pages [--server] [documents] [hand-overs per document] [sort column]
+//
+// A sort column given limits the run to it (a large register's text sorts are slow).
+// Every plan goes to standard error. With VELMORA_BENCH_BEFORE=1 the register lacks the
+// lists' indexes and every term is ordered in code page 936 order, as before them.
+#include "bench/bench_register.h"
+#include "bench/bench_setup.h"
+#include "lists/list_queries.h"
+#include "records/engine.h"
+#include "records/record_store.h"
+#include "records/text/sql_text.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool before() { return qgetenv("VELMORA_BENCH_BEFORE") == "1"; }
+
+// Steps every row of a translated statement, reading every value; seconds, or -1 when
+// the engine refused it.
+double seconds(records::Engine *e, const QString &sql, QStringList *rows = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    auto st = e->prepare(sql);
+    if (!st)
+        return -1;
+    while (st->step()) {
+        QStringList values;
+        for (int c = 0; c < st->columnCount(); ++c)
+            values << st->value(c).toString();
+        if (rows)
+            *rows << values.join(QLatin1Char(' '));
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+QString planOf(records::Engine *e, bool server, const QString &sql)
+{
+    QStringList lines;
+    seconds(e, (server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, &lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// "sort" when the plan sorts the whole view; "ties" when it reads the view in order
+// from an index and sorts only rows alike in the index's key (by their row identity, or
+// by the whole text after its first characters); else "index".
+QString orderOf(const QString &plan, bool server)
+{
+    const bool sorts = server ? plan.contains(QRegularExpression(QStringLiteral("(^|\\n)[ >-]*Sort  \\(")))
+                              : plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"));
+    const bool ties = server ? plan.contains(QStringLiteral("Incremental Sort"))
+                             : plan.contains(QStringLiteral("RIGHT PART OF ORDER BY"));
+    return sorts ? QStringLiteral("sort") : ties ? QStringLiteral("ties") : QStringLiteral("index");
+}
+
+QString indexesIn(const QString &plan)
+{
+    QStringList names;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("(?:INDEX|Index (?:Only )?Scan (?:Backward )?using|Bitmap Index Scan on) (\\S+)"))
+            .globalMatch(plan);
+    while (it.hasNext())
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    return names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char(','));
+}
+
+// True when pages of the statement (LIMIT 200 at several offsets) hold the rows the
+// whole statement has there, rows alike in the sort column included.
+bool pagesAgree(records::Engine *e, const QString &sql)
+{
+    QStringList all;
+    seconds(e, sql, &all);
+    for (int offset : {0, 200, 400, 5000, 10000, int(all.size()) - 200}) {
+        QStringList page;
+        seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(std::max(offset, 0)), &page);
+        if (page != all.mid(std::max(offset, 0), 200))
+            return false;
+    }
+    return !all.isEmpty();
+}
+
+// The register as it was before the lists' indexes.
+bool dropListIndexes(records::Engine *e)
+{
+    for (const char *name : {"收文登记表_状态_登记号", "传阅登记表_返回时间"})
+        e->run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(name)));
+    for (const char *column : {"来文时间", "存档时间", "登记人", "来文单位", "来文字号", "来文标题"})
+        for (const QString &prefix : {QStringLiteral("收文登记表_状态_"), QStringLiteral("收文登记表_")})
+            e->run(QStringLiteral("DROP INDEX IF EXISTS %1%2").arg(prefix, QString::fromUtf8(column)));
+    return true;
+}
+
+// The search panel of every run: keyword 通知 in 来文标题, 来文时间 from 2020 to mid-2022.
+ListQueries::Inputs searchInputs()
+{
+    ListQueries::Inputs in;
+    in.keywordColumn = QStringLiteral("来文标题");
+    in.keyword = SqlText::escapeKeyword(QStringLiteral("通知"));
+    in.dateColumn = QStringLiteral("来文时间");
+    in.rangeStart = QStringLiteral("2020-01-01");
+    in.rangeEnd = QStringLiteral("2022-06-30");
+    return in;
+}
+
+// One line: the view's count, its first page and two further pages, and the plan.
+void timeList(records::Engine *e, bool server, int documents, ListQueries::Inputs in)
+{
+    const QString sort = in.sortColumn;
+    if (before())
+        in.sortColumn = QStringLiteral("(%1)").arg(sort);
+    QString access = ListQueries::text(in);
+    if (before())
+        access.replace(QStringLiteral("ORDER BY A.(") + sort, QStringLiteral("ORDER BY (A.") + sort);
+    const QString count = e->translate(QStringLiteral("select count(*) from (") +
+                                       access.left(access.lastIndexOf(QStringLiteral(" ORDER BY "))) +
+                                       QStringLiteral(") as q"));
+    const QString sql = e->translate(access);
+    QStringList rows;
+    const double c = seconds(e, count, &rows);
+    const double page = seconds(e, sql + QStringLiteral(" LIMIT 200"));
+    const double far = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET 50000"));
+    const double half = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(documents / 2));
+    const QString plan = planOf(e, server, sql + QStringLiteral(" LIMIT 200"));
+    std::fprintf(stderr, "== view %d mode %d %s %s\n%s\n-- count:\n%s\n", in.view, int(in.mode), qPrintable(sort),
+                 qPrintable(in.direction), qPrintable(plan), qPrintable(planOf(e, server, count)));
+    std::printf("%-4d %-4d %-8s %-4s %8s %8.1f %8.1f %8.1f %9.1f  %-6s %s\n", in.view, int(in.mode), qPrintable(sort),
+                qPrintable(in.direction), qPrintable(rows.value(0)), c * 1000, page * 1000, far * 1000, half * 1000,
+                qPrintable(orderOf(plan, server)), qPrintable(indexesIn(plan)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const BenchSize size = benchSize(argc, argv);
+    BenchRegister reg;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    if (!reg.make(size.onServer, size.documents, size.perDocument))
+        return 1;
+    records::Engine *e = reg.db.engine();
+    if (before())
+        dropListIndexes(e);
+    std::printf("register: %d documents, %d hand-overs, made in %.1f s%s\n", size.documents,
+                size.documents * size.perDocument, (QDateTime::currentMSecsSinceEpoch() - started) / 1000.0,
+                before() ? " (without the lists' indexes)" : "");
+    std::printf("%-4s %-4s %-8s %-4s %8s %8s %8s %8s %9s  %-6s %s\n", "view", "mode", "sort", "dir", "rows",
+                "count ms", "page ms", "50k ms", "half ms", "order", "indexes (page)");
+    QStringList sorts = {QStringLiteral("登记号"), QStringLiteral("来文时间"), QStringLiteral("存档时间"),
+                         QStringLiteral("来文单位"), QStringLiteral("来文标题")};
+    const int sortArgument = size.onServer ? 4 : 3;
+    if (argc > sortArgument)
+        sorts = QStringList{QString::fromLocal8Bit(argv[sortArgument])};
+    ListQueries::Inputs in = searchInputs();
+    for (int view = 0; view < ListQueries::kViewCount; ++view)
+        for (int mode = 0; mode < 4; ++mode)
+            for (const QString &sort : sorts)
+                for (const QString &dir : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
+                    if (dir == QLatin1String("DESC") && mode != 0)
+                        continue;
+                    in.view = view;
+                    in.mode = ListSearch(mode);
+                    in.sortColumn = sort;
+                    in.direction = dir;
+                    timeList(e, size.onServer, size.documents, in);
+                }
+    in.mode = ListSearch::None;
+    in.direction = QStringLiteral("ASC");
+    for (int view : {ListQueries::NewlyRegistered, ListQueries::InCirculation})
+        for (const QString &sort : sorts) {
+            in.view = view;
+            in.sortColumn = sort;
+            std::printf("view %d sorted by %s: pages agree with the whole list: %s\n", view, qPrintable(sort),
+                        pagesAgree(e, e->translate(ListQueries::text(in))) ? "yes" : "NO");
+        }
+    if (before()) {
+        // The register as an older version left it gets the indexes at its next open.
+        Connection later;
+        const qint64 opening = QDateTime::currentMSecsSinceEpoch();
+        const bool opened = RecordStore::connect(later);
+        std::printf("the older register opened%s, its indexes made, in %.1f s\n", opened ? "" : " NOT",
+                    (QDateTime::currentMSecsSinceEpoch() - opening) / 1000.0);
+    }
+    return 0;
+}

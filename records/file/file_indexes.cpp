@@ -1,0 +1,48 @@
+// The indexes a register file made before them lacks, added when it is opened.
+#include "records/file/sqlcipher_engine.h"
+
+#include "records/copy/table_description.h"
+
+#include <QSet>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace records {
+
+QStringList SqlCipherEngine::missingIndexes()
+{
+    QSet<QString> tables, indexes;
+    if (auto st = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')")))
+        while (st->step())
+            (st->value(0).toString() == QLatin1String("table") ? tables : indexes) << st->value(1).toString();
+    QStringList missing;
+    for (const TableLayout::Index &i : TableLayout::indexes())
+        if (!i.serverOnly && tables.contains(i.table) && !indexes.contains(i.name))
+            missing << TableLayout::createIndex(i, false);
+    return missing;
+}
+
+void SqlCipherEngine::addMissingIndexes()
+{
+    if (missingIndexes().isEmpty() || damaged() || sqlite3_db_readonly(db_, "main") == 1)
+        return;
+    // A file another writer is busy with is left for the next open, at once.
+    const QString error = lastError_;
+    sqlite3_busy_timeout(db_, 100);
+    bool ok = run(QStringLiteral("BEGIN IMMEDIATE"));
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    // All of them or none; what another process added meanwhile is not made twice. The
+    // new pages stay in memory until the commit, so other connections read on while the
+    // indexes are made (seconds on a large register) and wait only for the commit.
+    sqlite3_exec(db_, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
+    if (ok)
+        for (const QString &sql : missingIndexes())
+            ok = ok && run(sql);
+    ok = ok && run(QStringLiteral("COMMIT"));
+    if (!ok && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr);
+    lastError_ = error;
+}
+
+} // namespace records
