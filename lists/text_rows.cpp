@@ -17,8 +17,11 @@ namespace {
 
 // The rows of a statement, read forward as they are asked for; the rows read last are
 // kept, so a page painted again is not read again, and an earlier row starts the
-// statement over from that row. Nothing holds the register while the program waits
-// for the user: the statement is let go once the program is idle again.
+// statement over from that row. Rows on a connection of their own (a printed list,
+// which stays open while the user looks at it) do not hold the register while the
+// program waits for the user: the statement is let go once the program is idle again.
+// Rows on the caller's connection (an export) keep it to the end, though the export
+// lets the program paint its progress on the way.
 class StatementRows : public TextRows {
 public:
     static constexpr int kRowsKept = 1000;
@@ -73,7 +76,7 @@ private:
         kept_.clear();
         next_ = row;
         streaming_ = stream_.openFrom(statement_, row);
-        if (streaming_)
+        if (streaming_ && ownConnection_)
             QTimer::singleShot(0, &idle_, [this] { letGo(); });
         return streaming_;
     }

@@ -41,6 +41,8 @@ struct Index {
     int orderFrom = 0;       // the keys from this one on order lists; those before filter
     bool unique = false;
     bool serverOnly = false; // a text order key: the file leaves it unindexed
+    QString fileWhere;       // a partial index: the rows it holds, in each engine's words
+    QString serverWhere;
 };
 const QVector<Index> &indexes();
 // CREATE INDEX for `index` in the file's words, or the server's when `server`.

@@ -107,6 +107,16 @@ QString serverTextKey(const QString &expression)
     return QStringLiteral("velmora_order(left(%1, 100))").arg(expression);
 }
 
+namespace {
+const QString kNotPlainOnFile = QStringLiteral("登记号 GLOB '*[^ -~]*'");
+const QString kNotPlainOnServer = QStringLiteral("登记号 ~ '[^ -~]'");
+} // namespace
+
+QString plainCodesProbe(bool server)
+{
+    return QStringLiteral("SELECT 1 FROM 收文登记表 WHERE %1 LIMIT 1").arg(server ? kNotPlainOnServer : kNotPlainOnFile);
+}
+
 // The state views (处理状态 given) and the view of every document, sorted by each
 // sortable column; the hand-overs by register number (the latest of a document) and
 // by return and hand-over time (the overdue ones).
@@ -120,6 +130,10 @@ const QVector<Index> &indexes()
             {QStringLiteral("传阅登记表_登记号"), Schema::kCirculation, {QStringLiteral("登记号"), QStringLiteral("记录顺序")}, 2},
             {QStringLiteral("传阅登记表_返回时间"), Schema::kCirculation, {QStringLiteral("返回时间"), QStringLiteral("传阅时间")}, 2},
             {QStringLiteral("收文登记表_状态_登记号"), documents, {state, QStringLiteral("登记号")}, 1},
+            // The register numbers with a character beyond ASCII, found at once (see
+            // plainCodesProbe): usually none.
+            {QStringLiteral("收文登记表_登记号_非ASCII"), documents, {QStringLiteral("登记号")}, 1, false, false,
+             kNotPlainOnFile, kNotPlainOnServer},
         };
         for (const char *column : {"来文时间", "存档时间", "登记人", "来文单位", "来文字号", "来文标题"}) {
             const QString c = QString::fromUtf8(column);
@@ -167,9 +181,11 @@ bool isUniqueColumn(const QString &table, const QString &column)
 
 QString createIndex(const Index &index, bool server)
 {
+    const QString where = server ? index.serverWhere : index.fileWhere;
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table,
-             (server ? serverKeys(index) : index.keys).join(QStringLiteral(", ")));
+               .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table,
+                    (server ? serverKeys(index) : index.keys).join(QStringLiteral(", "))) +
+           (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
 QString serverKeyOptions(const Index &index)

@@ -30,6 +30,11 @@ enum class ColumnOrder {
 };
 ColumnOrder columnOrder(const QString &column);
 
+// A register number's byte order is its code page 936 order only while it is plain
+// ASCII, which the program's own numbers are. This SELECT gives a row when some
+// register number of the register is not (a partial index answers it at once).
+QString plainCodesProbe(bool server);
+
 // True when a unique index of the register keys `table` by `column` alone (the register
 // number of the documents).
 bool isUniqueColumn(const QString &table, const QString &column);

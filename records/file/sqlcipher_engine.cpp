@@ -1,5 +1,6 @@
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/copy/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
 #include "records/text/text_rules.h"
@@ -201,7 +202,21 @@ void SqlCipherEngine::close()
     file_.clear();
 }
 
-QString SqlCipherEngine::translate(const QString &accessSql) const { return JetDialect::translate(accessSql); }
+QString SqlCipherEngine::translate(const QString &accessSql) const
+{
+    return JetDialect::translate(accessSql, !JetDialect::mayOrderByCode(accessSql) || codesArePlain());
+}
+
+bool SqlCipherEngine::codesArePlain() const
+{
+    sqlite3_stmt *probe = nullptr;
+    const QByteArray sql = TableLayout::plainCodesProbe(false).toUtf8();
+    if (!db_ || sqlite3_prepare_v2(db_, sql.constData(), -1, &probe, nullptr) != SQLITE_OK)
+        return true; // no register here: the statement fails on its own
+    const bool plain = sqlite3_step(probe) == SQLITE_DONE;
+    sqlite3_finalize(probe);
+    return plain;
+}
 
 sqlite3_stmt *SqlCipherEngine::compile(const QString &sql)
 {

@@ -17,6 +17,8 @@ public:
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     QString translate(const QString &accessSql) const override;
+    // Every register number is plain ASCII (TableLayout::plainCodesProbe).
+    bool codesArePlain() const;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
     bool run(const QString &sql, const QVariantList &values = {}) override;
     qint64 lastRowId() const override;

@@ -1,5 +1,7 @@
 #include "records/server/pg_engine.h"
 
+#include "records/copy/table_layout.h"
+#include "records/text/jet_dialect.h"
 #include "records/text/pg_dialect.h"
 
 #include <QRegularExpression>
@@ -208,7 +210,21 @@ void PgEngine::close()
 // A connection found gone stays open: its next statement tries the server again.
 bool PgEngine::isOpen() const { return conn_ != nullptr; }
 
-QString PgEngine::translate(const QString &accessSql) const { return PgDialect::translate(accessSql); }
+QString PgEngine::translate(const QString &accessSql) const
+{
+    return PgDialect::translate(accessSql, !JetDialect::mayOrderByCode(accessSql) || codesArePlain());
+}
+
+bool PgEngine::codesArePlain() const
+{
+    if (!conn_)
+        return true; // the statement fails on its own
+    // Asked beside the caller's statements: a failure here is not theirs to report.
+    PGresult *r = PQexec(conn_, TableLayout::plainCodesProbe(true).toUtf8().constData());
+    const bool plain = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 0;
+    PQclear(r);
+    return plain;
+}
 
 void PgEngine::noteError(const PGresult *result)
 {

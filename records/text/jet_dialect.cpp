@@ -1,5 +1,6 @@
 #include "records/text/jet_dialect.h"
 
+#include "records/copy/table_description.h"
 #include "records/text/order_terms.h"
 
 #include <QVector>
@@ -13,13 +14,14 @@ namespace {
 // Gives a term the code page 936 collation, right after its expression (before ASC,
 // DESC, NULLS FIRST and comments), unless it names its own or names a column whose
 // byte order is its order: then an index of the column can give the order.
-void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool)
+void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool codesInByteOrder)
 {
-    if (!term.collated && term.column != TableLayout::ColumnOrder::Bytes)
+    const bool bytes = term.column == TableLayout::ColumnOrder::Bytes && (codesInByteOrder || !ordersByCode(term));
+    if (!term.collated && !bytes)
         toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 
-void translateTokens(QVector<Token> &toks, const SingleTable &first)
+void translateTokens(QVector<Token> &toks, const SingleTable &first, bool codesInByteOrder)
 {
     walkOrderLists(
         toks,
@@ -27,8 +29,8 @@ void translateTokens(QVector<Token> &toks, const SingleTable &first)
             if (all[i].kind == Kind::DateLiteral)
                 all[i].text = dateLiteral(all[i].text);
         },
-        [&first](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
-            finishTerm(all, term, endsStatement);
+        [&first, codesInByteOrder](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+            finishTerm(all, term, codesInByteOrder);
             if (endsStatement)
                 all[term.lastWord].text += tieBreak(first, term);
         });
@@ -88,10 +90,21 @@ SingleTable firstTableIn(const QVector<Token> &toks)
 
 } // namespace
 
-QString translate(const QString &accessSql)
+bool mayOrderByCode(const QString &accessSql)
+{
+    return accessSql.contains(QStringLiteral("登记号")) && accessSql.contains(QLatin1String("order"), Qt::CaseInsensitive);
+}
+
+bool ordersByCode(const OrderTerm &term)
+{
+    TableLayout::Kind kind = TableLayout::Kind::Text;
+    return TableLayout::kindOf(term.columnName, &kind) && kind == TableLayout::Kind::Code;
+}
+
+QString translate(const QString &accessSql, bool codesInByteOrder)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks, firstTableIn(toks));
+    translateTokens(toks, firstTableIn(toks), codesInByteOrder);
     return join(toks);
 }
 

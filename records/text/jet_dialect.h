@@ -15,7 +15,15 @@ namespace JetDialect {
 //                                  and ended with the tie-break of tieBreak()
 // Everything else (aliases, comma joins, correlated subqueries, LIKE with Access
 // wildcards, which the connection's own like() understands) passes unchanged.
-QString translate(const QString &accessSql);
+// `codesInByteOrder`: every register number is plain ASCII, so that its byte order is
+// its code page 936 order and an index can give it.
+QString translate(const QString &accessSql, bool codesInByteOrder = true);
+// True when `accessSql` may order by the register number: only then does its
+// translation ask whether the register numbers are plain.
+bool mayOrderByCode(const QString &accessSql);
+// True for a term on the register number, whose order is byte order only while the
+// numbers are plain (see translate).
+bool ordersByCode(const SqlTokens::OrderTerm &term);
 
 // For a plain one-table SELECT, the table (and the alias it is known by in the
 // statement); empty when the statement reads from more than one table.

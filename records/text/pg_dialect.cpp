@@ -73,7 +73,7 @@ void orderByIndexedKey(QVector<Token> &toks, const OrderTerm &term, const QStrin
 // key (the register number and dates need none: their byte order is theirs) and the
 // embedded engine's place for nulls (a term that is a column number stays as written).
 // The statement's own ORDER BY ends with the tie-break both engines add.
-void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first)
+void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first, bool codesInByteOrder)
 {
     const auto rewrite = [](QVector<Token> &all, int i) {
         if (all[i].kind == Kind::DateLiteral)
@@ -81,14 +81,16 @@ void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first)
         if (isWord(all[i], "like"))
             translateLike(all, i, previousSolid(all, i));
     };
-    const auto finish = [&first](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+    const auto finish = [&first, codesInByteOrder](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+        const bool bytes = term.column == TableLayout::ColumnOrder::Bytes &&
+                           (codesInByteOrder || !JetDialect::ordersByCode(term));
         if (!isPlainNumber(all, term.start, term.end)) {
             const QString nulls = term.nullsGiven  ? QString()
                                   : term.descending ? QStringLiteral(" NULLS LAST")
                                                     : QStringLiteral(" NULLS FIRST");
             if (term.column == TableLayout::ColumnOrder::Text) {
                 orderByIndexedKey(all, term, nulls);
-            } else if (term.column != TableLayout::ColumnOrder::Bytes) {
+            } else if (!bytes) {
                 all[term.start].text.prepend(QStringLiteral("velmora_order("));
                 all[term.end].text += QLatin1Char(')');
             }
@@ -102,10 +104,10 @@ void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first)
 
 } // namespace
 
-QString translate(const QString &accessSql)
+QString translate(const QString &accessSql, bool codesInByteOrder)
 {
     QVector<Token> toks = tokenize(accessSql);
-    translateTokens(toks, JetDialect::firstTableOf(accessSql));
+    translateTokens(toks, JetDialect::firstTableOf(accessSql), codesInByteOrder);
     return join(toks);
 }
 

@@ -19,7 +19,8 @@ namespace PgDialect {
 //                                first by the key its index holds; and last the
 //                                tie-break both engines add (JetDialect::tieBreak)
 // A LIKE whose pattern is not a quoted text stays as written.
-QString translate(const QString &accessSql);
+// `codesInByteOrder` as for the file's translation.
+QString translate(const QString &accessSql, bool codesInByteOrder = true);
 
 // Access-dialect placeholders ("?") of the records layer's own statements numbered
 // the server's way ($1, $2, ...), outside quoted text.

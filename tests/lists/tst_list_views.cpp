@@ -4,6 +4,7 @@
 #include "lists/fill_grid.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
+#include "lists/text_rows.h"
 #include "platform/grid.h"
 #include "platform/settings.h"
 #include "records/connection.h"
@@ -67,12 +68,16 @@ private slots:
     void circulationColumns();
     void datesShowEmpty();
     void orderFollowsCodePage936();
+    void registerNumbersBeyondAsciiFollowCodePage936();
     void descendingOrder();
     void keywordsAreLiteral_data();
     void keywordsAreLiteral();
     void columnNotInTableGivesEmptyList();
     void columnNotOfferedNeverRuns();
     void emptyViewShowsTitleRowOnly();
+    void printedAndExportedRowsReadTheViewAgain_data();
+    void printedAndExportedRowsReadTheViewAgain();
+    void printedRowsLetTheRegisterGoWhenIdle();
     void columnWidths_data();
     void columnWidths();
     void dateBoundsComeFromTheBoxes();
@@ -252,6 +257,26 @@ void ListViewsTest::orderFollowsCodePage936()
     QCOMPARE(column(grid_->grid(), 3), (QStringList{QStringLiteral("安徽省教育厅"), QStringLiteral("北京市财政局")}));
 }
 
+// Register numbers sort by their bytes, which an index gives, only while all of them
+// are plain ASCII; one beyond it puts the list back into code page 936 order.
+void ListViewsTest::registerNumbersBeyondAsciiFollowCodePage936()
+{
+    loadView(ListQueries::NewlyRegistered, panel());
+    QCOMPARE(column(grid_->grid(), 1), numbers({1, 2}));
+    // 阿 (a) comes before 张 (zhang) in code page 936, after it in Unicode.
+    for (const QString &n : {QStringLiteral("张001"), QStringLiteral("B01"), QStringLiteral("阿001")})
+        addDocument(*db_, {n, QStringLiteral("新登记"), QStringLiteral("2026-01-05"), QStringLiteral("单位"),
+                           QStringLiteral("字号"), QStringLiteral("标题")});
+    for (const QString &direction : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
+        session().SortDirection = direction;
+        loadView(ListQueries::NewlyRegistered, panel());
+        QStringList expected = numbers({1, 2}) + QStringList{QStringLiteral("B01"), QStringLiteral("阿001"), QStringLiteral("张001")};
+        if (direction == QLatin1String("DESC"))
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(column(grid_->grid(), 1), expected);
+    }
+}
+
 void ListViewsTest::descendingOrder()
 {
     session().SortDirection = QStringLiteral("DESC");
@@ -314,6 +339,56 @@ void ListViewsTest::emptyViewShowsTitleRowOnly()
     QCOMPARE(titlesOf(grid_->grid()).last(), QStringLiteral("选择"));
     QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
     QVERIFY(!grid_->currentIndex().isValid());
+}
+
+// The list report and the list export read the view again through its statement, not
+// from the grid: what they read is what the grid shows, in any order of reading.
+void ListViewsTest::printedAndExportedRowsReadTheViewAgain_data()
+{
+    QTest::addColumn<int>("view");
+    for (int view = 0; view < ListQueries::kViewCount; ++view)
+        QTest::addRow("%s", qPrintable(ListQueries::tabTexts()[view])) << view;
+}
+
+void ListViewsTest::printedAndExportedRowsReadTheViewAgain()
+{
+    QFETCH(int, view);
+    loadView(view, panel());
+    const GridModel *m = grid_->grid();
+    const auto exported = listRows(*db_, session().CurrentListQuery);
+    const auto printed = statementRows(session().CurrentListQuery);
+    QString error;
+    QVERIFY(exported->open(&error));
+    QVERIFY(printed->open(&error));
+    QCOMPARE(exported->fieldNames(), titlesOf(m));
+    QCOMPARE(QStringList{QStringLiteral("序号")} + printed->fieldNames() + QStringList{QStringLiteral("选择")}, titlesOf(m));
+    QCOMPARE(exported->rowCount(), m->rowCount());
+    QCOMPARE(printed->rowCount(), m->rowCount());
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            QCOMPARE(exported->cell(r, c), m->cell(r, c));
+    // Backwards, as a preview pages back: the statement starts over where it must.
+    for (int r = m->rowCount() - 1; r >= 0; --r)
+        for (int c = 1; c < m->columnCount() - 1; ++c)
+            QCOMPARE(printed->cell(r, c - 1), m->cell(r, c));
+}
+
+// A list report stays open while the user looks at its preview; the register is not
+// held meanwhile, so another window can save.
+void ListViewsTest::printedRowsLetTheRegisterGoWhenIdle()
+{
+    loadView(ListQueries::AllDocuments, panel());
+    const auto printed = statementRows(session().CurrentListQuery);
+    QString error;
+    QVERIFY(printed->open(&error));
+    QCOMPARE(printed->cell(1, 0), QStringLiteral("202600002"));
+    QCoreApplication::processEvents(); // the program waits for the user
+    Connection other;
+    QVERIFY(RecordStore::connect(other));
+    QVERIFY(other.execute(QStringLiteral("delete * from 收文登记表 where 登记号='202600012'")));
+    // Read on after the wait: from where it stood, with what the register now holds.
+    QCOMPARE(printed->cell(2, 0), QStringLiteral("202600003"));
+    QCOMPARE(printed->cell(11, 0), QString());
 }
 
 // The grid is 1064 px wide; the columns share the 1062 px inside its frame.

@@ -236,7 +236,7 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600008"), QStringLiteral("202600009")}));
 }
 
-// A filled register whose file had 8 bytes flipped in its middle.
+// A filled register whose file had 8 bytes flipped at places past its middle.
 void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
 {
     if (testsOnServer())
@@ -253,13 +253,19 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
     QFile file(folder.databasePath());
     QVERIFY(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
-    for (int i = 0; i < 8; ++i)
-        bytes[bytes.size() / 2 + i] = static_cast<char>(bytes[bytes.size() / 2 + i] ^ 0x5A);
+    // Past the middle, where the generated rows are, at several places: the register's
+    // indexes share those pages with the rows.
+    for (int place = 8; place < 16; ++place)
+        for (int i = 0; i < 8; ++i)
+            bytes[bytes.size() / 16 * place + i] = static_cast<char>(bytes[bytes.size() / 16 * place + i] ^ 0x5A);
     QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
     file.close();
 
     MainWindow w;
     startSignedIn(w);
+    // The list reads only the rows it shows: the damage is found by a list that reads
+    // every row, sorted by a column no index orders.
+    w.组合框_排序字段->setCurrentText(QStringLiteral("来文标题"));
     QTRY_COMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
     // Other views and a refresh read the damaged part again: not told twice.
     w.viewTabs->setCurrentIndex(5);
