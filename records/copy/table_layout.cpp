@@ -128,7 +128,9 @@ const QVector<Index> &indexes()
         QVector<Index> list = {
             {QStringLiteral("收文登记表_登记号"), documents, {QStringLiteral("登记号")}, 0, true},
             {QStringLiteral("传阅登记表_登记号"), Schema::kCirculation, {QStringLiteral("登记号"), QStringLiteral("记录顺序")}, 2},
-            {QStringLiteral("传阅登记表_返回时间"), Schema::kCirculation, {QStringLiteral("返回时间"), QStringLiteral("传阅时间")}, 2},
+            // With the document's number, so the overdue count reads the index alone.
+            {QStringLiteral("传阅登记表_返回时间"), Schema::kCirculation,
+             {QStringLiteral("返回时间"), QStringLiteral("传阅时间"), QStringLiteral("登记号")}, 3},
             {QStringLiteral("收文登记表_状态_登记号"), documents, {state, QStringLiteral("登记号")}, 1},
             // The register numbers with a character beyond ASCII, found at once (see
             // plainCodesProbe): usually none.

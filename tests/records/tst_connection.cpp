@@ -214,7 +214,7 @@ void ConnectionTest::severalConnections()
 }
 
 
-// A filled register whose file then has 8 bytes flipped in its middle, as a failing
+// A filled register whose file then has bytes flipped past its middle, as a failing
 // disk leaves it: the damage is found by the first statement that reads there, told
 // once, and from then on nothing is written to the file by any connection.
 void ConnectionTest::damagedFile()
@@ -231,8 +231,7 @@ void ConnectionTest::damagedFile()
     const QString intact = path + QStringLiteral(".intact");
     QVERIFY(QFile::copy(path, intact));
     QByteArray bytes = fileBytes(path);
-    for (int i = 0; i < 8; ++i)
-        bytes[bytes.size() / 2 + i] = static_cast<char>(bytes[bytes.size() / 2 + i] ^ 0x5A);
+    damagePastTheMiddle(bytes);
     QVERIFY(writeFile(path, bytes));
 
     int told = 0;

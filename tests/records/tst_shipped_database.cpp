@@ -5,6 +5,7 @@
 #include "records/text/jet_dialect.h"
 #include "records/password.h"
 #include "records/record_store.h"
+#include "records/copy/table_layout.h"
 #include "records/recordset.h"
 #include "records/schema.h"
 #include "records/text/sql_text.h"
@@ -39,6 +40,7 @@ private slots:
     void shippedReportSettings();
     void shippedIndexes_data();
     void shippedIndexes();
+    void registerNumbersBeyondAsciiIndexed();
     void plainClientWrites();
     void createNeverOverwrites_data();
     void createNeverOverwrites();
@@ -110,7 +112,7 @@ void ShippedDatabaseTest::shippedIndexes_data()
     QTest::addColumn<bool>("unique");
     QTest::newRow("documents by number") << Schema::kDocuments << QStringList{"登记号"} << true;
     QTest::newRow("hand-overs by document") << Schema::kCirculation << QStringList{"登记号", "记录顺序"} << false;
-    QTest::newRow("hand-overs out, by day") << Schema::kCirculation << QStringList{"返回时间", "传阅时间"} << false;
+    QTest::newRow("hand-overs out, by day") << Schema::kCirculation << QStringList{"返回时间", "传阅时间", "登记号"} << false;
     // The lists of one state, and of every document, in the order of a column whose
     // byte order is its order; the text columns are ordered by a collation of the
     // program's own, which no index of the file may name.
@@ -118,6 +120,17 @@ void ShippedDatabaseTest::shippedIndexes_data()
         QTest::addRow("state, %s", column) << Schema::kDocuments << QStringList{"处理状态", column} << false;
     for (const char *column : {"来文时间", "存档时间"})
         QTest::addRow("every state, %s", column) << Schema::kDocuments << QStringList{column} << false;
+}
+
+// Register numbers beyond ASCII are found at once, without reading the register.
+void ShippedDatabaseTest::registerNumbersBeyondAsciiIndexed()
+{
+    Store s;
+    QVERIFY(s.connected);
+    Recordset plan;
+    plan.bind(&s.db);
+    QVERIFY(plan.open(QStringLiteral("EXPLAIN QUERY PLAN ") + TableLayout::plainCodesProbe(false)));
+    QVERIFY2(plan.text("detail").contains(QStringLiteral("收文登记表_登记号_非ASCII")), qPrintable(plan.text("detail")));
 }
 
 void ShippedDatabaseTest::shippedIndexes()
@@ -140,7 +153,8 @@ void ShippedDatabaseTest::shippedIndexes()
         QStringList cols;
         for (int k = info.recordCount(); k > 0; --k, info.moveNext())
             cols << info.text("name");
-        if (cols == columns) {
+        // A partial index holds only some rows: it serves no list.
+        if (cols == columns && list.integer("partial") == 0) {
             found = true;
             QCOMPARE(list.integer("unique") != 0, unique);
         }

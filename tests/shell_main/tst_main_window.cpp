@@ -253,11 +253,7 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
     QFile file(folder.databasePath());
     QVERIFY(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
-    // Past the middle, where the generated rows are, at several places: the register's
-    // indexes share those pages with the rows.
-    for (int place = 8; place < 16; ++place)
-        for (int i = 0; i < 8; ++i)
-            bytes[bytes.size() / 16 * place + i] = static_cast<char>(bytes[bytes.size() / 16 * place + i] ^ 0x5A);
+    damagePastTheMiddle(bytes);
     QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
     file.close();
 

@@ -88,6 +88,13 @@ void ProgramFolder::writeSettings(const QByteArray &content) const
     f.write(serverSection_);
 }
 
+void damagePastTheMiddle(QByteArray &file)
+{
+    for (int place = 8; place < 16; ++place)
+        for (int i = 0; i < 8; ++i)
+            file[file.size() / 16 * place + i] = static_cast<char>(file[file.size() / 16 * place + i] ^ 0x5A);
+}
+
 int signInAsAdmin(QDialog *login)
 {
     login->findChild<QComboBox *>(QStringLiteral("组合框_用户名称"))->setCurrentText(QStringLiteral("admin"));

@@ -91,6 +91,11 @@ public:
 // the login window (accepted on success).
 int signInAsAdmin(QDialog *login);
 
+// Flips 8 bytes at each of eight places past the middle of a register file's bytes,
+// where a filled register keeps its rows (the indexes share those pages): a failing
+// disk's damage, which a statement reading every row finds.
+void damagePastTheMiddle(QByteArray &file);
+
 // True when the tests run on a private PostgreSQL server (VELMORA_TEST_ENGINE=server;
 // ctest runs the window tests both ways).
 bool testsOnServer();
