@@ -5,6 +5,7 @@
 #include "records/ado_types.h"
 #include "records/text/date_text.h"
 #include "records/recordset.h"
+#include "records/row_stream.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -85,6 +86,14 @@ void finishFill(Grid *grid)
 } // namespace
 
 QString cellTextOf(int adoType, const QVariant &value) { return cellWriter(adoType)(value); }
+
+QVector<QString> cellTextsOf(const RowStream &row, const QVector<int> &adoTypes)
+{
+    QVector<QString> cells(adoTypes.size());
+    for (int i = 0; i < adoTypes.size(); ++i)
+        cells[i] = cellTextOf(adoTypes[i], row.value(i));
+    return cells;
+}
 
 void setColumnWidths(Grid *grid)
 {

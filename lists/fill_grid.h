@@ -8,6 +8,7 @@
 class Connection;
 class Grid;
 class Recordset;
+class RowStream;
 
 void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
 // The same from `statement` run on `connection`; what it opens it closes.
@@ -23,3 +24,5 @@ void setColumnWidths(Grid *grid);
 // The text a cell shows for a value of the given ADO type (also used by the printed
 // lists, so a printed list reads like the grid).
 QString cellTextOf(int adoType, const QVariant &value);
+// The texts of the current row of `row`, one per field of the given types.
+QVector<QString> cellTextsOf(const RowStream &row, const QVector<int> &adoTypes);

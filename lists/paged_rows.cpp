@@ -46,12 +46,8 @@ bool PagedRows::readPage(int page)
         }
     Page rows;
     rows.reserve(kPageRows);
-    for (; !records.atEnd(); records.moveNext()) {
-        QVector<QString> cells(types_.size());
-        for (int i = 0; i < types_.size(); ++i)
-            cells[i] = cellTextOf(types_[i], records.value(i));
-        rows.append(std::move(cells));
-    }
+    for (; !records.atEnd(); records.moveNext())
+        rows.append(cellTextsOf(records, types_));
     keep(page, std::move(rows));
     return true;
 }

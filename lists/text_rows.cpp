@@ -83,12 +83,9 @@ private:
 
     void keepCurrent()
     {
-        QVector<QString> cells(types_.size());
-        for (int i = 0; i < types_.size(); ++i)
-            cells[i] = cellTextOf(types_[i], stream_.value(i));
         if (kept_.size() == kRowsKept)
             kept_.removeFirst();
-        kept_.append(std::move(cells));
+        kept_.append(cellTextsOf(stream_, types_));
         ++next_;
         stream_.moveNext();
     }
