@@ -76,15 +76,16 @@ QString indexesIn(const QString &plan)
     return names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char(','));
 }
 
-// True when pages of the statement (LIMIT 200 at several offsets) hold the rows the
-// whole statement has there, rows alike in the sort column included.
-bool pagesAgree(records::Engine *e, const QString &sql)
+// True when pages of the statement (200 rows at several offsets, read as the list reads
+// them) hold the rows the whole statement has there, rows alike in the sort column
+// included.
+bool pagesAgree(records::Engine *e, const QString &access)
 {
     QStringList all;
-    seconds(e, sql, &all);
+    seconds(e, e->translate(access), &all);
     for (int offset : {0, 200, 400, 5000, 10000, int(all.size()) - 200}) {
         QStringList page;
-        seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(std::max(offset, 0)), &page);
+        seconds(e, e->windowOf(access, std::max(offset, 0), 200, int(all.size())), &page);
         if (page != all.mid(std::max(offset, 0), 200))
             return false;
     }
@@ -126,13 +127,14 @@ void timeList(records::Engine *e, bool server, int documents, ListQueries::Input
     const QString count = e->translate(QStringLiteral("select count(*) from (") +
                                        access.left(access.lastIndexOf(QStringLiteral(" ORDER BY "))) +
                                        QStringLiteral(") as q"));
-    const QString sql = e->translate(access);
     QStringList rows;
     const double c = seconds(e, count, &rows);
-    const double page = seconds(e, sql + QStringLiteral(" LIMIT 200"));
-    const double far = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET 50000"));
-    const double half = seconds(e, sql + QStringLiteral(" LIMIT 200 OFFSET %1").arg(documents / 2));
-    const QString plan = planOf(e, server, sql + QStringLiteral(" LIMIT 200"));
+    // The windows as the list reads them, told the list's size.
+    const int n = rows.value(0).toInt();
+    const double page = seconds(e, e->windowOf(access, 0, 200, n));
+    const double far = seconds(e, e->windowOf(access, 50000, 200, n));
+    const double half = seconds(e, e->windowOf(access, documents / 2, 200, n));
+    const QString plan = planOf(e, server, e->windowOf(access, 0, 200, n));
     std::fprintf(stderr, "== view %d mode %d %s %s\n%s\n-- count:\n%s\n", in.view, int(in.mode), qPrintable(sort),
                  qPrintable(in.direction), qPrintable(plan), qPrintable(planOf(e, server, count)));
     std::printf("%-4d %-4d %-8s %-4s %8s %8.1f %8.1f %8.1f %9.1f  %-6s %s\n", in.view, int(in.mode), qPrintable(sort),
@@ -157,6 +159,18 @@ int main(int argc, char **argv)
     std::printf("register: %d documents, %d hand-overs, made in %.1f s%s\n", size.documents,
                 size.documents * size.perDocument, (QDateTime::currentMSecsSinceEpoch() - started) / 1000.0,
                 before() ? " (without the lists' indexes)" : "");
+    if (!size.onServer) {
+        // A new register's documents are all due for their order keys: computed once,
+        // at the first list that reads through them.
+        ListQueries::Inputs whole = searchInputs();
+        whole.view = ListQueries::AllDocuments;
+        whole.sortColumn = QStringLiteral("来文单位");
+        whole.direction = QStringLiteral("ASC");
+        QElapsedTimer keys;
+        keys.start();
+        seconds(e, e->windowOf(ListQueries::text(whole), 0, 200, size.documents));
+        std::printf("order keys of %d documents computed in %.1f s\n", size.documents, keys.nsecsElapsed() / 1e9);
+    }
     std::printf("%-4s %-4s %-8s %-4s %8s %8s %8s %8s %9s  %-6s %s\n", "view", "mode", "sort", "dir", "rows",
                 "count ms", "page ms", "50k ms", "half ms", "order", "indexes (page)");
     QStringList sorts = {QStringLiteral("登记号"), QStringLiteral("来文时间"), QStringLiteral("存档时间"),
@@ -184,7 +198,7 @@ int main(int argc, char **argv)
             in.view = view;
             in.sortColumn = sort;
             std::printf("view %d sorted by %s: pages agree with the whole list: %s\n", view, qPrintable(sort),
-                        pagesAgree(e, e->translate(ListQueries::text(in))) ? "yes" : "NO");
+                        pagesAgree(e, ListQueries::text(in)) ? "yes" : "NO");
         }
     if (before()) {
         // The register as an older version left it gets the indexes at its next open.

@@ -7,11 +7,14 @@ PagedRows::PagedRows(Connection &connection, const QString &statement) : connect
 
 bool PagedRows::open()
 {
-    if (!readPage(0))
-        return false;
-    // Counted after the first page: rows added in between are found by the next load.
-    count_ = qMax(RowStream::count(&connection_, statement_), int(pages_.value(0).size()));
-    return true;
+    // Counted first, so that the engine knows the list's size when it reads the first
+    // page; rows added in between are found by the next load.
+    count_ = RowStream::count(&connection_, statement_);
+    // A statement the engine refuses in full (its order, say) shows no row, however many
+    // its count found.
+    const bool read = readPage(0);
+    count_ = read ? qMax(count_, int(pages_.value(0).size())) : 0;
+    return read;
 }
 
 const QVector<QString> *PagedRows::row(int row)
@@ -33,7 +36,7 @@ const QVector<QString> *PagedRows::row(int row)
 bool PagedRows::readPage(int page)
 {
     RowStream records(&connection_);
-    if (!records.openWindow(statement_, page * kPageRows, kPageRows)) {
+    if (!records.openWindow(statement_, page * kPageRows, kPageRows, count_)) {
         // Kept empty, so a page the engine refuses is not asked for again at every
         // repaint; the next load tries afresh.
         keep(page, {});

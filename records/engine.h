@@ -42,6 +42,16 @@ public:
     virtual bool isOpen() const = 0;
     // Turns an Access-dialect text into this engine's dialect.
     virtual QString translate(const QString &accessSql) const = 0;
+    // The translated statement for `count` rows from row `first` (counted from 0) of
+    // the statement's result in its own order: a window of a list. `viewRows`, when
+    // known (else -1), is how many rows the whole result has, which lets an engine choose
+    // how to reach the window.
+    virtual QString windowOf(const QString &accessSql, int first, int count, int viewRows)
+    {
+        Q_UNUSED(viewRows);
+        // Both engines read LIMIT and OFFSET after the ORDER BY alike.
+        return translate(accessSql) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
+    }
     // Prepares an already translated statement; null when the engine rejects it.
     virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;
     // Runs a statement with bound values; false when it failed.

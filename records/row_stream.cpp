@@ -42,13 +42,11 @@ bool RowStream::open(const QString &accessSql)
     return openTranslated(connection_->engine()->translate(accessSql));
 }
 
-bool RowStream::openWindow(const QString &accessSql, int first, int count)
+bool RowStream::openWindow(const QString &accessSql, int first, int count, int viewRows)
 {
     if (!connection_ || !connection_->isConnected())
         return openTranslated({});
-    // Both engines read LIMIT and OFFSET after the ORDER BY alike.
-    return openTranslated(connection_->engine()->translate(accessSql) +
-                          QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0)));
+    return openTranslated(connection_->engine()->windowOf(accessSql, first, count, viewRows));
 }
 
 bool RowStream::openFrom(const QString &accessSql, int first)

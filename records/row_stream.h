@@ -25,8 +25,9 @@ public:
     // the connection is closed or the engine rejects the statement.
     bool open(const QString &accessSql);
     // The same for the `count` rows from row `first` (counted from 0) of the result in
-    // its own order: a window of a list.
-    bool openWindow(const QString &accessSql, int first, int count);
+    // its own order: a window of a list. `viewRows`, when known, is the count() of the
+    // whole list, which lets the engine choose how to reach the window.
+    bool openWindow(const QString &accessSql, int first, int count, int viewRows = -1);
     // The same for every row from row `first` on.
     bool openFrom(const QString &accessSql, int first);
     // Lets the statement go before its last row (the read lock with it).

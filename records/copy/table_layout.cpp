@@ -1,5 +1,6 @@
 #include "records/copy/table_layout.h"
 
+#include "records/copy/order_keys.h"
 #include "records/copy/table_description.h"
 
 #include "records/schema.h"
@@ -207,7 +208,7 @@ const QStringList &fileStatements()
         for (const Index &i : indexes())
             if (!i.serverOnly)
                 all << createIndex(i, false);
-        return all;
+        return all << OrderKeys::statements();
     }();
     return statements;
 }

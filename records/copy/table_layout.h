@@ -10,7 +10,8 @@ class Connection;
 
 namespace TableLayout {
 
-// The statements that lay out the tables and indexes in a new encrypted file.
+// The statements that lay out the tables and indexes in a new encrypted file, and its
+// order keys (copy/order_keys.h).
 const QStringList &fileStatements();
 
 // The statements that lay out the tables on an empty server database: first the

@@ -1,7 +1,10 @@
-// The indexes a register file made before them lacks, added when it is opened.
+// The indexes and order keys a register file made before them lacks, added when it is
+// opened.
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/copy/order_keys.h"
 #include "records/copy/table_description.h"
+#include "records/schema.h"
 
 #include <QSet>
 
@@ -11,14 +14,18 @@ namespace records {
 
 QStringList SqlCipherEngine::missingIndexes()
 {
-    QSet<QString> tables, indexes;
-    if (auto st = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')")))
+    QSet<QString> tables, others;
+    if (auto st = prepare(QStringLiteral("SELECT type, name FROM sqlite_master")))
         while (st->step())
-            (st->value(0).toString() == QLatin1String("table") ? tables : indexes) << st->value(1).toString();
+            (st->value(0).toString() == QLatin1String("table") ? tables : others) << st->value(1).toString();
     QStringList missing;
     for (const TableLayout::Index &i : TableLayout::indexes())
-        if (!i.serverOnly && tables.contains(i.table) && !indexes.contains(i.name))
+        if (!i.serverOnly && tables.contains(i.table) && !others.contains(i.name))
             missing << TableLayout::createIndex(i, false);
+    if (tables.contains(Schema::kDocuments))
+        for (const QString &name : OrderKeys::objectNames())
+            if (!tables.contains(name) && !others.contains(name))
+                return missing << OrderKeys::statementsForOlderFile();
     return missing;
 }
 

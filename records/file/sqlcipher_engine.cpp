@@ -1,5 +1,7 @@
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/copy/order_keys.h"
+
 #include "records/copy/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
@@ -34,7 +36,8 @@ DamageRecord &damage()
     return record;
 }
 
-// Notes what a statement on `file` reported: corrupt or not a database.
+} // namespace
+
 void noteResult(const QString &file, int rc)
 {
     const int primary = rc & 0xff;
@@ -51,6 +54,9 @@ void noteResult(const QString &file, int rc)
     if (tell)
         tell();
 }
+
+namespace {
+
 
 class SqlCipherStatement : public Statement {
 public:
@@ -385,7 +391,8 @@ QStringList SqlCipherEngine::tables()
     if (auto st = prepare(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite[_]%' ORDER BY rowid")))
         while (st->step())
-            names << st->value(0).toString();
+            if (!OrderKeys::isOwnTable(st->value(0).toString())) // the engine's, not the register's
+                names << st->value(0).toString();
     return names;
 }
 

@@ -17,6 +17,10 @@ public:
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     QString translate(const QString &accessSql) const override;
+    // A window of a large list reads the rows in the list's order from an index (for a
+    // text, through its order keys: copy/order_keys.h) when that costs less than sorting
+    // the list's rows.
+    QString windowOf(const QString &accessSql, int first, int count, int viewRows) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
@@ -50,12 +54,20 @@ private:
     // Keeps the engine's message for the failure just met.
     void noteError(sqlite3 *db);
     // The CREATE INDEX statements of the register's indexes the file lacks (of the
-    // tables it has): one read of its catalogue.
+    // tables it has), and those of its order keys when any part of them is missing:
+    // one read of its catalogue.
     QStringList missingIndexes();
     // Adds them all in one transaction. A file that cannot take them now (read-only,
     // damaged, another writer at work) opens without them and is tried again at its
     // next open.
     void addMissingIndexes();
+    // Computes the order keys of the documents due, in short transactions; false when
+    // some remain due (the file is read-only, damaged or busy) or it has no order keys.
+    bool orderKeysReady();
+    // True when reading rows [first, first + count) of a list of `viewRows` rows in an
+    // index's order, which passes over the documents outside the list too, costs less
+    // than sorting the list's rows.
+    bool indexOrderPays(int first, int count, int viewRows);
     sqlite3 *db_ = nullptr;
     QString lastError_;
     QString file_; // canonical path of the open file
@@ -66,6 +78,10 @@ private:
 // bytes and text; a column reads back as null, qint64, double, QString or QByteArray.
 void bindValues(sqlite3_stmt *stmt, const QVariantList &values);
 QVariant columnValue(sqlite3_stmt *stmt, int column);
+
+// Notes what a statement on `file` reported: a file found corrupt or not a database
+// counts as damaged from then on, and is told once (setDamageListener()).
+void noteResult(const QString &file, int rc);
 
 // Registers the register's text rules (LIKE, code page 936 order) on a connection.
 void installTextRules(sqlite3 *db);

@@ -1,6 +1,8 @@
 #include "records/text/jet_dialect.h"
 
+#include "records/copy/order_keys.h"
 #include "records/copy/table_description.h"
+#include "records/schema.h"
 #include "records/text/order_terms.h"
 
 #include <QVector>
@@ -21,14 +23,16 @@ void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool codesInByteOrd
         toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 
+void rewriteDateLiteral(QVector<Token> &toks, int i)
+{
+    if (toks[i].kind == Kind::DateLiteral)
+        toks[i].text = dateLiteral(toks[i].text);
+}
+
 void translateTokens(QVector<Token> &toks, const SingleTable &first, bool codesInByteOrder)
 {
     walkOrderLists(
-        toks,
-        [](QVector<Token> &all, int i) {
-            if (all[i].kind == Kind::DateLiteral)
-                all[i].text = dateLiteral(all[i].text);
-        },
+        toks, rewriteDateLiteral,
         [&first, codesInByteOrder](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
             finishTerm(all, term, codesInByteOrder);
             if (endsStatement)
@@ -67,26 +71,98 @@ int outerFrom(const QVector<Token> &toks)
     return from;
 }
 
-// firstTableOf() of a statement already read into tokens.
-SingleTable firstTableIn(const QVector<Token> &toks)
+bool isName(const Token &t) { return t.kind == Kind::Word || t.kind == Kind::Bracketed; }
+
+// Where the outer statement's first table, and its alias if it has one, stand among
+// the tokens; table -1 when the statement reads no table first.
+struct FirstTableTokens {
+    int table = -1;
+    int alias = -1;
+};
+
+FirstTableTokens firstTableTokens(const QVector<Token> &toks)
 {
     const int select = nextSolid(toks, 0);
     if (select >= toks.size() || !isWord(toks[select], "select"))
         return {};
     const int from = outerFrom(toks);
     const int i = from < 0 ? toks.size() : nextSolid(toks, from + 1);
-    if (i >= toks.size() || (toks[i].kind != Kind::Word && toks[i].kind != Kind::Bracketed) || endsTableName(toks[i]))
+    if (i >= toks.size() || !isName(toks[i]) || endsTableName(toks[i]))
         return {};
-    SingleTable t{toks[i].text, toks[i].text};
     int k = nextSolid(toks, i + 1);
     if (k < toks.size() && (toks[k].text == QLatin1String("(") || toks[k].text == QLatin1String(".")))
         return {}; // a function's rows, or a table of another schema
     if (k < toks.size() && isWord(toks[k], "as"))
         k = nextSolid(toks, k + 1);
-    if (k < toks.size() && (toks[k].kind == Kind::Word || toks[k].kind == Kind::Bracketed) && !endsTableName(toks[k]))
-        t.alias = toks[k].text;
-    return t;
+    FirstTableTokens at{i, -1};
+    if (k < toks.size() && isName(toks[k]) && !endsTableName(toks[k]))
+        at.alias = k;
+    return at;
 }
+
+// firstTableOf() of a statement already read into tokens.
+SingleTable firstTableIn(const QVector<Token> &toks)
+{
+    const FirstTableTokens at = firstTableTokens(toks);
+    if (at.table < 0)
+        return {};
+    return {toks[at.table].text, toks[at.alias < 0 ? at.table : at.alias].text};
+}
+
+QString unbracketed(const QString &name)
+{
+    return name.startsWith(QLatin1Char('[')) ? name.mid(1, name.size() - 2) : name;
+}
+
+// True when the outer statement selects "*" (of every table it reads).
+bool selectsEveryColumn(const QVector<Token> &toks)
+{
+    const int from = outerFrom(toks);
+    int depth = 0;
+    for (int i = 0; i < from && i < toks.size(); ++i) {
+        depth += toks[i].text == QLatin1String("(") ? 1 : toks[i].text == QLatin1String(")") ? -1 : 0;
+        if (depth == 0 && toks[i].text == QLatin1String("*"))
+            return true;
+    }
+    return false;
+}
+
+// True when the term is the first of its ORDER BY list.
+bool firstOfItsList(const QVector<Token> &toks, const OrderTerm &term)
+{
+    int i = term.start - 1;
+    while (i >= 0 && isBlank(toks[i]))
+        --i;
+    return i >= 0 && isWord(toks[i], "by");
+}
+
+// Marks every date column of the outer statement's WHERE other than `orderColumn` with a
+// unary "+", which changes no value or comparison but keeps the engine from reading a
+// date range through its own index, which would give the rows out of the list's order.
+void keepRangesOffTheirIndexes(QVector<Token> &toks, const QString &orderColumn)
+{
+    int depth = 0;
+    bool inWhere = false;
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token &t = toks[i];
+        depth += t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
+        if (depth == 0 && (isWord(t, "where") || isWord(t, "order")))
+            inWhere = isWord(t, "where");
+        TableLayout::Kind kind = TableLayout::Kind::Text;
+        const QString name = unbracketed(t.text);
+        if (!inWhere || depth != 0 || !isName(t) || name == orderColumn || !TableLayout::kindOf(name, &kind) ||
+            kind != TableLayout::Kind::Date)
+            continue;
+        int before = i - 1;
+        while (before >= 0 && isBlank(toks[before]))
+            --before;
+        const bool qualified = before > 0 && toks[before].text == QLatin1String(".");
+        toks[qualified ? before - 1 : i].text.prepend(QLatin1Char('+'));
+    }
+}
+
+// The alias the order keys' table is read by, beside the documents.
+const QString kKeys = QStringLiteral("排序键");
 
 } // namespace
 
@@ -109,6 +185,48 @@ QString translate(const QString &accessSql, bool codesInByteOrder)
 }
 
 SingleTable firstTableOf(const QString &sql) { return firstTableIn(tokenize(sql)); }
+
+QString translateInIndexOrder(const QString &accessSql, bool codesInByteOrder)
+{
+    QVector<Token> toks = tokenize(accessSql);
+    const FirstTableTokens at = firstTableTokens(toks);
+    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || !singleTableOf(accessSql).isValid())
+        return {};
+    const SingleTable first = firstTableIn(toks);
+    enum class Way { Sort, Keys, Index } way = Way::Sort;
+    QString orderColumn;
+    walkOrderLists(toks, rewriteDateLiteral, [&](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
+        const bool alone = endsStatement && !term.collated && firstOfItsList(all, term) &&
+                           (term.qualifier.isEmpty() || term.qualifier == first.alias);
+        const QString key = OrderKeys::keyColumnOf(term.columnName);
+        if (alone && !key.isEmpty() && !selectsEveryColumn(all)) {
+            // The key's index gives the order, and the row identity after it the order
+            // of texts alike, as tieBreak() does.
+            for (int i = term.start; i <= term.end; ++i)
+                all[i].text.clear();
+            all[term.start].text = kKeys + QLatin1Char('.') + key;
+            all[term.lastWord].text += QStringLiteral(", %1.文档").arg(kKeys);
+            way = Way::Keys;
+            return;
+        }
+        finishTerm(all, term, codesInByteOrder);
+        if (!endsStatement)
+            return;
+        all[term.lastWord].text += tieBreak(first, term);
+        if (alone && term.column == TableLayout::ColumnOrder::Bytes && (codesInByteOrder || !ordersByCode(term))) {
+            way = Way::Index;
+            orderColumn = term.columnName;
+        }
+    });
+    if (way == Way::Keys) {
+        // Read in the keys' order first; each document is then found by its row identity.
+        toks[at.alias < 0 ? at.table : at.alias].text += QStringLiteral(" ON %1.rowid = %2.文档").arg(first.alias, kKeys);
+        toks[at.table].text.prepend(QStringLiteral("%1 AS %2 CROSS JOIN ").arg(OrderKeys::keyTable(), kKeys));
+    } else if (way == Way::Index) {
+        keepRangesOffTheirIndexes(toks, orderColumn);
+    }
+    return way == Way::Sort ? QString() : join(toks);
+}
 
 QString tieBreak(const SingleTable &first, const OrderTerm &last)
 {

@@ -305,4 +305,35 @@ int compareCp936(std::string_view a, std::string_view b)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+namespace {
+
+// One character's order key as bytes whose first byte tells their number, so that
+// byte order is the keys' order: ASCII its own byte, 0x80 three, 0x81-0xFE two (the
+// code page's own two bytes), 0xFF four.
+void appendKeyBytes(std::string &out, uint32_t key)
+{
+    const auto byte = [&out](uint32_t b) { out += static_cast<char>(b & 0xFF); };
+    const uint32_t high = key >> 8;
+    if (key < 0x80) {
+        byte(key);
+    } else if (key <= 0xFFFF && high < 0x81) {
+        byte(0x80), byte(high), byte(key);
+    } else if (key <= 0xFFFF && high < 0xFF) {
+        byte(high), byte(key);
+    } else {
+        byte(0xFF), byte(key >> 16), byte(high), byte(key);
+    }
+}
+
+} // namespace
+
+std::string cp936OrderKey(std::string_view utf8)
+{
+    std::string key;
+    key.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+        appendKeyBytes(key, orderKey(nextChar(utf8, i)));
+    return key;
+}
+
 } // namespace TextRules

@@ -22,6 +22,14 @@ std::string likeAsRegex(std::u32string_view pattern);
 
 int compareCp936(std::string_view a, std::string_view b);
 
+// The bytes that order as compareCp936() orders the texts: comparing two keys byte by
+// byte, shorter first on a common start, gives the same sign. An index of such keys
+// gives the code page 936 order to an engine that knows only byte order. Each
+// character becomes one to four bytes, most Chinese ones two. The code page gives each
+// character its own code, so two UTF-8 texts have the same key only when they are the
+// same text.
+std::string cp936OrderKey(std::string_view utf8);
+
 std::u32string decodeUtf8(std::string_view s);
 
 } // namespace TextRules

@@ -11,6 +11,7 @@
 #include "tests/output_print/print_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -73,6 +74,7 @@ private slots:
     void init();
     void cleanup();
     void rowsReadWhereTheyAreShown();
+    void sortedByATextInTheMiddle();
     void ticksStayWithTheirDocuments();
     void tickAllMeansEveryRowOfTheView();
     void batchPrintOfRowsTickedInTheMiddle();
@@ -128,6 +130,25 @@ void LongListTest::rowsReadWhereTheyAreShown()
     // The cursor selects what it stands on, wherever that is.
     grid->setCurrentIndex(m->index(middle + 3, 2));
     QCOMPARE(session().CurrentDocument, generatedAt(middle + 3));
+}
+
+// Sorted by 来文标题 the list is read in the order of the titles' keys: the generated
+// documents, titled by their numbers, come one after another across windows, each row
+// whole.
+void LongListTest::sortedByATextInTheMiddle()
+{
+    Grid *grid = window_->documentGrid;
+    window_->组合框_排序字段->setCurrentText(QStringLiteral("来文标题"));
+    const GridModel *m = grid->grid();
+    QCOMPARE(m->rowCount(), kGenerated + kFixtureRows);
+    const int middle = kFixtureRows + kGenerated / 2;
+    grid->scrollTo(m->index(middle, 1));
+    for (int row = middle - 150; row < middle + 150; ++row) {
+        const qlonglong number = m->cell(row, 1).toLongLong();
+        QVERIFY2(number > 300000000, qPrintable(m->cell(row, 1)));
+        QCOMPARE(m->cell(row, 5), QStringLiteral("标题") + m->cell(row, 1));
+        QCOMPARE(m->cell(row + 1, 1).toLongLong(), number + 1);
+    }
 }
 
 void LongListTest::ticksStayWithTheirDocuments()

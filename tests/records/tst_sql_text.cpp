@@ -109,6 +109,7 @@ private slots:
     void keywordSearch();
     void compareCp936_data();
     void compareCp936();
+    void orderKeysAgreeWithComparison();
 };
 
 void SqlTextTest::escapeKeyword_data()
@@ -296,6 +297,34 @@ void SqlTextTest::compareCp936()
              order);
     QCOMPARE(sign(TextRules::compareCp936({ub.constData(), size_t(ub.size())}, {ua.constData(), size_t(ua.size())})),
              -order);
+    // An index of order keys sorts them the same way, byte by byte.
+    const std::string ka = TextRules::cp936OrderKey({ua.constData(), size_t(ua.size())});
+    const std::string kb = TextRules::cp936OrderKey({ub.constData(), size_t(ub.size())});
+    QCOMPARE(sign(ka.compare(kb)), order);
+}
+
+// Random texts mixing ASCII, the code page's single-byte euro, Chinese, characters the
+// code page lacks and ones beyond the basic plane, often sharing a start: every pair
+// orders by its keys as the comparison orders it.
+void SqlTextTest::orderKeysAgreeWithComparison()
+{
+    const QVector<char32_t> pool = {U'a', U'Z', U'0', U' ', U'~', U'\x7f', U'€', U'·', U'安', U'北', U'齄',
+                                    U'Ａ', U'ก', U'한', U'\xff', U'\x100', U'\uffef', U'😀', U'〔', U'—'};
+    QRandomGenerator random(936);
+    QVector<std::string> texts;
+    for (int n = 0; n < 400; ++n) {
+        std::u32string t;
+        for (int len = random.bounded(6); len > 0; --len)
+            t += pool[random.bounded(int(pool.size()))];
+        texts << QString::fromStdU32String(t).toStdString();
+    }
+    for (const std::string &a : texts)
+        for (const std::string &b : texts) {
+            const int expected = sign(TextRules::compareCp936(a, b));
+            const int byKeys = sign(TextRules::cp936OrderKey(a).compare(TextRules::cp936OrderKey(b)));
+            if (byKeys != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 / %2").arg(QString::fromStdString(a), QString::fromStdString(b))));
+        }
 }
 
 QTEST_GUILESS_MAIN(SqlTextTest)

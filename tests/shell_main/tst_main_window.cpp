@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -242,25 +243,35 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
     if (testsOnServer())
         QSKIP("the server looks after its own storage; this damages the register's file");
     ProgramFolder folder;
+    const qint64 rowsFrom = QFileInfo(folder.databasePath()).size();
+    qint64 rowsTo = 0;
     {
         Connection db;
         QVERIFY(RecordStore::connect(db));
         QVERIFY(db.engine()->run(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
             "INSERT INTO 收文登记表 (登记号,来文标题,来文摘要,处理状态) SELECT printf('%09d', 202500000+i), "
-            "'标题'||i, hex(randomblob(120)), '新登记' FROM n")));
+            "'标题'||i, hex(randomblob(120)), CASE i%2 WHEN 1 THEN '新登记' ELSE '已签拟办' END FROM n")));
+        rowsTo = QFileInfo(folder.databasePath()).size();
+        // Their order keys made, as a register in use has them (in pages after the rows'):
+        // the damage is then met by reading alone.
+        db.engine()->windowOf(QStringLiteral("select 登记号 from 收文登记表 ORDER BY 来文标题"), 0, 1, 3000);
+        auto due = db.engine()->prepare(QStringLiteral("select count(*) from 收文排序待算"));
+        QVERIFY(due && due->step());
+        QCOMPARE(due->value(0).toInt(), 0);
     }
     QFile file(folder.databasePath());
     QVERIFY(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
-    damagePastTheMiddle(bytes);
+    damageBetween(bytes, rowsFrom, rowsTo);
     QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
     file.close();
 
     MainWindow w;
     startSignedIn(w);
     // The list reads only the rows it shows: the damage is found by a list that reads
-    // every row, sorted by a column no index orders.
+    // every row, 新登记文件 (half of them, few enough to be sorted) sorted by a text.
+    w.viewTabs->setCurrentIndex(1);
     w.组合框_排序字段->setCurrentText(QStringLiteral("来文标题"));
     QTRY_COMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
     // Other views and a refresh read the damaged part again: not told twice.

@@ -88,11 +88,15 @@ void ProgramFolder::writeSettings(const QByteArray &content) const
     f.write(serverSection_);
 }
 
-void damagePastTheMiddle(QByteArray &file)
+void damagePastTheMiddle(QByteArray &file) { damageBetween(file, file.size() / 2, file.size()); }
+
+void damageBetween(QByteArray &file, qint64 from, qint64 to)
 {
-    for (int place = 8; place < 16; ++place)
-        for (int i = 0; i < 8; ++i)
-            file[file.size() / 16 * place + i] = static_cast<char>(file[file.size() / 16 * place + i] ^ 0x5A);
+    for (int place = 0; place < 8; ++place)
+        for (int i = 0; i < 8; ++i) {
+            const qint64 at = from + (to - from) / 8 * place + i;
+            file[at] = static_cast<char>(file[at] ^ 0x5A);
+        }
 }
 
 int signInAsAdmin(QDialog *login)

@@ -95,6 +95,9 @@ int signInAsAdmin(QDialog *login);
 // where a filled register keeps its rows (the indexes share those pages): a failing
 // disk's damage, which a statement reading every row finds.
 void damagePastTheMiddle(QByteArray &file);
+// The same at eight places between byte `from` and byte `to`: the pages rows added to a
+// register went to.
+void damageBetween(QByteArray &file, qint64 from, qint64 to);
 
 // True when the tests run on a private PostgreSQL server (VELMORA_TEST_ENGINE=server;
 // ctest runs the window tests both ways).

@@ -1,0 +1,179 @@
+// A window of a large list read in the list's order from an index, and the file's order
+// keys (copy/order_keys.h) that give a text's order one: computed for the documents due
+// before a list reads through them.
+#include "records/file/sqlcipher_engine.h"
+
+#include "records/copy/order_keys.h"
+#include "records/schema.h"
+#include "records/text/jet_dialect.h"
+#include "records/text/text_rules.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace records {
+
+namespace {
+
+// Documents whose keys one transaction computes: a few hundred milliseconds of holding
+// the write lock.
+constexpr int kKeysPerTransaction = 20000;
+
+// A list smaller than this is sorted at once, whatever the register's size.
+constexpr int kSmallList = 2000;
+
+// The statement's rows, keyed, with prepared statements kept for the whole batch.
+class KeyBatch {
+public:
+    explicit KeyBatch(sqlite3 *db) : db_(db)
+    {
+        QStringList texts, marks;
+        for (const OrderKeys::Column &c : OrderKeys::columns()) {
+            texts << QStringLiteral("A.") + c.text;
+            marks << QStringLiteral("?");
+        }
+        prepare(read_, QStringLiteral("SELECT d.文档, %1 FROM %2 AS d JOIN %3 AS A ON A.rowid = d.文档 "
+                                      "ORDER BY d.文档 LIMIT %4")
+                           .arg(texts.join(QLatin1Char(',')), OrderKeys::dueTable(), Schema::kDocuments)
+                           .arg(kKeysPerTransaction));
+        prepare(write_, QStringLiteral("INSERT OR REPLACE INTO %1 VALUES (?, %2)")
+                            .arg(OrderKeys::keyTable(), marks.join(QLatin1Char(','))));
+        prepare(done_, QStringLiteral("DELETE FROM %1 WHERE 文档 <= ?").arg(OrderKeys::dueTable()));
+        prepare(lastDue_, QStringLiteral("SELECT max(文档) FROM (SELECT 文档 FROM %1 ORDER BY 文档 LIMIT %2)")
+                              .arg(OrderKeys::dueTable())
+                              .arg(kKeysPerTransaction));
+    }
+    ~KeyBatch()
+    {
+        for (sqlite3_stmt *s : {read_, write_, done_, lastDue_})
+            sqlite3_finalize(s);
+    }
+    bool ready() const { return read_ && write_ && done_ && lastDue_; }
+    // The engine's code for the last step that failed.
+    int failure() const { return failure_; }
+
+    // Keys the first documents due and takes them, and any due document that no longer
+    // exists, off the list; false on any failure.
+    bool run()
+    {
+        sqlite3_reset(lastDue_);
+        if (!stepped(lastDue_, SQLITE_ROW))
+            return false;
+        const sqlite3_int64 last = sqlite3_column_int64(lastDue_, 0);
+        sqlite3_reset(read_);
+        int rc;
+        while ((rc = sqlite3_step(read_)) == SQLITE_ROW)
+            if (!writeKeys())
+                return false;
+        if (rc != SQLITE_DONE)
+            return failed(rc);
+        sqlite3_reset(done_);
+        sqlite3_bind_int64(done_, 1, last);
+        return stepped(done_, SQLITE_DONE);
+    }
+
+private:
+    bool failed(int rc)
+    {
+        failure_ = rc;
+        return false;
+    }
+    bool stepped(sqlite3_stmt *stmt, int expected)
+    {
+        const int rc = sqlite3_step(stmt);
+        return rc == expected || failed(rc);
+    }
+
+    void prepare(sqlite3_stmt *&stmt, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK)
+            stmt = nullptr;
+    }
+
+    // The current row's keys: a text's order key, and any other value as it is, which
+    // sorts as the value itself does beside texts (null first, numbers before texts).
+    bool writeKeys()
+    {
+        sqlite3_reset(write_);
+        sqlite3_bind_int64(write_, 1, sqlite3_column_int64(read_, 0));
+        for (int c = 1; c <= OrderKeys::columns().size(); ++c) {
+            if (sqlite3_column_type(read_, c) == SQLITE_TEXT) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(read_, c));
+                const std::string key = TextRules::cp936OrderKey({text, size_t(sqlite3_column_bytes(read_, c))});
+                sqlite3_bind_blob(write_, c + 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_value(write_, c + 1, sqlite3_column_value(read_, c));
+            }
+        }
+        return stepped(write_, SQLITE_DONE);
+    }
+
+    sqlite3 *db_;
+    sqlite3_stmt *read_ = nullptr;
+    sqlite3_stmt *write_ = nullptr;
+    sqlite3_stmt *done_ = nullptr;
+    sqlite3_stmt *lastDue_ = nullptr;
+    int failure_ = SQLITE_OK;
+};
+
+} // namespace
+
+bool SqlCipherEngine::orderKeysReady()
+{
+    const auto due = [this] {
+        auto st = prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(OrderKeys::dueTable()));
+        return !st ? -1 : st->step() ? 1 : 0;
+    };
+    int left = due();
+    if (left <= 0)
+        return left == 0;
+    if (damaged() || sqlite3_db_readonly(db_, "main") == 1)
+        return false;
+    const QString error = lastError_;
+    // Another writer at work: the list is sorted as it was, and the keys wait.
+    sqlite3_busy_timeout(db_, 100);
+    KeyBatch batch(db_);
+    bool ok = batch.ready();
+    while (ok && left == 1) {
+        ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && batch.run() &&
+             sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        noteResult(file_, batch.failure()); // a damaged file is told, and never written again
+        left = ok ? due() : 1;
+    }
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    lastError_ = error;
+    return left == 0;
+}
+
+bool SqlCipherEngine::indexOrderPays(int first, int count, int viewRows)
+{
+    if (viewRows < kSmallList || first < 0 || count <= 0)
+        return false;
+    // The highest row identity stands for the register's size, read at once from the
+    // end of the table.
+    auto st = prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(Schema::kDocuments));
+    if (!st || !st->step())
+        return false;
+    const double documents = st->value(0).toDouble();
+    // In the index's order the window's rows are met after about (first + count) / share
+    // of the register's documents; sorting reads and orders the list's own rows, each costing
+    // about as much as two passed over.
+    const double share = viewRows / qMax(documents, double(viewRows));
+    return (double(first) + count) / share <= 2.0 * viewRows;
+}
+
+QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
+{
+    const QString window = QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
+    if (indexOrderPays(first, count, viewRows)) {
+        const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
+        const QString inOrder = JetDialect::translateInIndexOrder(accessSql, plainCodes);
+        if (!inOrder.isEmpty() && (!inOrder.contains(OrderKeys::keyTable()) || orderKeysReady()))
+            return inOrder + window;
+    }
+    return translate(accessSql) + window;
+}
+
+} // namespace records

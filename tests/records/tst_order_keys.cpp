@@ -1,0 +1,247 @@
+// A large list sorted by a short text reads through the file's order keys: the same rows
+// in the same order as a sort gives, whatever changed the documents and however.
+#include "records/connection.h"
+#include "records/engine.h"
+#include "records/file/sqlcipher_engine.h"
+#include "records/schema.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "tests/records/records_support.h"
+
+#include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace RecordsTests;
+
+namespace {
+
+// Told to the engine as the list's size: a list that large is read through the keys.
+constexpr int kLargeList = 1000000;
+constexpr int kDocuments = 36;
+
+// Texts whose code page 936 order is not their byte order, texts alike, empty and null
+// ones, and characters outside the code page.
+const QStringList kTexts = {"北京市", "安徽省", "北京市", "", "NULL", "Zeta", "zeta", "한국", "😀", "安徽省政府",
+                            "长沙", "北京市"};
+
+QString literal(int i)
+{
+    const QString t = kTexts[i % kTexts.size()];
+    return t == QLatin1String("NULL") ? t : QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+bool addDocuments(Connection &db)
+{
+    for (int i = 0; i < kDocuments; ++i) {
+        const QString sql = QStringLiteral("INSERT INTO 收文登记表 (登记号,登记人,来文时间,来文单位,来文字号,来文标题,"
+                                           "来文摘要,处理状态,存档时间) VALUES ('2026%1',%2,'2026-%8-01 00:00:00',%3,%4,%5,%6,"
+                                           "'%7','2027-%9-01 00:00:00')")
+                                .arg(i, 5, 10, QLatin1Char('0'))
+                                .arg(literal(i * 7), literal(i), literal(i * 5), literal(i * 3), literal(i * 11))
+                                .arg(i % 3 == 0 ? Schema::kNewlyRegistered : Schema::kOpinionSigned)
+                                .arg(1 + i * 5 % 12, 2, 10, QLatin1Char('0'))
+                                .arg(1 + i % 12, 2, 10, QLatin1Char('0'));
+        if (!db.engine()->run(sql))
+            return false;
+    }
+    return true;
+}
+
+// The first column of every row of an already translated statement.
+QStringList firstColumn(Connection &db, const QString &translated)
+{
+    QStringList out;
+    if (auto st = db.engine()->prepare(translated))
+        while (st->step())
+            out << st->value(0).toString();
+    else
+        out << QStringLiteral("refused: ") + translated;
+    return out;
+}
+
+QString window(int first, int count) { return QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(first); }
+
+QStringList sortedRows(Connection &db, const QString &sql, int first = 0, int count = kDocuments + 10)
+{
+    return firstColumn(db, db.engine()->translate(sql) + window(first, count));
+}
+
+QStringList rowsAsListed(Connection &db, const QString &sql, int first = 0, int count = kDocuments + 10)
+{
+    return firstColumn(db, db.engine()->windowOf(sql, first, count, kLargeList));
+}
+
+// How a window of the list is read: "keys" through the order keys, "index" with the
+// date ranges kept off their indexes, "sort" sorted.
+QString howRead(Connection &db, const QString &sql, int viewRows = kLargeList)
+{
+    const QString read = db.engine()->windowOf(sql, 0, 100, viewRows);
+    return read.contains(QStringLiteral("收文排序键")) ? QStringLiteral("keys")
+           : read.contains(QStringLiteral("+")) ? QStringLiteral("index")
+                                                : QStringLiteral("sort");
+}
+
+bool readsThroughKeys(Connection &db, const QString &sql) { return howRead(db, sql) == QLatin1String("keys"); }
+
+int dueDocuments(Connection &db)
+{
+    auto st = db.engine()->prepare(QStringLiteral("SELECT count(*) FROM 收文排序待算"));
+    return st && st->step() ? st->value(0).toInt() : -1;
+}
+
+const QString kByUnit = QStringLiteral("select 登记号,来文单位 from 收文登记表 ORDER BY 来文单位 ASC");
+
+} // namespace
+
+class OrderKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listedInTheSortedOrder_data();
+    void listedInTheSortedOrder();
+    void keysFollowEveryChange_data();
+    void keysFollowEveryChange();
+    void olderFileGetsKeys();
+    void busyFileIsSortedAsBefore();
+
+private:
+    Store *store_ = nullptr;
+};
+
+void OrderKeysTest::init()
+{
+    store_ = new Store;
+    QVERIFY(store_->connected);
+    QVERIFY(addDocuments(store_->db));
+}
+
+void OrderKeysTest::cleanup()
+{
+    delete store_;
+    store_ = nullptr;
+}
+
+void OrderKeysTest::listedInTheSortedOrder_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("viewRows");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("unit ascending") << kByUnit << kLargeList << "keys";
+    QTest::newRow("unit descending") << "select 登记号 from 收文登记表 ORDER BY 来文单位 DESC" << kLargeList << "keys";
+    QTest::newRow("title in a state view")
+        << "select 登记号,来文标题 from 收文登记表 where 处理状态='新登记' ORDER BY 来文标题 DESC" << kLargeList << "keys";
+    QTest::newRow("clerk, by alias, with a keyword")
+        << "select A.登记号 from 收文登记表 as A where A.来文单位 like '%北京%' ORDER BY A.登记人" << kLargeList << "keys";
+    QTest::newRow("reference number in brackets") << "select 登记号 from [收文登记表] ORDER BY [来文字号] ASC"
+                                                  << kLargeList << "keys";
+    QTest::newRow("summary") << "select 登记号 from 收文登记表 ORDER BY 来文摘要" << kLargeList << "keys";
+    QTest::newRow("number, in a date range")
+        << "select 登记号 from 收文登记表 where 来文时间>=#2026-3-1# AND 来文时间<=#2026-9-30# ORDER BY 登记号 DESC"
+        << kLargeList << "index";
+    QTest::newRow("archive date, in a state view and a range of another date")
+        << "select A.登记号 from 收文登记表 as A where A.处理状态='已签拟办' AND A.来文时间>=#2026-2-1# AND "
+           "A.来文时间<=#2026-11-30# ORDER BY A.存档时间"
+        << kLargeList << "index";
+    QTest::newRow("unit, in a date range")
+        << "select 登记号 from 收文登记表 where 来文时间>=#2026-3-1# AND 来文时间<=#2026-9-30# ORDER BY 来文单位"
+        << kLargeList << "keys";
+    QTest::newRow("a small list is sorted") << kByUnit << 100 << "sort";
+    QTest::newRow("register number") << "select 登记号 from 收文登记表 ORDER BY 登记号 DESC" << kLargeList << "sort";
+    QTest::newRow("two terms") << "select 登记号 from 收文登记表 ORDER BY 来文单位, 来文标题" << kLargeList << "sort";
+    QTest::newRow("every column") << "select * from 收文登记表 ORDER BY 来文单位" << kLargeList << "sort";
+    QTest::newRow("two tables")
+        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 ORDER BY A.来文单位"
+        << kLargeList << "sort";
+}
+
+void OrderKeysTest::listedInTheSortedOrder()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, viewRows);
+    QFETCH(QString, read);
+    Connection &db = store_->db;
+    QCOMPARE(howRead(db, sql, viewRows), read);
+    const QStringList all = sortedRows(db, sql);
+    if (read != QLatin1String("sort"))
+        QVERIFY2(all.size() > 5 && !all.first().startsWith(QLatin1String("refused")), qPrintable(all.join(' ')));
+    QCOMPARE(rowsAsListed(db, sql), all);
+    // Windows in the middle and at the end, as the grid reads them.
+    QCOMPARE(rowsAsListed(db, sql, 5, 7), all.mid(5, 7));
+    QCOMPARE(rowsAsListed(db, sql, all.size() - 3, 10), all.mid(all.size() - 3));
+}
+
+void OrderKeysTest::keysFollowEveryChange_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("a unit changed to sort first")
+        << QStringList{"UPDATE 收文登记表 SET 来文单位='啊' WHERE 登记号='202600030'"};
+    QTest::newRow("a unit emptied to null") << QStringList{"UPDATE 收文登记表 SET 来文单位=NULL WHERE 登记号='202600001'"};
+    QTest::newRow("a number stored as a unit") << QStringList{"UPDATE 收文登记表 SET 来文单位=12 WHERE 登记号='202600002'"};
+    QTest::newRow("a document added")
+        << QStringList{"INSERT INTO 收文登记表 (登记号,来文单位,处理状态) VALUES ('202700001','安','新登记')"};
+    QTest::newRow("documents deleted") << QStringList{"DELETE FROM 收文登记表 WHERE 登记号 > '202600020'"};
+    QTest::newRow("another column changed")
+        << QStringList{"UPDATE 收文登记表 SET 处理状态='已存档' WHERE 登记号 < '202600010'"};
+    QTest::newRow("emptied and filled again, as a restore does")
+        << QStringList{"CREATE TEMP TABLE kept AS SELECT * FROM 收文登记表", "DELETE FROM 收文登记表",
+                       "INSERT INTO 收文登记表 SELECT * FROM kept"};
+    QTest::newRow("a document given another row identity")
+        << QStringList{"UPDATE 收文登记表 SET rowid = rowid + 1000 WHERE 登记号='202600004'"};
+}
+
+void OrderKeysTest::keysFollowEveryChange()
+{
+    QFETCH(QStringList, changes);
+    Connection &db = store_->db;
+    QCOMPARE(rowsAsListed(db, kByUnit), sortedRows(db, kByUnit)); // every document keyed
+    QCOMPARE(dueDocuments(db), 0);
+    for (const QString &sql : changes)
+        QVERIFY2(db.engine()->run(sql), qPrintable(db.engine()->lastError()));
+    const QStringList all = sortedRows(db, kByUnit);
+    QCOMPARE(rowsAsListed(db, kByUnit), all);
+    QCOMPARE(dueDocuments(db), 0);
+    QCOMPARE(rowsAsListed(db, kByUnit, 4, 6), all.mid(4, 6));
+}
+
+// A file laid out before the keys gets them when it is opened, every document due, and
+// keyed at the first list that reads through them.
+void OrderKeysTest::olderFileGetsKeys()
+{
+    Connection &db = store_->db;
+    for (const char *sql : {"DROP TRIGGER 收文排序_登记", "DROP TRIGGER 收文排序_修改", "DROP TRIGGER 收文排序_删除",
+                            "DROP TABLE 收文排序键", "DROP TABLE 收文排序待算"})
+        QVERIFY(db.engine()->run(QString::fromUtf8(sql)));
+    QVERIFY(db.engine()->run(QStringLiteral("UPDATE 收文登记表 SET 来文单位='啊' WHERE 登记号='202600035'")));
+    db.close();
+    QVERIFY(RecordStore::connect(db));
+    QCOMPARE(dueDocuments(db), kDocuments);
+    QVERIFY(readsThroughKeys(db, kByUnit));
+    const QStringList all = sortedRows(db, kByUnit);
+    QVERIFY(all.indexOf(QStringLiteral("202600035")) < all.indexOf(QStringLiteral("202600001"))); // 啊 before 安
+    QCOMPARE(rowsAsListed(db, kByUnit), all);
+    QCOMPARE(dueDocuments(db), 0);
+    QCOMPARE(db.tables().size(), 5); // the keys are the engine's, not a table of the register
+}
+
+// While another writer holds the file, the keys due wait and the list is sorted.
+void OrderKeysTest::busyFileIsSortedAsBefore()
+{
+    Connection &db = store_->db;
+    QVERIFY(db.engine()->run(QStringLiteral("UPDATE 收文登记表 SET 来文单位='啊' WHERE 登记号='202600035'")));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &other), SQLITE_OK);
+    QVERIFY(records::applyKey(other, Paths::databaseFile(), Settings::databasePassword()));
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(!readsThroughKeys(db, kByUnit));
+    const QStringList all = sortedRows(db, kByUnit);
+    QCOMPARE(rowsAsListed(db, kByUnit), all);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QVERIFY(readsThroughKeys(db, kByUnit));
+    QCOMPARE(rowsAsListed(db, kByUnit), all);
+}
+
+QTEST_GUILESS_MAIN(OrderKeysTest)
+#include "tst_order_keys.moc"
