@@ -67,7 +67,10 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", QStringLiteral("Velmora"));
     add("connect_timeout", QStringLiteral("10"));
-    add("options", QStringLiteral("-c standard_conforming_strings=on"));
+    // A workstation's statements read a page of a list or count one: compiling them
+    // (which the server does for any statement it thinks costly) takes longer than
+    // running them.
+    add("options", QStringLiteral("-c standard_conforming_strings=on -c jit=off -c max_parallel_workers_per_gather=0"));
     QVector<const char *> k, v;
     for (int i = 0; i < keys.size(); ++i) {
         k << keys[i].constData();

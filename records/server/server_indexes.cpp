@@ -10,6 +10,21 @@
 
 namespace records {
 
+namespace {
+
+// The name the server keeps for an unquoted name: its ASCII letters in lower case,
+// every other character as written.
+QString foldedName(const QString &name)
+{
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+} // namespace
+
 QStringList PgEngine::indexesToMake()
 {
     // The index options of each index of the register's schema: one catalogue read.
@@ -23,7 +38,7 @@ QStringList PgEngine::indexesToMake()
     PQclear(r);
     QStringList statements;
     for (const TableLayout::Index &i : TableLayout::indexes()) {
-        const auto found = present.constFind(i.name);
+        const auto found = present.constFind(foldedName(i.name));
         if (read && found != present.constEnd() && found.value() == TableLayout::serverKeyOptions(i))
             continue;
         if (found != present.constEnd())
