@@ -38,24 +38,31 @@ RowStream::~RowStream() = default;
 bool RowStream::open(const QString &accessSql)
 {
     if (!connection_ || !connection_->isConnected())
-        return openTranslated({});
-    return openTranslated(connection_->engine()->translate(accessSql));
+        return openTranslated({}, Reading::Forward);
+    return openTranslated(connection_->engine()->translate(accessSql), Reading::Forward);
 }
 
 bool RowStream::openWindow(const QString &accessSql, int first, int count)
 {
     if (!connection_ || !connection_->isConnected())
-        return openTranslated({});
-    // Both engines read LIMIT and OFFSET after the ORDER BY alike.
-    return openTranslated(connection_->engine()->translate(accessSql) +
-                          QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0)));
+        return openTranslated({}, Reading::Window);
+    return openTranslated(windowText(accessSql, first, count), Reading::Window);
 }
 
 bool RowStream::openFrom(const QString &accessSql, int first)
 {
     if (first <= 0)
         return open(accessSql);
-    return openWindow(accessSql, first, std::numeric_limits<int>::max());
+    if (!connection_ || !connection_->isConnected())
+        return openTranslated({}, Reading::Forward);
+    return openTranslated(windowText(accessSql, first, std::numeric_limits<int>::max()), Reading::Forward);
+}
+
+QString RowStream::windowText(const QString &accessSql, int first, int count) const
+{
+    // Both engines read LIMIT and OFFSET after the ORDER BY alike.
+    return connection_->engine()->translate(accessSql) +
+           QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
 }
 
 void RowStream::close()
@@ -78,7 +85,7 @@ int RowStream::count(Connection *connection, const QString &accessSql)
     return counted->value(0).toInt();
 }
 
-bool RowStream::openTranslated(const QString &sql)
+bool RowStream::openTranslated(const QString &sql, Reading reading)
 {
     statement_.reset();
     names_.clear();
@@ -87,7 +94,8 @@ bool RowStream::openTranslated(const QString &sql)
     hasRow_ = false;
     if (sql.isEmpty())
         return false;
-    statement_ = connection_->engine()->prepare(sql);
+    records::Engine *engine = connection_->engine();
+    statement_ = reading == Reading::Forward ? engine->prepareForward(sql) : engine->prepare(sql);
     if (!statement_)
         return false;
     const int n = statement_->columnCount();

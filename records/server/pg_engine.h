@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPair>
 
+#include <memory>
+
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
@@ -24,6 +26,9 @@ public:
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
+    // Outside a transaction, a cursor the server keeps for this connection (its rows
+    // held there, not here), fetched a batch at a time; inside one, as prepare() does.
+    std::unique_ptr<Statement> prepareForward(const QString &sql) override;
     bool run(const QString &sql, const QVariantList &values = {}) override;
     qint64 lastRowId() const override { return lastRowId_; }
     QStringList columnsOf(const QString &table) override;
@@ -50,6 +55,10 @@ public:
     // Called before a statement goes to the server: notes whether a transaction is
     // open, which a lost connection takes with it.
     void aboutToSend();
+    PGconn *link() const { return conn_; }
+    // Lives while this session with the server does (until close() or a new session
+    // after a loss): what a cursor declared in it lives as long as.
+    std::weak_ptr<const int> session() const { return session_; }
 
 private:
     bool openServer(const ServerSettings &server, bool requireRegister);
@@ -81,6 +90,8 @@ private:
     bool lost_ = false;          // the connection was found gone and not yet back
     bool lostTransaction_ = false; // ... while a transaction was open: it is rolled back
     bool wasInTransaction_ = false;
+    std::shared_ptr<const int> session_;
+    int cursors_ = 0; // cursors declared on this connection
 };
 
 } // namespace records

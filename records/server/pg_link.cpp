@@ -84,6 +84,7 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
         close();
         return false;
     }
+    session_ = std::make_shared<const int>(0);
     // The server's notices (a warning as it shuts down, say) are not the program's output.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
     // A database the schema maker has not laid out is not a register: the programs
@@ -157,6 +158,7 @@ bool PgEngine::reconnect()
     // of the transaction the loss took.
     lost_ = false;
     declared_.clear();
+    session_ = std::make_shared<const int>(0); // the cursors of the old one are gone
     return true;
 }
 
