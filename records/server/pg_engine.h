@@ -71,14 +71,22 @@ private:
     bool reconnect();
     // After a failure: when the connection is gone, tells the listener (once per loss).
     void checkLost(const PGresult *result);
-    bool hasRegisterTables();
+    // The tables (in the order they were made) and the key options of each index of
+    // the register's schema, read in one statement; `read` false when it failed.
+    struct Catalogue {
+        QStringList tables;
+        QHash<QString, QString> indexOptions;
+        bool read = false;
+    };
+    Catalogue catalogue();
+    bool hasRegisterTables(const QStringList &present);
     // The statements that lay out the register's indexes the database lacks, or holds
     // with other key options (an index of an earlier layout, made anew); empty when the
-    // catalogue cannot be read.
-    QStringList indexesToMake();
+    // catalogue could not be read.
+    static QStringList indexesToMake(const Catalogue &present);
     // Runs them all in one transaction; a connection that cannot (no right to, the
     // register busy) goes on without them.
-    void addMissingIndexes();
+    void addMissingIndexes(const Catalogue &present);
     QString withoutPassword(const QString &text) const;
 
     PGconn *conn_ = nullptr;

@@ -89,18 +89,19 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
     // A database the schema maker has not laid out is not a register: the programs
     // never create tables, and every window would fail on it later.
-    if (requireRegister && !hasRegisterTables()) {
+    if (!requireRegister)
+        return true;
+    const Catalogue present = catalogue();
+    if (!hasRegisterTables(present.tables)) {
         close();
         return false;
     }
-    if (requireRegister)
-        addMissingIndexes();
+    addMissingIndexes(present);
     return true;
 }
 
-bool PgEngine::hasRegisterTables()
+bool PgEngine::hasRegisterTables(const QStringList &present)
 {
-    const QStringList present = tables();
     QStringList missing;
     for (const QString &t : {Schema::kDocuments, Schema::kCirculation, Schema::kUsers, Schema::kSenderUnits,
                              Schema::kReportInfo})
