@@ -28,16 +28,15 @@ QString listQuery(const QDate &today, int days)
            handedBefore(today, days) + QStringLiteral(" ORDER BY B.传阅时间 ASC,A.登记号 ASC,B.传阅序号 ASC");
 }
 
-// The same hand-overs, the two kinds of empty 返回时间 apart: each part then reads only
-// the index of 返回时间, 传阅时间 and 登记号, where the two together would read the
-// whole table.
+// The same hand-overs, counted for the two kinds of empty 返回时间 apart: each part
+// then reads only the index of 返回时间, 传阅时间 and 登记号, where the two together
+// would read the whole table.
 QString countQuery(const QDate &today, int days)
 {
-    const QString handed = handedBefore(today, days);
-    return QStringLiteral("select count(*) as 件数 from 收文登记表 as A,(select 登记号 from 传阅登记表 WHERE 返回时间 "
-                          "is null AND ") +
-           handed + QStringLiteral(" union all select 登记号 from 传阅登记表 WHERE 返回时间<#1900-1-1# AND ") + handed +
-           QStringLiteral(") as B WHERE A.登记号=B.登记号");
+    const QString join = QStringLiteral("select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND B.") +
+                         handedBefore(today, days) + QStringLiteral(" AND B.返回时间");
+    return QStringLiteral("select count(*) as 件数 from (") + join + QStringLiteral(" is null union all ") + join +
+           QStringLiteral("<#1900-1-1#) as C");
 }
 
 QVector<HandOut> list(Connection &db, const QDate &today, int days)
