@@ -33,12 +33,7 @@ public:
     bool describe()
     {
         engine_->aboutToSend();
-        PGresult *r = PQprepare(conn_, "", sql_.constData(), 0, nullptr);
-        const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!prepared)
-            engine_->noteError(r);
-        PQclear(r);
-        if (!prepared)
+        if (!engine_->commandDone(PQprepare(conn_, "", sql_.constData(), 0, nullptr)))
             return false;
         PGresult *d = PQdescribePrepared(conn_, "");
         if (PQresultStatus(d) != PGRES_COMMAND_OK) {
@@ -180,6 +175,15 @@ bool PgEngine::codesArePlain() const
     const bool plain = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 0;
     PQclear(r);
     return plain;
+}
+
+bool PgEngine::commandDone(PGresult *result)
+{
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!done)
+        noteError(result);
+    PQclear(result);
+    return done;
 }
 
 void PgEngine::noteError(const PGresult *result)

@@ -52,6 +52,9 @@ public:
     QString declaredType(unsigned table, int column);
     // Keeps the server's message of a failed result (or of the connection).
     void noteError(const PGresult *result);
+    // True when `result` (which this clears) says its command was done; its error is
+    // kept otherwise.
+    bool commandDone(PGresult *result);
     // Called before a statement goes to the server: notes whether a transaction is
     // open, which a lost connection takes with it.
     void aboutToSend();

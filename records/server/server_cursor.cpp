@@ -37,12 +37,7 @@ public:
     // Declares the cursor and fetches its first rows, which describe its columns.
     bool open(const QByteArray &sql)
     {
-        PGresult *declared = send("DECLARE " + name_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql);
-        const bool ok = PQresultStatus(declared) == PGRES_COMMAND_OK;
-        if (!ok)
-            engine_->noteError(declared);
-        PQclear(declared);
-        if (!ok)
+        if (!engine_->commandDone(send("DECLARE " + name_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql)))
             return false;
         open_ = true;
         if (!fetch())
