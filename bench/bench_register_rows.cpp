@@ -152,9 +152,10 @@ bool generateOnServer(Connection &db, int documents, int perDocument)
                               QStringLiteral(" FROM 收文登记表 AS d CROSS JOIN generate_series(1, %1) AS j "
                                              "ORDER BY d.rowid, j")
                                   .arg(perDocument);
-    // A server keeps statistics of its tables up to date by itself; a register made in
-    // one go gets them at once.
+    // A server's autovacuum keeps the statistics of its tables and their visibility map
+    // (which lets a count read an index alone) up to date by itself, within a minute of
+    // a large insert; a register made in one go and measured at once gets both here.
     records::Engine *e = db.engine();
     return db.begin() && e->run(docs) && e->run(handOvers) && db.commit() &&
-           e->run(QStringLiteral("ANALYZE 收文登记表")) && e->run(QStringLiteral("ANALYZE 传阅登记表"));
+           e->run(QStringLiteral("VACUUM ANALYZE 收文登记表")) && e->run(QStringLiteral("VACUUM ANALYZE 传阅登记表"));
 }

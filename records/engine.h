@@ -54,6 +54,10 @@ public:
     }
     // Prepares an already translated statement; null when the engine rejects it.
     virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;
+    // The same for a SELECT read once from its first row on, without describing it
+    // first: an engine may then hold only some of its rows at a time, however many the
+    // result has. Other statements may run on the connection while it is read.
+    virtual std::unique_ptr<Statement> prepareForward(const QString &sql) { return prepare(sql); }
     // Runs a statement with bound values; false when it failed.
     virtual bool run(const QString &sql, const QVariantList &values = {}) = 0;
     virtual qint64 lastRowId() const = 0;

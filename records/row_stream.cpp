@@ -38,22 +38,25 @@ RowStream::~RowStream() = default;
 bool RowStream::open(const QString &accessSql)
 {
     if (!connection_ || !connection_->isConnected())
-        return openTranslated({});
-    return openTranslated(connection_->engine()->translate(accessSql));
+        return openTranslated({}, Reading::Forward);
+    return openTranslated(connection_->engine()->translate(accessSql), Reading::Forward);
 }
 
 bool RowStream::openWindow(const QString &accessSql, int first, int count, int viewRows)
 {
     if (!connection_ || !connection_->isConnected())
-        return openTranslated({});
-    return openTranslated(connection_->engine()->windowOf(accessSql, first, count, viewRows));
+        return openTranslated({}, Reading::Window);
+    return openTranslated(connection_->engine()->windowOf(accessSql, first, count, viewRows), Reading::Window);
 }
 
 bool RowStream::openFrom(const QString &accessSql, int first)
 {
     if (first <= 0)
         return open(accessSql);
-    return openWindow(accessSql, first, std::numeric_limits<int>::max());
+    if (!connection_ || !connection_->isConnected())
+        return openTranslated({}, Reading::Forward);
+    return openTranslated(connection_->engine()->windowOf(accessSql, first, std::numeric_limits<int>::max(), -1),
+                          Reading::Forward);
 }
 
 void RowStream::close()
@@ -76,7 +79,7 @@ int RowStream::count(Connection *connection, const QString &accessSql)
     return counted->value(0).toInt();
 }
 
-bool RowStream::openTranslated(const QString &sql)
+bool RowStream::openTranslated(const QString &sql, Reading reading)
 {
     statement_.reset();
     names_.clear();
@@ -85,7 +88,8 @@ bool RowStream::openTranslated(const QString &sql)
     hasRow_ = false;
     if (sql.isEmpty())
         return false;
-    statement_ = connection_->engine()->prepare(sql);
+    records::Engine *engine = connection_->engine();
+    statement_ = reading == Reading::Forward ? engine->prepareForward(sql) : engine->prepare(sql);
     if (!statement_)
         return false;
     const int n = statement_->columnCount();

@@ -47,7 +47,10 @@ public:
     QVariant value(int i) const { return row_.value(i); }
 
 private:
-    bool openTranslated(const QString &sql);
+    // A window is read at once (a page of a list); rows read forward may come from the
+    // engine a part at a time.
+    enum class Reading { Window, Forward };
+    bool openTranslated(const QString &sql, Reading reading);
     void readRow();
 
     Connection *connection_;

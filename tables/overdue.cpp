@@ -10,27 +10,33 @@ namespace {
 
 QString dateLiteral(const QDate &d) { return QStringLiteral("#%1-%2-%3#").arg(d.year()).arg(d.month()).arg(d.day()); }
 
-// The hand-overs of documents in the register whose 返回时间 is empty (the empty date
-// or never written) and whose 传阅时间 lies before the first day that is not yet
-// overdue. Dates before 1900 read as empty (the empty date is the year 100).
-QString fromAndWhere(const QDate &today, int days)
+// Hand-overs whose 传阅时间 lies before the first day that is not yet overdue. Dates
+// before 1900 read as empty (the empty date is the year 100).
+QString handedBefore(const QDate &today, int days)
 {
-    return QStringLiteral(" from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND "
-                          "(B.返回时间 is null OR B.返回时间<#1900-1-1#) AND B.传阅时间>=#1900-1-1# AND B.传阅时间<") +
-           dateLiteral(today.addDays(-days));
+    return QStringLiteral("传阅时间>=#1900-1-1# AND 传阅时间<") + dateLiteral(today.addDays(-days));
 }
 
 } // namespace
 
+// The hand-overs of documents in the register whose 返回时间 is empty (the empty date
+// or never written), handed over before the first day that is not yet overdue.
 QString listQuery(const QDate &today, int days)
 {
-    return QStringLiteral("select A.登记号,A.来文标题,B.阅文人员,B.传阅时间,A.处理状态") + fromAndWhere(today, days) +
-           QStringLiteral(" ORDER BY B.传阅时间 ASC,A.登记号 ASC,B.传阅序号 ASC");
+    return QStringLiteral("select A.登记号,A.来文标题,B.阅文人员,B.传阅时间,A.处理状态 from 收文登记表 as A,传阅登记表 as B "
+                          "WHERE A.登记号=B.登记号 AND (B.返回时间 is null OR B.返回时间<#1900-1-1#) AND B.") +
+           handedBefore(today, days) + QStringLiteral(" ORDER BY B.传阅时间 ASC,A.登记号 ASC,B.传阅序号 ASC");
 }
 
+// The same hand-overs, counted for the two kinds of empty 返回时间 apart: each part
+// then reads only the index of 返回时间, 传阅时间 and 登记号, where the two together
+// would read the whole table.
 QString countQuery(const QDate &today, int days)
 {
-    return QStringLiteral("select count(*) as 件数") + fromAndWhere(today, days);
+    const QString join = QStringLiteral("select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND B.") +
+                         handedBefore(today, days) + QStringLiteral(" AND B.返回时间");
+    return QStringLiteral("select count(*) as 件数 from (") + join + QStringLiteral(" is null union all ") + join +
+           QStringLiteral("<#1900-1-1#) as C");
 }
 
 QVector<HandOut> list(Connection &db, const QDate &today, int days)

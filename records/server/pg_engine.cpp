@@ -1,5 +1,7 @@
 #include "records/server/pg_engine.h"
 
+#include "records/server/pg_columns.h"
+
 #include "records/copy/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/pg_dialect.h"
@@ -13,19 +15,7 @@ namespace records {
 
 namespace {
 
-// Type oids of the server's catalog that read as numbers or bytes.
-enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700 };
-
-// The catalog's type names in the words the recordset's type codes are read from:
-// the schema's domains (datetime, longtext) keep their names.
-QString declaredName(const QString &catalogName)
-{
-    if (catalogName == QLatin1String("bytea"))
-        return QStringLiteral("BLOB");
-    if (catalogName == QLatin1String("real"))
-        return QStringLiteral("SINGLE");
-    return catalogName;
-}
+using namespace PgType;
 
 bool ok(const PGresult *r)
 {
@@ -43,12 +33,7 @@ public:
     bool describe()
     {
         engine_->aboutToSend();
-        PGresult *r = PQprepare(conn_, "", sql_.constData(), 0, nullptr);
-        const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!prepared)
-            engine_->noteError(r);
-        PQclear(r);
-        if (!prepared)
+        if (!engine_->commandDone(PQprepare(conn_, "", sql_.constData(), 0, nullptr)))
             return false;
         PGresult *d = PQdescribePrepared(conn_, "");
         if (PQresultStatus(d) != PGRES_COMMAND_OK) {
@@ -56,22 +41,14 @@ public:
             PQclear(d);
             return false;
         }
-        for (int i = 0; i < PQnfields(d); ++i) {
-            const QString name = QString::fromUtf8(PQfname(d, i));
-            const Oid table = PQftable(d, i);
-            if (table != InvalidOid && name == QLatin1String("rowid"))
-                continue; // the hidden row identity
-            columns_ << i;
-            names_ << name;
-            declared_ << (table == InvalidOid ? QString() : declaredName(engine_->declaredType(table, PQftablecol(d, i))));
-        }
+        columns_ = PgColumns::of(engine_, d);
         PQclear(d);
         return true;
     }
 
-    int columnCount() const override { return columns_.size(); }
-    QString columnName(int i) const override { return names_.value(i); }
-    QString declaredType(int i) const override { return declared_.value(i); }
+    int columnCount() const override { return columns_.at.size(); }
+    QString columnName(int i) const override { return columns_.names.value(i); }
+    QString declaredType(int i) const override { return columns_.declared.value(i); }
 
     bool step() override
     {
@@ -91,43 +68,16 @@ public:
 
     QVariant value(int i) const override
     {
-        if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || i < 0 || i >= columns_.size())
+        if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || i < 0 || i >= columns_.at.size())
             return {};
-        const int c = columns_[i];
-        if (PQgetisnull(result_, row_, c))
-            return {};
-        const char *text = PQgetvalue(result_, row_, c);
-        switch (PQftype(result_, c)) {
-        case kInt2:
-        case kInt4:
-        case kInt8:
-        case kOid:
-            return QVariant::fromValue<qint64>(QByteArray(text).toLongLong());
-        case kFloat4:
-        case kFloat8:
-        case kNumeric:
-            return QByteArray(text).toDouble();
-        case kBool:
-            return QVariant::fromValue<qint64>(text[0] == 't' ? 1 : 0);
-        case kBytea: {
-            size_t n = 0;
-            unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
-            const QByteArray bytes(reinterpret_cast<const char *>(raw), static_cast<int>(n));
-            PQfreemem(raw);
-            return bytes;
-        }
-        default:
-            return QString::fromUtf8(text, PQgetlength(result_, row_, c));
-        }
+        return PgColumns::value(result_, row_, columns_.at[i]);
     }
 
 private:
     PgEngine *engine_;
     PGconn *conn_;
     QByteArray sql_;
-    QVector<int> columns_; // result column of each shown column
-    QStringList names_;
-    QStringList declared_;
+    PgColumns columns_;
     PGresult *result_ = nullptr;
     bool ran_ = false;
     int row_ = -1;
@@ -205,6 +155,7 @@ void PgEngine::close()
     declared_.clear();
     password_.clear();
     lost_ = lostTransaction_ = wasInTransaction_ = false;
+    session_.reset();
 }
 
 // A connection found gone stays open: its next statement tries the server again.
@@ -224,6 +175,15 @@ bool PgEngine::codesArePlain() const
     const bool plain = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 0;
     PQclear(r);
     return plain;
+}
+
+bool PgEngine::commandDone(PGresult *result)
+{
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!done)
+        noteError(result);
+    PQclear(result);
+    return done;
 }
 
 void PgEngine::noteError(const PGresult *result)

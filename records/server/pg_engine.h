@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPair>
 
+#include <memory>
+
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
@@ -24,6 +26,9 @@ public:
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
+    // Outside a transaction, a cursor the server keeps for this connection (its rows
+    // held there, not here), fetched a batch at a time; inside one, as prepare() does.
+    std::unique_ptr<Statement> prepareForward(const QString &sql) override;
     bool run(const QString &sql, const QVariantList &values = {}) override;
     qint64 lastRowId() const override { return lastRowId_; }
     QStringList columnsOf(const QString &table) override;
@@ -47,9 +52,16 @@ public:
     QString declaredType(unsigned table, int column);
     // Keeps the server's message of a failed result (or of the connection).
     void noteError(const PGresult *result);
+    // True when `result` (which this clears) says its command was done; its error is
+    // kept otherwise.
+    bool commandDone(PGresult *result);
     // Called before a statement goes to the server: notes whether a transaction is
     // open, which a lost connection takes with it.
     void aboutToSend();
+    PGconn *link() const { return conn_; }
+    // Lives while this session with the server does (until close() or a new session
+    // after a loss): what a cursor declared in it lives as long as.
+    std::weak_ptr<const int> session() const { return session_; }
 
 private:
     bool openServer(const ServerSettings &server, bool requireRegister);
@@ -62,14 +74,22 @@ private:
     bool reconnect();
     // After a failure: when the connection is gone, tells the listener (once per loss).
     void checkLost(const PGresult *result);
-    bool hasRegisterTables();
+    // The tables (in the order they were made) and the key options of each index of
+    // the register's schema, read in one statement; `read` false when it failed.
+    struct Catalogue {
+        QStringList tables;
+        QHash<QString, QString> indexOptions;
+        bool read = false;
+    };
+    Catalogue catalogue();
+    bool hasRegisterTables(const QStringList &present);
     // The statements that lay out the register's indexes the database lacks, or holds
     // with other key options (an index of an earlier layout, made anew); empty when the
-    // catalogue cannot be read.
-    QStringList indexesToMake();
+    // catalogue could not be read.
+    static QStringList indexesToMake(const Catalogue &present);
     // Runs them all in one transaction; a connection that cannot (no right to, the
     // register busy) goes on without them.
-    void addMissingIndexes();
+    void addMissingIndexes(const Catalogue &present);
     QString withoutPassword(const QString &text) const;
 
     PGconn *conn_ = nullptr;
@@ -81,6 +101,8 @@ private:
     bool lost_ = false;          // the connection was found gone and not yet back
     bool lostTransaction_ = false; // ... while a transaction was open: it is rolled back
     bool wasInTransaction_ = false;
+    std::shared_ptr<const int> session_;
+    int cursors_ = 0; // cursors declared on this connection
 };
 
 } // namespace records

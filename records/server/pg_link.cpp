@@ -67,7 +67,10 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", QStringLiteral("Velmora"));
     add("connect_timeout", QStringLiteral("10"));
-    add("options", QStringLiteral("-c standard_conforming_strings=on"));
+    // A workstation's statements read a page of a list or count one: compiling them
+    // (which the server does for any statement it thinks costly) takes longer than
+    // running them.
+    add("options", QStringLiteral("-c standard_conforming_strings=on -c jit=off -c max_parallel_workers_per_gather=0"));
     QVector<const char *> k, v;
     for (int i = 0; i < keys.size(); ++i) {
         k << keys[i].constData();
@@ -81,22 +84,24 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
         close();
         return false;
     }
+    session_ = std::make_shared<const int>(0);
     // The server's notices (a warning as it shuts down, say) are not the program's output.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
     // A database the schema maker has not laid out is not a register: the programs
     // never create tables, and every window would fail on it later.
-    if (requireRegister && !hasRegisterTables()) {
+    if (!requireRegister)
+        return true;
+    const Catalogue present = catalogue();
+    if (!hasRegisterTables(present.tables)) {
         close();
         return false;
     }
-    if (requireRegister)
-        addMissingIndexes();
+    addMissingIndexes(present);
     return true;
 }
 
-bool PgEngine::hasRegisterTables()
+bool PgEngine::hasRegisterTables(const QStringList &present)
 {
-    const QStringList present = tables();
     QStringList missing;
     for (const QString &t : {Schema::kDocuments, Schema::kCirculation, Schema::kUsers, Schema::kSenderUnits,
                              Schema::kReportInfo})
@@ -154,6 +159,7 @@ bool PgEngine::reconnect()
     // of the transaction the loss took.
     lost_ = false;
     declared_.clear();
+    session_ = std::make_shared<const int>(0); // the cursors of the old one are gone
     return true;
 }
 

@@ -10,32 +10,60 @@
 
 namespace records {
 
-QStringList PgEngine::indexesToMake()
+namespace {
+
+// The name the server keeps for an unquoted name: its ASCII letters in lower case,
+// every other character as written.
+QString foldedName(const QString &name)
 {
-    // The index options of each index of the register's schema: one catalogue read.
-    QHash<QString, QString> present;
-    PGresult *r = exec(QStringLiteral("SELECT c.relname, i.indoption::text FROM pg_index i JOIN pg_class c ON "
-                                      "c.oid = i.indexrelid WHERE c.relnamespace = current_schema()::regnamespace"),
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+} // namespace
+
+PgEngine::Catalogue PgEngine::catalogue()
+{
+    Catalogue c;
+    PGresult *r = exec(QStringLiteral("SELECT c.relname, c.relkind, i.indoption::text FROM pg_class c LEFT JOIN pg_index i "
+                                      "ON i.indexrelid = c.oid WHERE c.relnamespace = current_schema()::regnamespace "
+                                      "AND c.relkind IN ('r', 'p', 'i', 'I') ORDER BY c.oid"),
                        {});
-    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
-        present.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)));
-    const bool read = PQresultStatus(r) == PGRES_TUPLES_OK;
+    c.read = PQresultStatus(r) == PGRES_TUPLES_OK;
+    for (int i = 0; c.read && i < PQntuples(r); ++i) {
+        const QString name = QString::fromUtf8(PQgetvalue(r, i, 0));
+        const char kind = *PQgetvalue(r, i, 1);
+        if (kind == 'r' || kind == 'p')
+            c.tables << name;
+        else
+            c.indexOptions.insert(name, QString::fromUtf8(PQgetvalue(r, i, 2)));
+    }
     PQclear(r);
+    return c;
+}
+
+QStringList PgEngine::indexesToMake(const Catalogue &present)
+{
+    if (!present.read)
+        return {};
     QStringList statements;
     for (const TableLayout::Index &i : TableLayout::indexes()) {
-        const auto found = present.constFind(i.name);
-        if (read && found != present.constEnd() && found.value() == TableLayout::serverKeyOptions(i))
+        const auto found = present.indexOptions.constFind(foldedName(i.name));
+        if (found != present.indexOptions.constEnd() && found.value() == TableLayout::serverKeyOptions(i))
             continue;
-        if (found != present.constEnd())
+        if (found != present.indexOptions.constEnd())
             statements << QStringLiteral("DROP INDEX %1").arg(i.name);
         statements << TableLayout::createIndex(i, true);
     }
-    return read ? statements : QStringList();
+    return statements;
 }
 
-void PgEngine::addMissingIndexes()
+void PgEngine::addMissingIndexes(const Catalogue &present)
 {
-    if (indexesToMake().isEmpty())
+    if (indexesToMake(present).isEmpty())
         return;
     // Made once, by one workstation: another that connects meanwhile waits a moment
     // for it and then goes on without them, as does a user who may not make indexes,
@@ -44,7 +72,7 @@ void PgEngine::addMissingIndexes()
     bool ok = run(QStringLiteral("BEGIN")) && run(QStringLiteral("SET LOCAL lock_timeout = '2s'")) &&
               run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora indexes', 0))"));
     if (ok)
-        for (const QString &sql : indexesToMake())
+        for (const QString &sql : indexesToMake(catalogue()))
             ok = ok && run(sql);
     ok = ok && run(QStringLiteral("COMMIT"));
     if (!ok && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)

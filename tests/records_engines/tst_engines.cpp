@@ -457,6 +457,13 @@ private slots:
         QCOMPARE(indexes(program), laidOut);
         QCOMPARE(firstColumn(program, QStringLiteral("select 来文标题 from 收文登记表 ORDER BY 来文标题")),
                  QStringList{QStringLiteral("通知")});
+
+        // One index lost beside all the others (one of them named in capitals, which the
+        // server keeps in small letters) comes back on the next connection.
+        QVERIFY(program.engine()->run(QStringLiteral("DROP INDEX 收文登记表_来文标题")));
+        Connection again;
+        QVERIFY2(again.connectRegister(owner), qPrintable(again.lastError()));
+        QCOMPARE(indexes(again), laidOut);
     }
 
     // The schema maker lays out an empty database only: a second run changes nothing.
