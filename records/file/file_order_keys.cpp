@@ -1,6 +1,5 @@
-// A window of a large list read in the list's order from an index, and the file's order
-// keys (copy/order_keys.h) that give a text's order one: computed for the documents due
-// before a list reads through them.
+// The file's order keys (copy/order_keys.h): computed for the documents due, and read
+// for a window of a large list sorted by a keyed text.
 #include "records/file/sqlcipher_engine.h"
 
 #include "records/copy/order_keys.h"
@@ -132,6 +131,13 @@ bool SqlCipherEngine::orderKeysReady()
     const QString error = lastError_;
     // Another writer at work: the list is sorted as it was, and the keys wait.
     sqlite3_busy_timeout(db_, 100);
+    // The key indexes take their entries in no order: a larger cache saves rereading
+    // their pages (the engine's default holds about 2 MB).
+    const QString cache = QStringLiteral("PRAGMA cache_size = %1");
+    auto size = prepare(QStringLiteral("PRAGMA cache_size"));
+    const qint64 cacheBefore = size && size->step() ? size->value(0).toLongLong() : -2000;
+    size.reset();
+    run(cache.arg(-65536));
     KeyBatch batch(db_);
     bool ok = batch.ready();
     while (ok && left == 1) {
@@ -142,12 +148,13 @@ bool SqlCipherEngine::orderKeysReady()
         noteResult(file_, batch.failure()); // a damaged file is told, and never written again
         left = ok ? due() : 1;
     }
+    run(cache.arg(cacheBefore));
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
     lastError_ = error;
     return left == 0;
 }
 
-bool SqlCipherEngine::indexOrderPays(int first, int count, int viewRows)
+bool SqlCipherEngine::keyOrderPays(int first, int count, int viewRows)
 {
     if (viewRows < kSmallList || first < 0 || count <= 0)
         return false;
@@ -157,8 +164,8 @@ bool SqlCipherEngine::indexOrderPays(int first, int count, int viewRows)
     if (!st || !st->step())
         return false;
     const double documents = st->value(0).toDouble();
-    // In the index's order the window's rows are met after about (first + count) / share
-    // of the register's documents; sorting reads and orders the list's own rows, each costing
+    // In key order the window's rows are met after about (first + count) / share of the
+    // register's documents; sorting reads and orders the list's own rows, each costing
     // about as much as two passed over.
     const double share = viewRows / qMax(documents, double(viewRows));
     return (double(first) + count) / share <= 2.0 * viewRows;
@@ -167,11 +174,11 @@ bool SqlCipherEngine::indexOrderPays(int first, int count, int viewRows)
 QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
 {
     const QString window = QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
-    if (indexOrderPays(first, count, viewRows)) {
+    if (keyOrderPays(first, count, viewRows)) {
         const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
-        const QString inOrder = JetDialect::translateInIndexOrder(accessSql, plainCodes);
-        if (!inOrder.isEmpty() && (!inOrder.contains(OrderKeys::keyTable()) || orderKeysReady()))
-            return inOrder + window;
+        const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
+        if (!keyed.isEmpty() && orderKeysReady())
+            return keyed + window;
     }
     return translate(accessSql) + window;
 }

@@ -17,9 +17,8 @@ public:
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     QString translate(const QString &accessSql) const override;
-    // A window of a large list reads the rows in the list's order from an index (for a
-    // text, through its order keys: copy/order_keys.h) when that costs less than sorting
-    // the list's rows.
+    // A window of a large list sorted by a text with order keys reads through them
+    // (copy/order_keys.h) when that costs less than sorting the list's rows.
     QString windowOf(const QString &accessSql, int first, int count, int viewRows) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
@@ -64,10 +63,10 @@ private:
     // Computes the order keys of the documents due, in short transactions; false when
     // some remain due (the file is read-only, damaged or busy) or it has no order keys.
     bool orderKeysReady();
-    // True when reading rows [first, first + count) of a list of `viewRows` rows in an
-    // index's order, which passes over the documents outside the list too, costs less
-    // than sorting the list's rows.
-    bool indexOrderPays(int first, int count, int viewRows);
+    // True when reading rows [first, first + count) of a list of `viewRows` rows in key
+    // order, which passes over the documents outside the list too, costs less than
+    // sorting the list's rows.
+    bool keyOrderPays(int first, int count, int viewRows);
     sqlite3 *db_ = nullptr;
     QString lastError_;
     QString file_; // canonical path of the open file

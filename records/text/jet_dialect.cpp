@@ -136,29 +136,24 @@ bool firstOfItsList(const QVector<Token> &toks, const OrderTerm &term)
     return i >= 0 && isWord(toks[i], "by");
 }
 
-// Marks every date column of the outer statement's WHERE other than `orderColumn` with a
-// unary "+", which changes no value or comparison but keeps the engine from reading a
-// date range through its own index, which would give the rows out of the list's order.
-void keepRangesOffTheirIndexes(QVector<Token> &toks, const QString &orderColumn)
+// True when the outer statement's WHERE names a date column: a range of dates, which
+// its own index reads at once, and whose documents cluster in any other order (numbers
+// and texts are given in the order of the days), so that reading in that order would
+// pass over most of the register to find them.
+bool filtersByDate(const QVector<Token> &toks)
 {
     int depth = 0;
     bool inWhere = false;
-    for (int i = 0; i < toks.size(); ++i) {
-        const Token &t = toks[i];
+    for (const Token &t : toks) {
         depth += t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
         if (depth == 0 && (isWord(t, "where") || isWord(t, "order")))
             inWhere = isWord(t, "where");
         TableLayout::Kind kind = TableLayout::Kind::Text;
-        const QString name = unbracketed(t.text);
-        if (!inWhere || depth != 0 || !isName(t) || name == orderColumn || !TableLayout::kindOf(name, &kind) ||
-            kind != TableLayout::Kind::Date)
-            continue;
-        int before = i - 1;
-        while (before >= 0 && isBlank(toks[before]))
-            --before;
-        const bool qualified = before > 0 && toks[before].text == QLatin1String(".");
-        toks[qualified ? before - 1 : i].text.prepend(QLatin1Char('+'));
+        if (inWhere && depth == 0 && isName(t) && TableLayout::kindOf(unbracketed(t.text), &kind) &&
+            kind == TableLayout::Kind::Date)
+            return true;
     }
+    return false;
 }
 
 // The alias the order keys' table is read by, beside the documents.
@@ -186,46 +181,36 @@ QString translate(const QString &accessSql, bool codesInByteOrder)
 
 SingleTable firstTableOf(const QString &sql) { return firstTableIn(tokenize(sql)); }
 
-QString translateInIndexOrder(const QString &accessSql, bool codesInByteOrder)
+QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder)
 {
     QVector<Token> toks = tokenize(accessSql);
     const FirstTableTokens at = firstTableTokens(toks);
-    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || !singleTableOf(accessSql).isValid())
+    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || selectsEveryColumn(toks) ||
+        filtersByDate(toks) || !singleTableOf(accessSql).isValid())
         return {};
     const SingleTable first = firstTableIn(toks);
-    enum class Way { Sort, Keys, Index } way = Way::Sort;
-    QString orderColumn;
+    bool keyed = false;
     walkOrderLists(toks, rewriteDateLiteral, [&](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
-        const bool alone = endsStatement && !term.collated && firstOfItsList(all, term) &&
-                           (term.qualifier.isEmpty() || term.qualifier == first.alias);
         const QString key = OrderKeys::keyColumnOf(term.columnName);
-        if (alone && !key.isEmpty() && !selectsEveryColumn(all)) {
-            // The key's index gives the order, and the row identity after it the order
-            // of texts alike, as tieBreak() does.
-            for (int i = term.start; i <= term.end; ++i)
-                all[i].text.clear();
-            all[term.start].text = kKeys + QLatin1Char('.') + key;
-            all[term.lastWord].text += QStringLiteral(", %1.文档").arg(kKeys);
-            way = Way::Keys;
+        const bool ofFirst = term.qualifier.isEmpty() || term.qualifier == first.alias;
+        if (!endsStatement || term.collated || key.isEmpty() || !ofFirst || !firstOfItsList(all, term)) {
+            finishTerm(all, term, codesInByteOrder);
             return;
         }
-        finishTerm(all, term, codesInByteOrder);
-        if (!endsStatement)
-            return;
-        all[term.lastWord].text += tieBreak(first, term);
-        if (alone && term.column == TableLayout::ColumnOrder::Bytes && (codesInByteOrder || !ordersByCode(term))) {
-            way = Way::Index;
-            orderColumn = term.columnName;
-        }
+        // The key's index gives the order, and the row identity after it the order of
+        // texts alike, as tieBreak() does.
+        for (int i = term.start; i <= term.end; ++i)
+            all[i].text.clear();
+        all[term.start].text = kKeys + QLatin1Char('.') + key;
+        all[term.lastWord].text += QStringLiteral(", %1.文档").arg(kKeys);
+        keyed = true;
     });
-    if (way == Way::Keys) {
-        // Read in the keys' order first; each document is then found by its row identity.
-        toks[at.alias < 0 ? at.table : at.alias].text += QStringLiteral(" ON %1.rowid = %2.文档").arg(first.alias, kKeys);
-        toks[at.table].text.prepend(QStringLiteral("%1 AS %2 CROSS JOIN ").arg(OrderKeys::keyTable(), kKeys));
-    } else if (way == Way::Index) {
-        keepRangesOffTheirIndexes(toks, orderColumn);
-    }
-    return way == Way::Sort ? QString() : join(toks);
+    if (!keyed)
+        return {};
+    // Read in the keys' order first; each document is then found by its row identity.
+    toks[at.alias < 0 ? at.table : at.alias].text += QStringLiteral(" ON %1.rowid = %2.文档").arg(first.alias, kKeys);
+    toks[at.table].text.prepend(QStringLiteral("%1 AS %2 CROSS JOIN ").arg(OrderKeys::keyTable(), kKeys));
+    return join(toks);
 }
 
 QString tieBreak(const SingleTable &first, const OrderTerm &last)

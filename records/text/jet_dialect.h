@@ -25,15 +25,13 @@ bool mayOrderByCode(const QString &accessSql);
 // numbers are plain (see translate).
 bool ordersByCode(const SqlTokens::OrderTerm &term);
 
-// The translation of a SELECT of the documents alone, ordered by one column, in a form
-// that reads the rows in the list's order from an index, when there is such a form:
-//   - a short text with an order key (copy/order_keys.h): the keys' table is read first,
-//     in its index's order, and each document found by its row identity;
-//   - the register number or a date: the statement's date ranges on other columns are
-//     kept off their own indexes, so that the order's index is read.
-// The rows and their order are translate()'s (as long as every document has its keys).
-// Empty when the statement has no such form: then only sorting gives the order.
-QString translateInIndexOrder(const QString &accessSql, bool codesInByteOrder = true);
+// The translation of a SELECT of the documents alone, ordered by one short text that has
+// an order key (copy/order_keys.h), with the order given by that key instead: the keys'
+// table is read first, in its index's order, and each document found by its row
+// identity. The rows and their order are translate()'s, as long as every document has
+// its keys. Empty for any other statement, one that selects "*" (which would show the
+// keys too), or one with a range of dates (read faster through the dates' index).
+QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder = true);
 
 // For a plain one-table SELECT, the table (and the alias it is known by in the
 // statement); empty when the statement reads from more than one table.

@@ -72,14 +72,11 @@ QStringList rowsAsListed(Connection &db, const QString &sql, int first = 0, int 
     return firstColumn(db, db.engine()->windowOf(sql, first, count, kLargeList));
 }
 
-// How a window of the list is read: "keys" through the order keys, "index" with the
-// date ranges kept off their indexes, "sort" sorted.
+// How a window of the list is read: "keys" through the order keys, "sort" sorted.
 QString howRead(Connection &db, const QString &sql, int viewRows = kLargeList)
 {
     const QString read = db.engine()->windowOf(sql, 0, 100, viewRows);
-    return read.contains(QStringLiteral("收文排序键")) ? QStringLiteral("keys")
-           : read.contains(QStringLiteral("+")) ? QStringLiteral("index")
-                                                : QStringLiteral("sort");
+    return read.contains(QStringLiteral("收文排序键")) ? QStringLiteral("keys") : QStringLiteral("sort");
 }
 
 bool readsThroughKeys(Connection &db, const QString &sql) { return howRead(db, sql) == QLatin1String("keys"); }
@@ -137,16 +134,12 @@ void OrderKeysTest::listedInTheSortedOrder_data()
     QTest::newRow("reference number in brackets") << "select 登记号 from [收文登记表] ORDER BY [来文字号] ASC"
                                                   << kLargeList << "keys";
     QTest::newRow("summary") << "select 登记号 from 收文登记表 ORDER BY 来文摘要" << kLargeList << "keys";
-    QTest::newRow("number, in a date range")
-        << "select 登记号 from 收文登记表 where 来文时间>=#2026-3-1# AND 来文时间<=#2026-9-30# ORDER BY 登记号 DESC"
-        << kLargeList << "index";
-    QTest::newRow("archive date, in a state view and a range of another date")
-        << "select A.登记号 from 收文登记表 as A where A.处理状态='已签拟办' AND A.来文时间>=#2026-2-1# AND "
-           "A.来文时间<=#2026-11-30# ORDER BY A.存档时间"
-        << kLargeList << "index";
+    // A range of dates is read through the dates' index and sorted: its documents would
+    // be met late in key order, the numbers and texts being given day by day.
     QTest::newRow("unit, in a date range")
-        << "select 登记号 from 收文登记表 where 来文时间>=#2026-3-1# AND 来文时间<=#2026-9-30# ORDER BY 来文单位"
-        << kLargeList << "keys";
+        << "select A.登记号 from 收文登记表 as A where A.来文时间>=#2026-3-1# AND A.来文时间<=#2026-9-30# "
+           "ORDER BY A.来文单位"
+        << kLargeList << "sort";
     QTest::newRow("a small list is sorted") << kByUnit << 100 << "sort";
     QTest::newRow("register number") << "select 登记号 from 收文登记表 ORDER BY 登记号 DESC" << kLargeList << "sort";
     QTest::newRow("two terms") << "select 登记号 from 收文登记表 ORDER BY 来文单位, 来文标题" << kLargeList << "sort";
