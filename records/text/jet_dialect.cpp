@@ -217,9 +217,7 @@ QString tieBreak(const SingleTable &first, const OrderTerm &last)
 {
     if (!first.isValid())
         return {};
-    QString table = first.table;
-    if (table.startsWith(QLatin1Char('[')))
-        table = table.mid(1, table.size() - 2);
+    const QString table = unbracketed(first.table);
     const bool ofFirst = last.qualifier.isEmpty() || last.qualifier == first.alias;
     if (ofFirst && TableLayout::isUniqueColumn(table, last.columnName))
         return {};
