@@ -49,8 +49,13 @@ public:
     virtual QString windowOf(const QString &accessSql, int first, int count, int viewRows)
     {
         Q_UNUSED(viewRows);
-        // Both engines read LIMIT and OFFSET after the ORDER BY alike.
-        return translate(accessSql) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
+        return translate(accessSql) + windowClause(first, count);
+    }
+    // What follows a translated statement's ORDER BY for such a window: both engines
+    // read LIMIT and OFFSET alike.
+    static QString windowClause(int first, int count)
+    {
+        return QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
     }
     // Prepares an already translated statement; null when the engine rejects it.
     virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;

@@ -173,14 +173,11 @@ bool SqlCipherEngine::keyOrderPays(int first, int count, int viewRows)
 
 QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
 {
-    const QString window = QStringLiteral(" LIMIT %1 OFFSET %2").arg(qMax(count, 0)).arg(qMax(first, 0));
-    if (keyOrderPays(first, count, viewRows)) {
-        const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
-        const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
-        if (!keyed.isEmpty() && orderKeysReady())
-            return keyed + window;
-    }
-    return translate(accessSql) + window;
+    const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
+    // The statement's form is read first: a list the keys cannot serve asks the file nothing more.
+    const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
+    const bool throughKeys = !keyed.isEmpty() && keyOrderPays(first, count, viewRows) && orderKeysReady();
+    return (throughKeys ? keyed : JetDialect::translate(accessSql, plainCodes)) + windowClause(first, count);
 }
 
 } // namespace records

@@ -18,8 +18,7 @@ namespace {
 // byte order is its order: then an index of the column can give the order.
 void finishTerm(QVector<Token> &toks, const OrderTerm &term, bool codesInByteOrder)
 {
-    const bool bytes = term.column == TableLayout::ColumnOrder::Bytes && (codesInByteOrder || !ordersByCode(term));
-    if (!term.collated && !bytes)
+    if (!term.collated && !ordersByBytes(term, codesInByteOrder))
         toks[term.end].text += QStringLiteral(" COLLATE CP936");
 }
 
@@ -164,6 +163,11 @@ const QString kKeys = QStringLiteral("排序键");
 bool mayOrderByCode(const QString &accessSql)
 {
     return accessSql.contains(QStringLiteral("登记号")) && accessSql.contains(QLatin1String("order"), Qt::CaseInsensitive);
+}
+
+bool ordersByBytes(const OrderTerm &term, bool codesInByteOrder)
+{
+    return term.column == TableLayout::ColumnOrder::Bytes && (codesInByteOrder || !ordersByCode(term));
 }
 
 bool ordersByCode(const OrderTerm &term)

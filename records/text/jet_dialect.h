@@ -24,6 +24,9 @@ bool mayOrderByCode(const QString &accessSql);
 // True for a term on the register number, whose order is byte order only while the
 // numbers are plain (see translate).
 bool ordersByCode(const SqlTokens::OrderTerm &term);
+// True for a term whose byte order is its order, so that an index gives it (the register
+// number only while `codesInByteOrder`, see translate()).
+bool ordersByBytes(const SqlTokens::OrderTerm &term, bool codesInByteOrder);
 
 // The translation of a SELECT of the documents alone, ordered by one short text that has
 // an order key (copy/order_keys.h), with the order given by that key instead: the keys'

@@ -82,8 +82,7 @@ void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first,
             translateLike(all, i, previousSolid(all, i));
     };
     const auto finish = [&first, codesInByteOrder](QVector<Token> &all, const OrderTerm &term, bool endsStatement) {
-        const bool bytes = term.column == TableLayout::ColumnOrder::Bytes &&
-                           (codesInByteOrder || !JetDialect::ordersByCode(term));
+        const bool bytes = JetDialect::ordersByBytes(term, codesInByteOrder);
         if (!isPlainNumber(all, term.start, term.end)) {
             const QString nulls = term.nullsGiven  ? QString()
                                   : term.descending ? QStringLiteral(" NULLS LAST")
