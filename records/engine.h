@@ -1,6 +1,8 @@
 #pragma once
 // The database engine behind the connection and recordset objects. Only records/
 // sees this interface; the windows speak to Connection and Recordset.
+#include "records/text/jet_dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,7 +51,18 @@ public:
     virtual QString windowOf(const QString &accessSql, int first, int count, int viewRows)
     {
         Q_UNUSED(viewRows);
-        return translate(accessSql) + windowClause(first, count);
+        return windowOfTranslated(translate(accessSql), first, count);
+    }
+    // The window of an already translated statement. A window of a screen's size of a
+    // list with a range of dates is found by its rows' identities first
+    // (JetDialect::windowByRowIdentity); a longer one reads its rows at once.
+    static QString windowOfTranslated(const QString &translatedSql, int first, int count)
+    {
+        constexpr int kWindowByIdentity = 5000;
+        const QString window = windowClause(first, count);
+        const QString twoSteps =
+            count <= kWindowByIdentity ? JetDialect::windowByRowIdentity(translatedSql, window) : QString();
+        return twoSteps.isEmpty() ? translatedSql + window : twoSteps;
     }
     // What follows a translated statement's ORDER BY for such a window: both engines
     // read LIMIT and OFFSET alike.

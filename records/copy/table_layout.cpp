@@ -144,6 +144,14 @@ const QVector<Index> &indexes()
             list.append({documents + QStringLiteral("_状态_") + c, documents, {state, c}, 1, false, text});
             list.append({documents + QLatin1Char('_') + c, documents, {c}, 0, false, text});
         }
+        // A range of dates with the register number beside each date: a window of the
+        // range sorted by number is found from the index alone.
+        for (const char *column : {"来文时间", "存档时间"}) {
+            const QString c = QString::fromUtf8(column), code = QStringLiteral("登记号");
+            list.append({documents + QStringLiteral("_状态_") + c + QLatin1Char('_') + code, documents,
+                         {state, c, code}, 1});
+            list.append({documents + QLatin1Char('_') + c + QLatin1Char('_') + code, documents, {c, code}, 0});
+        }
         return list;
     }();
     return all;

@@ -177,7 +177,8 @@ QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count
     // The statement's form is read first: a list the keys cannot serve asks the file nothing more.
     const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
     const bool throughKeys = !keyed.isEmpty() && keyOrderPays(first, count, viewRows) && orderKeysReady();
-    return (throughKeys ? keyed : JetDialect::translate(accessSql, plainCodes)) + windowClause(first, count);
+    return throughKeys ? keyed + windowClause(first, count)
+                       : windowOfTranslated(JetDialect::translate(accessSql, plainCodes), first, count);
 }
 
 } // namespace records

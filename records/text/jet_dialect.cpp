@@ -217,6 +217,46 @@ QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder)
     return join(toks);
 }
 
+QString windowByRowIdentity(const QString &translatedSql, const QString &window)
+{
+    const QVector<Token> toks = tokenize(translatedSql);
+    const FirstTableTokens at = firstTableTokens(toks);
+    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || selectsEveryColumn(toks) ||
+        !filtersByDate(toks) || !singleTableOf(translatedSql).isValid())
+        return {};
+    // One statement, no subquery, its own ORDER BY last, and nothing there the inner
+    // statement would read otherwise: a column's number or a name the outer one gives.
+    QStringList given;
+    int order = -1, selects = 0, depth = 0;
+    QString before; // the solid token before this one
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token &t = toks[i];
+        depth += t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
+        if (isWord(t, "select"))
+            ++selects;
+        if (isWord(t, "limit") || t.text == QLatin1String(";"))
+            return {};
+        if (isWord(t, "order") && order < 0)
+            order = i;
+        if (isWord(t, "as") && i < at.table)
+            given << unbracketed(toks[nextSolid(toks, i + 1)].text);
+        bool number = false;
+        const bool startsTerm = depth == 0 && (before.compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 ||
+                                               before == QLatin1String(","));
+        if (order >= 0 && (given.contains(unbracketed(t.text)) || (startsTerm && (t.text.toLongLong(&number), number))))
+            return {};
+        if (!isBlank(t))
+            before = t.text;
+    }
+    if (selects != 1 || order < 0)
+        return {};
+    const int tableEnd = at.alias < 0 ? at.table : at.alias;
+    const QString rowId = toks[tableEnd].text + QStringLiteral(".rowid");
+    const auto text = [&toks](int from, int to) { return join(toks.mid(from, to - from)); };
+    return text(0, tableEnd + 1) + QStringLiteral(" WHERE %1 IN (SELECT %1 FROM").arg(rowId) +
+           text(outerFrom(toks) + 1, toks.size()) + window + QStringLiteral(") ") + text(order, toks.size());
+}
+
 QString tieBreak(const SingleTable &first, const OrderTerm &last)
 {
     if (!first.isValid())

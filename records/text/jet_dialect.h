@@ -36,6 +36,17 @@ bool ordersByBytes(const SqlTokens::OrderTerm &term, bool codesInByteOrder);
 // keys too), or one with a range of dates (read faster through the dates' index).
 QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder = true);
 
+// A window of a list of the documents alone with a range of dates, read in two steps:
+// the row identities of the window's rows first, in the statement's order, from what
+// its WHERE and ORDER BY name (an index of the dates that holds the register number
+// beside them answers that without reading a row); then those rows alone, ordered
+// again. Read at once, the engine would read every row of the range to sort them.
+// `translatedSql` is either engine's translation and `window` its LIMIT and OFFSET; the
+// rows and their order are those of `translatedSql` + `window`. Empty for any other
+// statement: a join, a subquery, "*", no ORDER BY, or one that orders by a column's
+// number or by a name the statement gives.
+QString windowByRowIdentity(const QString &translatedSql, const QString &window);
+
 // For a plain one-table SELECT, the table (and the alias it is known by in the
 // statement); empty when the statement reads from more than one table.
 struct SingleTable {

@@ -120,6 +120,11 @@ void ShippedDatabaseTest::shippedIndexes_data()
         QTest::addRow("state, %s", column) << Schema::kDocuments << QStringList{"处理状态", column} << false;
     for (const char *column : {"来文时间", "存档时间"})
         QTest::addRow("every state, %s", column) << Schema::kDocuments << QStringList{column} << false;
+    // A range of dates with the number beside each date, for a range sorted by number.
+    for (const char *column : {"来文时间", "存档时间"}) {
+        QTest::addRow("state, %s, number", column) << Schema::kDocuments << QStringList{"处理状态", column, "登记号"} << false;
+        QTest::addRow("every state, %s, number", column) << Schema::kDocuments << QStringList{column, "登记号"} << false;
+    }
 }
 
 // Register numbers beyond ASCII are found at once, without reading the register.

@@ -44,6 +44,16 @@ void addTitled(Connection &db, const QString &number, const QString &title)
     addDocument(db, d);
 }
 
+// The first column of an engine's own statement (already translated), every row.
+QStringList engineColumn(Connection &db, const QString &translated)
+{
+    QStringList out;
+    auto st = db.engine()->prepare(translated);
+    while (st && st->step())
+        out << (st->value(0).isNull() ? QStringLiteral("<null>") : st->value(0).toString());
+    return st ? out : QStringList{QStringLiteral("<refused>")};
+}
+
 bool bytesOrder(const QString &a, const QString &b)
 {
     return TextRules::compareCp936(a.toStdString(), b.toStdString()) < 0;
@@ -184,6 +194,66 @@ private slots:
                      (QStringList{"Z1", "Z2", "Z5", "Z3", "Z4"}));
             QCOMPARE(firstColumn(db, QStringLiteral("select 登记号 from 收文登记表 as A ORDER BY A.来文标题 DESC")),
                      (QStringList{"Z5", "Z3", "Z4", "Z1", "Z2"}));
+        }
+    }
+
+    // A window of a range of dates is found by its rows' identities first: each window
+    // holds the rows the whole list has there, in its order, ties and empty dates
+    // included. Statements that order by a name they give or by a column's number are
+    // read at once, and are as right.
+    void windowsOfARangeOfDates()
+    {
+        const QString cols = QStringLiteral("select 登记号,来文时间,来文单位,来文份数 as 份数 from 收文登记表 ");
+        const QString range = QStringLiteral("来文时间>=#2024-1-1# AND 来文时间<=#2024-6-30#");
+        const QString state = QStringLiteral("where 处理状态='新登记' AND ");
+        const QList<QPair<QString, bool>> lists = {
+            {cols + "where " + range + " ORDER BY 登记号 ASC", true},
+            {cols + "where " + range + " ORDER BY 登记号 DESC", true},
+            {cols + state + range + " ORDER BY 登记号 ASC", true},
+            {cols + state + range + " ORDER BY 来文时间 DESC", true},
+            {cols + state + range + " ORDER BY 来文单位 ASC", true},
+            {cols + state + "来文标题 like '%通知%' AND " + range + " ORDER BY 登记号 ASC", true},
+            {QStringLiteral("select 登记号 from 收文登记表 as A where A.存档时间>=#2024-1-1# AND "
+                            "A.存档时间<=#2024-12-31# ORDER BY A.来文单位 DESC"), true},
+            {cols + "where " + range + " ORDER BY 份数 ASC", false},
+            {cols + "where " + range + " ORDER BY 2 DESC", false},
+        };
+        const QStringList states = {"新登记", "已签拟办", "新登记", "已存档"};
+        const QStringList units = {"乙局", "甲局", "ABC", "乙局", "丙处"};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            // Numbers out of the order of their adding; days shared, one day out of the
+            // range and one empty.
+            for (int i = 0; i < 40; ++i) {
+                FixtureDocument d;
+                d.number = QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0'));
+                d.state = states[i % states.size()];
+                d.arrived = i % 9 == 0 ? QString() : i % 7 == 0 ? QStringLiteral("2024-08-01")
+                                                                : QStringLiteral("2024-0%1-1%2").arg(1 + i % 5).arg(i % 3);
+                if (i % 4 == 3) {
+                    d.archiveNumber = QStringLiteral("档%1").arg(i);
+                    d.archived = d.arrived;
+                }
+                d.unit = units[i % units.size()];
+                d.title = i % 3 ? QStringLiteral("会议通知") : QStringLiteral("报告");
+                d.copies = i % 3;
+                addDocument(db, d);
+            }
+            for (const auto &list : lists) {
+                // The server takes no name the statement gives inside its order key.
+                if (engine == QLatin1String("server") && list.first.contains(QStringLiteral("BY 份数")))
+                    continue;
+                const QString whole = db.engine()->translate(list.first);
+                const QStringList all = engineColumn(db, whole);
+                QVERIFY2(all.size() > 5 && all.first() != QLatin1String("<refused>"), qPrintable(engine + " " + whole));
+                for (const QPair<int, int> &w : {qMakePair(0, 4), qMakePair(3, 5), qMakePair(int(all.size()) - 2, 5)}) {
+                    const QString window = db.engine()->windowOf(list.first, w.first, w.second, all.size());
+                    QCOMPARE(window.contains(QStringLiteral("rowid IN (SELECT")), list.second);
+                    QVERIFY2(engineColumn(db, window) == all.mid(w.first, w.second),
+                             qPrintable(engine + " " + window));
+                }
+            }
         }
     }
 
