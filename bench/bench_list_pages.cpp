@@ -100,6 +100,9 @@ bool dropListIndexes(records::Engine *e)
     for (const char *column : {"来文时间", "存档时间", "登记人", "来文单位", "来文字号", "来文标题"})
         for (const QString &prefix : {QStringLiteral("收文登记表_状态_"), QStringLiteral("收文登记表_")})
             e->run(QStringLiteral("DROP INDEX IF EXISTS %1%2").arg(prefix, QString::fromUtf8(column)));
+    for (const char *column : {"来文时间", "存档时间"})
+        for (const QString &prefix : {QStringLiteral("收文登记表_状态_"), QStringLiteral("收文登记表_")})
+            e->run(QStringLiteral("DROP INDEX IF EXISTS %1%2_登记号").arg(prefix, QString::fromUtf8(column)));
     return true;
 }
 

@@ -56,12 +56,14 @@ public:
     // The window of an already translated statement. A window of a screen's size of a
     // list with a range of dates is found by its rows' identities first
     // (JetDialect::windowByRowIdentity); a longer one reads its rows at once.
-    static QString windowOfTranslated(const QString &translatedSql, int first, int count)
+    // `rangeApart` as JetDialect::windowByRowIdentity's.
+    static QString windowOfTranslated(const QString &translatedSql, int first, int count, bool rangeApart = false)
     {
         constexpr int kWindowByIdentity = 5000;
         const QString window = windowClause(first, count);
-        const QString twoSteps =
-            count <= kWindowByIdentity ? JetDialect::windowByRowIdentity(translatedSql, window) : QString();
+        const QString twoSteps = count <= kWindowByIdentity
+                                     ? JetDialect::windowByRowIdentity(translatedSql, window, rangeApart)
+                                     : QString();
         return twoSteps.isEmpty() ? translatedSql + window : twoSteps;
     }
     // What follows a translated statement's ORDER BY for such a window: both engines

@@ -155,6 +155,23 @@ bool filtersByDate(const QVector<Token> &toks)
     return false;
 }
 
+// True when the ORDER BY that starts at token `order` has one term, the register number
+// (of `alias` or bare).
+bool ordersByCodeAlone(const QVector<Token> &toks, int order, const QString &alias)
+{
+    int i = nextSolid(toks, nextSolid(toks, order + 1) + 1);
+    if (i + 2 < toks.size() && toks[i + 1].text == QLatin1String(".") && toks[i].text == alias)
+        i += 2;
+    TableLayout::Kind kind = TableLayout::Kind::Text;
+    if (i >= toks.size() || !isName(toks[i]) || !TableLayout::kindOf(unbracketed(toks[i].text), &kind) ||
+        kind != TableLayout::Kind::Code)
+        return false;
+    for (int k = i + 1; k < toks.size(); ++k)
+        if (toks[k].text == QLatin1String(",") || toks[k].text == QLatin1String("("))
+            return false;
+    return true;
+}
+
 // The alias the order keys' table is read by, beside the documents.
 const QString kKeys = QStringLiteral("排序键");
 
@@ -217,7 +234,7 @@ QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder)
     return join(toks);
 }
 
-QString windowByRowIdentity(const QString &translatedSql, const QString &window)
+QString windowByRowIdentity(const QString &translatedSql, const QString &window, bool rangeApart)
 {
     const QVector<Token> toks = tokenize(translatedSql);
     const FirstTableTokens at = firstTableTokens(toks);
@@ -251,10 +268,15 @@ QString windowByRowIdentity(const QString &translatedSql, const QString &window)
     if (selects != 1 || order < 0)
         return {};
     const int tableEnd = at.alias < 0 ? at.table : at.alias;
-    const QString rowId = toks[tableEnd].text + QStringLiteral(".rowid");
+    const QString alias = toks[tableEnd].text, rowId = alias + QStringLiteral(".rowid");
     const auto text = [&toks](int from, int to) { return join(toks.mid(from, to - from)); };
-    return text(0, tableEnd + 1) + QStringLiteral(" WHERE %1 IN (SELECT %1 FROM").arg(rowId) +
-           text(outerFrom(toks) + 1, toks.size()) + window + QStringLiteral(") ") + text(order, toks.size());
+    const QString table = text(outerFrom(toks) + 1, tableEnd + 1), orderText = text(order, toks.size());
+    QString rows = table + text(tableEnd + 1, toks.size());
+    if (rangeApart && ordersByCodeAlone(toks, order, alias))
+        rows = QStringLiteral(" (SELECT %1, %2.登记号 FROM%3%4 OFFSET 0) AS %2 %5")
+                   .arg(rowId, alias, table, text(tableEnd + 1, order), orderText);
+    return text(0, tableEnd + 1) + QStringLiteral(" WHERE %1 IN (SELECT %1 FROM").arg(rowId) + rows + window +
+           QStringLiteral(") ") + orderText;
 }
 
 QString tieBreak(const SingleTable &first, const OrderTerm &last)

@@ -45,7 +45,12 @@ QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder = t
 // rows and their order are those of `translatedSql` + `window`. Empty for any other
 // statement: a join, a subquery, "*", no ORDER BY, or one that orders by a column's
 // number or by a name the statement gives.
-QString windowByRowIdentity(const QString &translatedSql, const QString &window);
+// `rangeApart` (the server): a list ordered by the register number alone reads its
+// range in a subquery the server plans apart (OFFSET 0), before the order. Else its
+// planner, taking the range's documents to be spread over the register, would read the
+// numbers' index in order and pass over most of the register, since documents come
+// day by day and a range's numbers lie together.
+QString windowByRowIdentity(const QString &translatedSql, const QString &window, bool rangeApart = false);
 
 // For a plain one-table SELECT, the table (and the alias it is known by in the
 // statement); empty when the statement reads from more than one table.
