@@ -4,6 +4,7 @@
 #include "records/text/order_terms.h"
 #include "records/text/text_rules.h"
 
+#include <QRegularExpression>
 #include <QVector>
 
 namespace PgDialect {
@@ -101,13 +102,60 @@ void translateTokens(QVector<Token> &toks, const JetDialect::SingleTable &first,
     walkOrderLists(toks, rewrite, finish);
 }
 
+// The text with every quoted literal blanked out, at the same length, so a pattern
+// found in it is never a keyword's.
+QString outsideQuotes(const QString &sql)
+{
+    QString masked;
+    masked.reserve(sql.size());
+    for (const Token &t : tokenize(sql))
+        masked += t.kind == Kind::Quoted ? QString(t.text.size(), QLatin1Char('_')) : t.text;
+    return masked;
+}
+
+// The circulation lists join each document with its latest hand-over:
+//   FROM 收文登记表 as A,传阅登记表 as B WHERE ... B.记录顺序=(select max(C.记录顺序) from
+//   传阅登记表 as C WHERE C.登记号=A.登记号)
+// The server's planner takes that equality to keep almost no row, so it reads every
+// hand-over into a hash and sorts the whole list for each window. Read instead as a
+// lateral join of each document with its hand-over of the highest 记录顺序, the
+// estimate is right and a window reads the documents in their order. 记录顺序 is unique
+// and never null on the server, so the rows are the same; every other condition on B
+// still applies to that one hand-over.
+QString latestHandOverLaterally(const QString &sql)
+{
+    const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression latest(
+        QStringLiteral("\\b(\\w+)\\.记录顺序\\s*=\\s*\\(\\s*select\\s+max\\s*\\(\\s*(\\w+)\\.记录顺序\\s*\\)\\s+from\\s+"
+                       "传阅登记表\\s+(?:as\\s+)?\\2\\s+where\\s+\\2\\.登记号\\s*=\\s*(\\w+)\\.登记号\\s*\\)"),
+        options);
+    const QString masked = outsideQuotes(sql);
+    const QRegularExpressionMatch m = latest.match(masked);
+    if (!m.hasMatch())
+        return sql;
+    const QString b = m.captured(1), c = m.captured(2), a = m.captured(3);
+    const QRegularExpression pair(QStringLiteral("\\b(收文登记表\\s+(?:as\\s+)?%1)\\s*,\\s*传阅登记表\\s+(?:as\\s+)?%2\\b")
+                                      .arg(QRegularExpression::escape(a), QRegularExpression::escape(b)),
+                                  options);
+    const QRegularExpressionMatch p = pair.match(masked);
+    if (!p.hasMatch() || p.capturedEnd() > m.capturedStart())
+        return sql;
+    QString out = sql;
+    out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("TRUE"));
+    out.replace(p.capturedStart(), p.capturedLength(),
+                p.captured(1) + QStringLiteral(" CROSS JOIN LATERAL (select * from 传阅登记表 as %1 WHERE %1.登记号=%2.登记号 "
+                                               "AND %1.记录顺序 IS NOT NULL ORDER BY %1.记录顺序 DESC LIMIT 1) as %3")
+                                    .arg(c, a, b));
+    return out;
+}
+
 } // namespace
 
 QString translate(const QString &accessSql, bool codesInByteOrder)
 {
     QVector<Token> toks = tokenize(accessSql);
     translateTokens(toks, JetDialect::firstTableOf(accessSql), codesInByteOrder);
-    return join(toks);
+    return latestHandOverLaterally(join(toks));
 }
 
 QString numberedPlaceholders(const QString &sql)

@@ -18,6 +18,9 @@ namespace PgDialect {
 //                                (their byte order is theirs), a short text column
 //                                first by the key its index holds; and last the
 //                                tie-break both engines add (JetDialect::tieBreak)
+//   FROM 收文登记表 AS A, 传阅登记表 AS B ... B.记录顺序=(select max(C.记录顺序) ...
+//   C.登记号=A.登记号)        -> A CROSS JOIN LATERAL (its hand-over of the highest
+//                                记录顺序) AS B ... TRUE: the same rows, planned right
 // A LIKE whose pattern is not a quoted text stays as written.
 // `codesInByteOrder` as for the file's translation.
 QString translate(const QString &accessSql, bool codesInByteOrder = true);

@@ -63,6 +63,8 @@ private slots:
     void translatedText();
     void orderTermsOnBothEngines_data();
     void orderTermsOnBothEngines();
+    void latestHandOverOnTheServer_data();
+    void latestHandOverOnTheServer();
     void rejectedQuery_data();
     void rejectedQuery();
 };
@@ -345,6 +347,44 @@ void DialectTest::orderTermsOnBothEngines()
     QFETCH(QString, server);
     QCOMPARE(JetDialect::translate(access), file);
     QCOMPARE(PgDialect::translate(access), server);
+}
+
+void DialectTest::latestHandOverOnTheServer_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("server");
+    const QString latest = QStringLiteral("B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号)");
+    const QString lateral = QStringLiteral("收文登记表 as A CROSS JOIN LATERAL (select * from 传阅登记表 as C WHERE "
+                                           "C.登记号=A.登记号 AND C.记录顺序 IS NOT NULL ORDER BY C.记录顺序 DESC LIMIT 1) as B");
+    QTest::newRow("a circulation list")
+        << "select A.登记号,B.阅文人员 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND "
+           "A.处理状态='传阅中' AND " + latest + " ORDER BY A.登记号 ASC"
+        << "select A.登记号,B.阅文人员 from " + lateral + " WHERE A.登记号=B.登记号 AND A.处理状态='传阅中' AND TRUE "
+           "ORDER BY A.登记号 ASC NULLS FIRST";
+    QTest::newRow("its count, in small letters")
+        << "select count(*) from (select A.登记号 from 收文登记表 AS A , 传阅登记表 AS B where A.登记号=B.登记号 and " +
+               latest.toLower() + ") as q"
+        << "select count(*) from (select A.登记号 from 收文登记表 AS A CROSS JOIN LATERAL (select * from 传阅登记表 as "
+           "c WHERE c.登记号=a.登记号 AND c.记录顺序 IS NOT NULL ORDER BY c.记录顺序 DESC LIMIT 1) as b where "
+           "A.登记号=B.登记号 and TRUE) as q";
+    // Left as written: the same words in a keyword, the tables the other way round, a
+    // subquery of another table or of another document.
+    const QString inText = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.来文标题='" + latest + "'";
+    QTest::newRow("in a quoted text") << inText << inText;
+    const QString turned = "select A.登记号 from 传阅登记表 as B,收文登记表 as A WHERE " + latest;
+    QTest::newRow("hand-overs first") << turned << turned;
+    QString other = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE " + latest;
+    other.replace(QStringLiteral("C.登记号=A.登记号"), QStringLiteral("C.登记号=B.登记号"));
+    QTest::newRow("another document's") << other << other;
+}
+
+// The latest hand-over of each document is read by a lateral join on the server only.
+void DialectTest::latestHandOverOnTheServer()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, server);
+    QCOMPARE(PgDialect::translate(access), server);
+    QVERIFY(!JetDialect::translate(access).contains(QStringLiteral("LATERAL")));
 }
 
 void DialectTest::rejectedQuery_data()
