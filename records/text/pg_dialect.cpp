@@ -129,6 +129,8 @@ QString latestHandOverLaterally(const QString &sql)
         QStringLiteral("\\b(\\w+)\\.记录顺序\\s*=\\s*\\(\\s*select\\s+max\\s*\\(\\s*(\\w+)\\.记录顺序\\s*\\)\\s+from\\s+"
                        "传阅登记表\\s+(?:as\\s+)?\\2\\s+where\\s+\\2\\.登记号\\s*=\\s*(\\w+)\\.登记号\\s*\\)"),
         options);
+    if (!sql.contains(QStringLiteral("记录顺序"))) // most statements, read at once
+        return sql;
     const QString masked = outsideQuotes(sql);
     const QRegularExpressionMatch m = latest.match(masked);
     if (!m.hasMatch())
