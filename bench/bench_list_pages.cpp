@@ -11,6 +11,7 @@
 #include "bench/bench_register.h"
 #include "bench/bench_setup.h"
 #include "lists/list_queries.h"
+#include "records/copy/table_description.h"
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/text/sql_text.h"
@@ -92,17 +93,16 @@ bool pagesAgree(records::Engine *e, const QString &access)
     return !all.isEmpty();
 }
 
-// The register as it was before the lists' indexes.
+// The register as it was before the lists' indexes: only the register numbers' own
+// indexes (the documents' unique one, the hand-overs by document, the numbers beyond
+// ASCII) are left.
 bool dropListIndexes(records::Engine *e)
 {
-    for (const char *name : {"收文登记表_状态_登记号", "传阅登记表_返回时间"})
-        e->run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(name)));
-    for (const char *column : {"来文时间", "存档时间", "登记人", "来文单位", "来文字号", "来文标题"})
-        for (const QString &prefix : {QStringLiteral("收文登记表_状态_"), QStringLiteral("收文登记表_")})
-            e->run(QStringLiteral("DROP INDEX IF EXISTS %1%2").arg(prefix, QString::fromUtf8(column)));
-    for (const char *column : {"来文时间", "存档时间"})
-        for (const QString &prefix : {QStringLiteral("收文登记表_状态_"), QStringLiteral("收文登记表_")})
-            e->run(QStringLiteral("DROP INDEX IF EXISTS %1%2_登记号").arg(prefix, QString::fromUtf8(column)));
+    const QStringList kept = {QStringLiteral("收文登记表_登记号"), QStringLiteral("传阅登记表_登记号"),
+                              QStringLiteral("收文登记表_登记号_非ASCII")};
+    for (const TableLayout::Index &i : TableLayout::indexes())
+        if (!kept.contains(i.name))
+            e->run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(i.name));
     return true;
 }
 

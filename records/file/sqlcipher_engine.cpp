@@ -1,7 +1,6 @@
 #include "records/file/sqlcipher_engine.h"
 
 #include "records/copy/order_keys.h"
-
 #include "records/copy/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
@@ -56,7 +55,6 @@ void noteResult(const QString &file, int rc)
 }
 
 namespace {
-
 
 class SqlCipherStatement : public Statement {
 public:

@@ -72,6 +72,12 @@ int outerFrom(const QVector<Token> &toks)
 
 bool isName(const Token &t) { return t.kind == Kind::Word || t.kind == Kind::Bracketed; }
 
+// How a token changes the depth of parentheses: 1, -1 or 0.
+int depthChange(const Token &t)
+{
+    return t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
+}
+
 // Where the outer statement's first table, and its alias if it has one, stand among
 // the tokens; table -1 when the statement reads no table first.
 struct FirstTableTokens {
@@ -113,13 +119,20 @@ QString unbracketed(const QString &name)
     return name.startsWith(QLatin1Char('[')) ? name.mid(1, name.size() - 2) : name;
 }
 
+// True when `name` (brackets removed) is a column of the register of kind `kind`.
+bool isColumnOfKind(const QString &name, TableLayout::Kind kind)
+{
+    TableLayout::Kind found = TableLayout::Kind::Text;
+    return TableLayout::kindOf(unbracketed(name), &found) && found == kind;
+}
+
 // True when the outer statement selects "*" (of every table it reads).
 bool selectsEveryColumn(const QVector<Token> &toks)
 {
     const int from = outerFrom(toks);
     int depth = 0;
     for (int i = 0; i < from && i < toks.size(); ++i) {
-        depth += toks[i].text == QLatin1String("(") ? 1 : toks[i].text == QLatin1String(")") ? -1 : 0;
+        depth += depthChange(toks[i]);
         if (depth == 0 && toks[i].text == QLatin1String("*"))
             return true;
     }
@@ -144,12 +157,10 @@ bool filtersByDate(const QVector<Token> &toks)
     int depth = 0;
     bool inWhere = false;
     for (const Token &t : toks) {
-        depth += t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
+        depth += depthChange(t);
         if (depth == 0 && (isWord(t, "where") || isWord(t, "order")))
             inWhere = isWord(t, "where");
-        TableLayout::Kind kind = TableLayout::Kind::Text;
-        if (inWhere && depth == 0 && isName(t) && TableLayout::kindOf(unbracketed(t.text), &kind) &&
-            kind == TableLayout::Kind::Date)
+        if (inWhere && depth == 0 && isName(t) && isColumnOfKind(t.text, TableLayout::Kind::Date))
             return true;
     }
     return false;
@@ -162,14 +173,23 @@ bool ordersByCodeAlone(const QVector<Token> &toks, int order, const QString &ali
     int i = nextSolid(toks, nextSolid(toks, order + 1) + 1);
     if (i + 2 < toks.size() && toks[i + 1].text == QLatin1String(".") && toks[i].text == alias)
         i += 2;
-    TableLayout::Kind kind = TableLayout::Kind::Text;
-    if (i >= toks.size() || !isName(toks[i]) || !TableLayout::kindOf(unbracketed(toks[i].text), &kind) ||
-        kind != TableLayout::Kind::Code)
+    if (i >= toks.size() || !isName(toks[i]) || !isColumnOfKind(toks[i].text, TableLayout::Kind::Code))
         return false;
     for (int k = i + 1; k < toks.size(); ++k)
         if (toks[k].text == QLatin1String(",") || toks[k].text == QLatin1String("("))
             return false;
     return true;
+}
+
+// Where the documents' table stands in a SELECT of them alone (no join, DISTINCT or
+// GROUP BY) that does not select "*"; table -1 for any other statement.
+FirstTableTokens documentsAlone(const QVector<Token> &toks, const QString &sql)
+{
+    const FirstTableTokens at = firstTableTokens(toks);
+    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || selectsEveryColumn(toks) ||
+        !singleTableOf(sql).isValid())
+        return {};
+    return at;
 }
 
 // The alias the order keys' table is read by, beside the documents.
@@ -187,11 +207,7 @@ bool ordersByBytes(const OrderTerm &term, bool codesInByteOrder)
     return term.column == TableLayout::ColumnOrder::Bytes && (codesInByteOrder || !ordersByCode(term));
 }
 
-bool ordersByCode(const OrderTerm &term)
-{
-    TableLayout::Kind kind = TableLayout::Kind::Text;
-    return TableLayout::kindOf(term.columnName, &kind) && kind == TableLayout::Kind::Code;
-}
+bool ordersByCode(const OrderTerm &term) { return isColumnOfKind(term.columnName, TableLayout::Kind::Code); }
 
 QString translate(const QString &accessSql, bool codesInByteOrder)
 {
@@ -205,9 +221,8 @@ SingleTable firstTableOf(const QString &sql) { return firstTableIn(tokenize(sql)
 QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder)
 {
     QVector<Token> toks = tokenize(accessSql);
-    const FirstTableTokens at = firstTableTokens(toks);
-    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || selectsEveryColumn(toks) ||
-        filtersByDate(toks) || !singleTableOf(accessSql).isValid())
+    const FirstTableTokens at = documentsAlone(toks, accessSql);
+    if (at.table < 0 || filtersByDate(toks))
         return {};
     const SingleTable first = firstTableIn(toks);
     bool keyed = false;
@@ -237,9 +252,8 @@ QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder)
 QString windowByRowIdentity(const QString &translatedSql, const QString &window, bool rangeApart)
 {
     const QVector<Token> toks = tokenize(translatedSql);
-    const FirstTableTokens at = firstTableTokens(toks);
-    if (at.table < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments || selectsEveryColumn(toks) ||
-        !filtersByDate(toks) || !singleTableOf(translatedSql).isValid())
+    const FirstTableTokens at = documentsAlone(toks, translatedSql);
+    if (at.table < 0 || !filtersByDate(toks))
         return {};
     // One statement, no subquery, its own ORDER BY last, and nothing there the inner
     // statement would read otherwise: a column's number or a name the outer one gives.
@@ -248,7 +262,7 @@ QString windowByRowIdentity(const QString &translatedSql, const QString &window,
     QString before; // the solid token before this one
     for (int i = 0; i < toks.size(); ++i) {
         const Token &t = toks[i];
-        depth += t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
+        depth += depthChange(t);
         if (isWord(t, "select"))
             ++selects;
         if (isWord(t, "limit") || t.text == QLatin1String(";"))

@@ -1,5 +1,6 @@
 #include "records/text/pg_dialect.h"
 
+#include "records/schema.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/order_terms.h"
 #include "records/text/text_rules.h"
@@ -125,19 +126,21 @@ QString outsideQuotes(const QString &sql)
 QString latestHandOverLaterally(const QString &sql)
 {
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression latest(
-        QStringLiteral("\\b(\\w+)\\.记录顺序\\s*=\\s*\\(\\s*select\\s+max\\s*\\(\\s*(\\w+)\\.记录顺序\\s*\\)\\s+from\\s+"
-                       "传阅登记表\\s+(?:as\\s+)?\\2\\s+where\\s+\\2\\.登记号\\s*=\\s*(\\w+)\\.登记号\\s*\\)"),
-        options);
     if (!sql.contains(QStringLiteral("记录顺序"))) // most statements, read at once
         return sql;
+    static const QRegularExpression latest(
+        QStringLiteral("\\b(\\w+)\\.记录顺序\\s*=\\s*\\(\\s*select\\s+max\\s*\\(\\s*(\\w+)\\.记录顺序\\s*\\)\\s+from\\s+"
+                       "%1\\s+(?:as\\s+)?\\2\\s+where\\s+\\2\\.登记号\\s*=\\s*(\\w+)\\.登记号\\s*\\)")
+            .arg(Schema::kCirculation),
+        options);
     const QString masked = outsideQuotes(sql);
     const QRegularExpressionMatch m = latest.match(masked);
     if (!m.hasMatch())
         return sql;
     const QString b = m.captured(1), c = m.captured(2), a = m.captured(3);
-    const QRegularExpression pair(QStringLiteral("\\b(收文登记表\\s+(?:as\\s+)?%1)\\s*,\\s*传阅登记表\\s+(?:as\\s+)?%2\\b")
-                                      .arg(QRegularExpression::escape(a), QRegularExpression::escape(b)),
+    const QRegularExpression pair(QStringLiteral("\\b(%1\\s+(?:as\\s+)?%2)\\s*,\\s*%3\\s+(?:as\\s+)?%4\\b")
+                                      .arg(Schema::kDocuments, QRegularExpression::escape(a), Schema::kCirculation,
+                                           QRegularExpression::escape(b)),
                                   options);
     const QRegularExpressionMatch p = pair.match(masked);
     if (!p.hasMatch() || p.capturedEnd() > m.capturedStart())
@@ -145,9 +148,9 @@ QString latestHandOverLaterally(const QString &sql)
     QString out = sql;
     out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("TRUE"));
     out.replace(p.capturedStart(), p.capturedLength(),
-                p.captured(1) + QStringLiteral(" CROSS JOIN LATERAL (select * from 传阅登记表 as %1 WHERE %1.登记号=%2.登记号 "
-                                               "AND %1.记录顺序 IS NOT NULL ORDER BY %1.记录顺序 DESC LIMIT 1) as %3")
-                                    .arg(c, a, b));
+                p.captured(1) + QStringLiteral(" CROSS JOIN LATERAL (select * from %1 as %2 WHERE %2.登记号=%3.登记号 "
+                                               "AND %2.记录顺序 IS NOT NULL ORDER BY %2.记录顺序 DESC LIMIT 1) as %4")
+                                    .arg(Schema::kCirculation, c, a, b));
     return out;
 }
 
