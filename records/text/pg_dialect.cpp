@@ -123,6 +123,12 @@ QString outsideQuotes(const QString &sql)
 // estimate is right and a window reads the documents in their order. 记录顺序 is unique
 // and never null on the server, so the rows are the same; every other condition on B
 // still applies to that one hand-over.
+//
+// The lists' own join condition, "WHERE A.登记号=B.登记号 AND" right after the two
+// tables, goes too: the lateral join keeps only the document's own hand-over already,
+// and the planner, which takes the condition to keep one row in two hundred, would
+// otherwise sort the whole list instead of reading it in order (at 100,000
+// documents, 90 ms against 1 ms for the first window).
 QString latestHandOverLaterally(const QString &sql)
 {
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
@@ -138,15 +144,22 @@ QString latestHandOverLaterally(const QString &sql)
     if (!m.hasMatch())
         return sql;
     const QString b = m.captured(1), c = m.captured(2), a = m.captured(3);
+    const QString ea = QRegularExpression::escape(a), eb = QRegularExpression::escape(b);
     const QRegularExpression pair(QStringLiteral("\\b(%1\\s+(?:as\\s+)?%2)\\s*,\\s*%3\\s+(?:as\\s+)?%4\\b")
-                                      .arg(Schema::kDocuments, QRegularExpression::escape(a), Schema::kCirculation,
-                                           QRegularExpression::escape(b)),
+                                      .arg(Schema::kDocuments, ea, Schema::kCirculation, eb),
                                   options);
     const QRegularExpressionMatch p = pair.match(masked);
     if (!p.hasMatch() || p.capturedEnd() > m.capturedStart())
         return sql;
+    const QString ownNumber = QStringLiteral("%1\\.登记号\\s*=\\s*%2\\.登记号");
+    const QRegularExpression joined(
+        QStringLiteral("\\s+where\\s+(%1|%2)(?=\\s+and\\s)").arg(ownNumber.arg(ea, eb), ownNumber.arg(eb, ea)), options);
+    const QRegularExpressionMatch j = joined.match(masked, p.capturedEnd(), QRegularExpression::NormalMatch,
+                                                   QRegularExpression::AnchorAtOffsetMatchOption);
     QString out = sql;
     out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("TRUE"));
+    if (j.hasMatch() && j.capturedEnd() <= m.capturedStart())
+        out.replace(j.capturedStart(1), j.capturedLength(1), QStringLiteral("TRUE"));
     out.replace(p.capturedStart(), p.capturedLength(),
                 p.captured(1) + QStringLiteral(" CROSS JOIN LATERAL (select * from %1 as %2 WHERE %2.登记号=%3.登记号 "
                                                "AND %2.记录顺序 IS NOT NULL ORDER BY %2.记录顺序 DESC LIMIT 1) as %4")

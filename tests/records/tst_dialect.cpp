@@ -359,14 +359,26 @@ void DialectTest::latestHandOverOnTheServer_data()
     QTest::newRow("a circulation list")
         << "select A.登记号,B.阅文人员 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND "
            "A.处理状态='传阅中' AND " + latest + " ORDER BY A.登记号 ASC"
-        << "select A.登记号,B.阅文人员 from " + lateral + " WHERE A.登记号=B.登记号 AND A.处理状态='传阅中' AND TRUE "
+        << "select A.登记号,B.阅文人员 from " + lateral + " WHERE TRUE AND A.处理状态='传阅中' AND TRUE "
            "ORDER BY A.登记号 ASC NULLS FIRST";
+    QTest::newRow("the join written the other way")
+        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE B.登记号 = A.登记号 AND " + latest
+        << "select A.登记号 from " + lateral + " WHERE TRUE AND TRUE";
+    // The join condition stays where it is not the first condition, or where more of
+    // the expression follows it.
+    QTest::newRow("the join further on")
+        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.处理状态='传阅中' AND A.登记号=B.登记号 AND " +
+               latest
+        << "select A.登记号 from " + lateral + " WHERE A.处理状态='传阅中' AND A.登记号=B.登记号 AND TRUE";
+    QTest::newRow("the join with more after it")
+        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号||'' AND " + latest
+        << "select A.登记号 from " + lateral + " WHERE A.登记号=B.登记号||'' AND TRUE";
     QTest::newRow("its count, in small letters")
         << "select count(*) from (select A.登记号 from 收文登记表 AS A , 传阅登记表 AS B where A.登记号=B.登记号 and " +
                latest.toLower() + ") as q"
         << "select count(*) from (select A.登记号 from 收文登记表 AS A CROSS JOIN LATERAL (select * from 传阅登记表 as "
            "c WHERE c.登记号=a.登记号 AND c.记录顺序 IS NOT NULL ORDER BY c.记录顺序 DESC LIMIT 1) as b where "
-           "A.登记号=B.登记号 and TRUE) as q";
+           "TRUE and TRUE) as q";
     // Left as written: the same words in a keyword, the tables the other way round, a
     // subquery of another table or of another document.
     const QString inText = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.来文标题='" + latest + "'";
