@@ -1,5 +1,6 @@
 #include "records/text/pg_dialect.h"
 
+#include "records/copy/table_description.h"
 #include "records/schema.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/order_terms.h"
@@ -114,6 +115,17 @@ QString outsideQuotes(const QString &sql)
     return masked;
 }
 
+// True when the conditions name a date column: a list within a range of dates.
+bool namesADate(const QString &conditions)
+{
+    for (const Token &t : tokenize(conditions)) {
+        TableLayout::Kind kind = TableLayout::Kind::Text;
+        if (t.kind == Kind::Word && TableLayout::kindOf(t.text, &kind) && kind == TableLayout::Kind::Date)
+            return true;
+    }
+    return false;
+}
+
 // The circulation lists join each document with its latest hand-over:
 //   FROM 收文登记表 as A,传阅登记表 as B WHERE ... B.记录顺序=(select max(C.记录顺序) from
 //   传阅登记表 as C WHERE C.登记号=A.登记号)
@@ -128,7 +140,10 @@ QString outsideQuotes(const QString &sql)
 // tables, goes too: the lateral join keeps only the document's own hand-over already,
 // and the planner, which takes the condition to keep one row in two hundred, would
 // otherwise sort the whole list instead of reading it in order (at 100,000
-// documents, 90 ms against 1 ms for the first window).
+// documents, 90 ms against 1 ms for the first window). Not in a list within a range
+// of dates: that estimate then has the range read from its index and sorted, where
+// reading in order would pass over most of the register before the range's documents
+// (their numbers lie together).
 QString latestHandOverLaterally(const QString &sql)
 {
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
@@ -158,7 +173,8 @@ QString latestHandOverLaterally(const QString &sql)
                                                    QRegularExpression::AnchorAtOffsetMatchOption);
     QString out = sql;
     out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("TRUE"));
-    if (j.hasMatch() && j.capturedEnd() <= m.capturedStart())
+    if (j.hasMatch() && j.capturedEnd() <= m.capturedStart() &&
+        !namesADate(masked.mid(j.capturedEnd(), m.capturedStart() - j.capturedEnd())))
         out.replace(j.capturedStart(1), j.capturedLength(1), QStringLiteral("TRUE"));
     out.replace(p.capturedStart(), p.capturedLength(),
                 p.captured(1) + QStringLiteral(" CROSS JOIN LATERAL (select * from %1 as %2 WHERE %2.登记号=%3.登记号 "

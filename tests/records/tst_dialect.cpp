@@ -361,6 +361,13 @@ void DialectTest::latestHandOverOnTheServer_data()
            "A.处理状态='传阅中' AND " + latest + " ORDER BY A.登记号 ASC"
         << "select A.登记号,B.阅文人员 from " + lateral + " WHERE TRUE AND A.处理状态='传阅中' AND TRUE "
            "ORDER BY A.登记号 ASC NULLS FIRST";
+    // Within a range of dates the join condition stays, so the range is read from its
+    // index and sorted.
+    QTest::newRow("within a range of dates")
+        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND (A.来文时间>=#2020-1-1# AND "
+           "A.来文时间<=#2022-6-30#) AND " + latest
+        << "select A.登记号 from " + lateral + " WHERE A.登记号=B.登记号 AND (A.来文时间>='2020-01-01 00:00:00' AND "
+           "A.来文时间<='2022-06-30 00:00:00') AND TRUE";
     QTest::newRow("the join written the other way")
         << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE B.登记号 = A.登记号 AND " + latest
         << "select A.登记号 from " + lateral + " WHERE TRUE AND TRUE";
