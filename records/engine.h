@@ -56,14 +56,19 @@ public:
     // The window of an already translated statement. A window of a screen's size of a
     // list with a range of dates is found by its rows' identities first
     // (JetDialect::windowByRowIdentity); a longer one reads its rows at once.
-    // `rangeApart` as JetDialect::windowByRowIdentity's.
-    static QString windowOfTranslated(const QString &translatedSql, int first, int count, bool rangeApart = false)
+    // `rangeApart` as JetDialect::windowByRowIdentity's; `latestHandOvers` (the file)
+    // reads a circulation list's window so too (JetDialect::windowOfLatestHandOvers).
+    static QString windowOfTranslated(const QString &translatedSql, int first, int count, bool rangeApart = false,
+                                      bool latestHandOvers = false)
     {
         constexpr int kWindowByIdentity = 5000;
         const QString window = windowClause(first, count);
-        const QString twoSteps = count <= kWindowByIdentity
-                                     ? JetDialect::windowByRowIdentity(translatedSql, window, rangeApart)
-                                     : QString();
+        QString twoSteps;
+        if (count <= kWindowByIdentity) {
+            twoSteps = JetDialect::windowByRowIdentity(translatedSql, window, rangeApart);
+            if (twoSteps.isEmpty() && latestHandOvers)
+                twoSteps = JetDialect::windowOfLatestHandOvers(translatedSql, window);
+        }
         return twoSteps.isEmpty() ? translatedSql + window : twoSteps;
     }
     // What follows a translated statement's ORDER BY for such a window: both engines

@@ -178,7 +178,7 @@ QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count
     const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
     const bool throughKeys = !keyed.isEmpty() && keyOrderPays(first, count, viewRows) && orderKeysReady();
     return throughKeys ? keyed + windowClause(first, count)
-                       : windowOfTranslated(JetDialect::translate(accessSql, plainCodes), first, count);
+                       : windowOfTranslated(JetDialect::translate(accessSql, plainCodes), first, count, false, true);
 }
 
 } // namespace records

@@ -5,7 +5,9 @@
 #include "records/schema.h"
 #include "records/text/order_terms.h"
 
+#include <QRegularExpression>
 #include <QVector>
+#include <algorithm>
 
 namespace JetDialect {
 
@@ -195,6 +197,89 @@ FirstTableTokens documentsAlone(const QVector<Token> &toks, const QString &sql)
 // The alias the order keys' table is read by, beside the documents.
 const QString kKeys = QStringLiteral("排序键");
 
+// Where the outer statement's ORDER BY starts, when the inner statement of a window
+// in two steps sorts as the statement does: -1 when the statement has no ORDER BY,
+// a LIMIT of its own or a second statement, or orders by a column's number or by a
+// name it gives (before token `from`), which the inner statement would read otherwise.
+int sortableOrder(const QVector<Token> &toks, int from)
+{
+    QStringList given;
+    int order = -1, depth = 0;
+    QString before; // the solid token before this one
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token &t = toks[i];
+        depth += depthChange(t);
+        if (isWord(t, "limit") || t.text == QLatin1String(";"))
+            return -1;
+        if (depth == 0 && isWord(t, "order") && order < 0)
+            order = i;
+        if (isWord(t, "as") && i < from)
+            given << unbracketed(toks[nextSolid(toks, i + 1)].text);
+        bool number = false;
+        const bool startsTerm = depth == 0 && (before.compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 ||
+                                               before == QLatin1String(","));
+        if (order >= 0 && (given.contains(unbracketed(t.text)) || (startsTerm && (t.text.toLongLong(&number), number))))
+            return -1;
+        if (!isBlank(t))
+            before = t.text;
+    }
+    return order;
+}
+
+// True when the WHERE between tokens `where` and `order` keeps, among its conditions
+// joined by AND, each document's latest hand-over alone:
+//   B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号)
+// 记录顺序 is the hand-overs' row identity in the file, so each document then meets
+// one hand-over at most.
+bool keepsLatestHandOver(const QVector<Token> &toks, int where, int order, const QString &a, const QString &b)
+{
+    const QRegularExpression condition(
+        QStringLiteral("^%1 \\. 记录顺序 = \\( select max \\( (\\w+) \\. 记录顺序 \\) from %2 (?:as )?\\1 where \\1 \\. "
+                       "登记号 = %3 \\. 登记号 \\)$")
+            .arg(QRegularExpression::escape(b), Schema::kCirculation, QRegularExpression::escape(a)),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    bool found = false;
+    int depth = 0;
+    QString previous = QStringLiteral("where");
+    for (int i = where + 1; i < order; ++i) {
+        if (isBlank(toks[i]))
+            continue;
+        if (depth == 0 && (isWord(toks[i], "or") || isWord(toks[i], "not")))
+            return false;
+        if (depth == 0 && !found && toks[i].text.compare(b, Qt::CaseInsensitive) == 0 &&
+            (previous.compare(QLatin1String("where"), Qt::CaseInsensitive) == 0 ||
+             previous.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0)) {
+            // The condition's solid tokens, up to the parenthesis that closes its
+            // subquery; the next condition, or the end of the WHERE, follows.
+            QStringList words;
+            int inner = 0, k = i;
+            for (; k < order; ++k) {
+                if (isBlank(toks[k]))
+                    continue;
+                words << toks[k].text;
+                inner += depthChange(toks[k]);
+                if (inner == 0 && toks[k].text == QLatin1String(")"))
+                    break;
+            }
+            const int next = nextSolid(toks, k + 1);
+            found = condition.match(words.join(QLatin1Char(' '))).hasMatch() &&
+                    (next >= order || isWord(toks[next], "and"));
+        }
+        depth += depthChange(toks[i]);
+        previous = toks[i].text;
+    }
+    return found;
+}
+
+// True when a date column is named between tokens `from` and `to`: a range of dates.
+bool namesADate(const QVector<Token> &toks, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (isName(toks[i]) && isColumnOfKind(toks[i].text, TableLayout::Kind::Date))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool mayOrderByCode(const QString &accessSql)
@@ -255,30 +340,9 @@ QString windowByRowIdentity(const QString &translatedSql, const QString &window,
     const FirstTableTokens at = documentsAlone(toks, translatedSql);
     if (at.table < 0 || !filtersByDate(toks))
         return {};
-    // One statement, no subquery, its own ORDER BY last, and nothing there the inner
-    // statement would read otherwise: a column's number or a name the outer one gives.
-    QStringList given;
-    int order = -1, selects = 0, depth = 0;
-    QString before; // the solid token before this one
-    for (int i = 0; i < toks.size(); ++i) {
-        const Token &t = toks[i];
-        depth += depthChange(t);
-        if (isWord(t, "select"))
-            ++selects;
-        if (isWord(t, "limit") || t.text == QLatin1String(";"))
-            return {};
-        if (isWord(t, "order") && order < 0)
-            order = i;
-        if (isWord(t, "as") && i < at.table)
-            given << unbracketed(toks[nextSolid(toks, i + 1)].text);
-        bool number = false;
-        const bool startsTerm = depth == 0 && (before.compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 ||
-                                               before == QLatin1String(","));
-        if (order >= 0 && (given.contains(unbracketed(t.text)) || (startsTerm && (t.text.toLongLong(&number), number))))
-            return {};
-        if (!isBlank(t))
-            before = t.text;
-    }
+    // One statement, no subquery, its own ORDER BY last.
+    const int order = sortableOrder(toks, at.table);
+    const auto selects = std::count_if(toks.begin(), toks.end(), [](const Token &t) { return isWord(t, "select"); });
     if (selects != 1 || order < 0)
         return {};
     const int tableEnd = at.alias < 0 ? at.table : at.alias;
@@ -291,6 +355,40 @@ QString windowByRowIdentity(const QString &translatedSql, const QString &window,
                    .arg(rowId, alias, table, text(tableEnd + 1, order), orderText);
     return text(0, tableEnd + 1) + QStringLiteral(" WHERE %1 IN (SELECT %1 FROM").arg(rowId) + rows + window +
            QStringLiteral(") ") + orderText;
+}
+
+QString windowOfLatestHandOvers(const QString &translatedSql, const QString &window)
+{
+    const QVector<Token> toks = tokenize(translatedSql);
+    const FirstTableTokens at = firstTableTokens(toks);
+    if (at.table < 0 || at.alias < 0 || unbracketed(toks[at.table].text) != Schema::kDocuments ||
+        selectsEveryColumn(toks))
+        return {};
+    // ",传阅登记表 [as] B WHERE" after the documents.
+    int k = nextSolid(toks, at.alias + 1);
+    if (k >= toks.size() || toks[k].text != QLatin1String(","))
+        return {};
+    k = nextSolid(toks, k + 1);
+    if (k >= toks.size() || unbracketed(toks[k].text) != Schema::kCirculation)
+        return {};
+    k = nextSolid(toks, k + 1);
+    if (k < toks.size() && isWord(toks[k], "as"))
+        k = nextSolid(toks, k + 1);
+    if (k >= toks.size() || !isName(toks[k]) || endsTableName(toks[k]))
+        return {};
+    const int where = nextSolid(toks, k + 1);
+    if (where >= toks.size() || !isWord(toks[where], "where"))
+        return {};
+    const int order = sortableOrder(toks, at.table);
+    const QString a = toks[at.alias].text, b = toks[k].text;
+    if (order < 0 || !namesADate(toks, where, order) || !keepsLatestHandOver(toks, where, order, a, b))
+        return {};
+    const auto text = [&toks](int from, int to) { return join(toks.mid(from, to - from)); };
+    const int from = outerFrom(toks);
+    const QString rowId = a + QStringLiteral(".rowid");
+    const QString inner = QStringLiteral("SELECT %1 AS 窗口行 FROM").arg(rowId) + text(from + 1, toks.size()) + window;
+    return text(0, from + 1) + QStringLiteral(" (%1) AS 窗口 CROSS JOIN").arg(inner) + text(from + 1, at.alias + 1) +
+           QStringLiteral(" ON %1 = 窗口.窗口行").arg(rowId) + text(at.alias + 1, toks.size());
 }
 
 QString tieBreak(const SingleTable &first, const OrderTerm &last)

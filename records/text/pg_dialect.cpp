@@ -126,6 +126,31 @@ bool namesADate(const QString &conditions)
     return false;
 }
 
+// True when the text from `start` to `end` of `masked` is one of the conditions,
+// joined by AND, of the WHERE that follows `from`: not inside parentheses, not beside
+// an OR or a NOT.
+bool joinedByAnd(const QString &masked, int from, int start, int end)
+{
+    static const QRegularExpression before(QStringLiteral("\\b(?:where|and)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression after(QStringLiteral("^\\s*(?:and\\b|order\\b|\\)|$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!before.match(masked.left(start)).hasMatch() || !after.match(masked.mid(end)).hasMatch())
+        return false;
+    int depth = 0, at = from;
+    for (const Token &t : tokenize(masked.mid(from))) {
+        if (start >= at && start < at + t.text.size() && depth != 0)
+            return false;
+        at += t.text.size();
+        depth += t.text == QLatin1String("(") ? 1 : t.text == QLatin1String(")") ? -1 : 0;
+        if (depth < 0 || (depth == 0 && isWord(t, "order")))
+            break;
+        if (depth == 0 && (isWord(t, "or") || isWord(t, "not")))
+            return false;
+    }
+    return true;
+}
+
 // The circulation lists join each document with its latest hand-over:
 //   FROM 收文登记表 as A,传阅登记表 as B WHERE ... B.记录顺序=(select max(C.记录顺序) from
 //   传阅登记表 as C WHERE C.登记号=A.登记号)
@@ -133,8 +158,9 @@ bool namesADate(const QString &conditions)
 // hand-over into a hash and sorts the whole list for each window. Read instead as a
 // lateral join of each document with its hand-over of the highest 记录顺序, the
 // estimate is right and a window reads the documents in their order. 记录顺序 is unique
-// and never null on the server, so the rows are the same; every other condition on B
-// still applies to that one hand-over.
+// and never null on the server, so the rows are the same when the equality is one of
+// the conditions joined by AND; every other condition on B still applies to that one
+// hand-over.
 //
 // The lists' own join condition, "WHERE A.登记号=B.登记号 AND" right after the two
 // tables, goes too: the lateral join keeps only the document's own hand-over already,
@@ -164,7 +190,8 @@ QString latestHandOverLaterally(const QString &sql)
                                       .arg(Schema::kDocuments, ea, Schema::kCirculation, eb),
                                   options);
     const QRegularExpressionMatch p = pair.match(masked);
-    if (!p.hasMatch() || p.capturedEnd() > m.capturedStart())
+    if (!p.hasMatch() || p.capturedEnd() > m.capturedStart() ||
+        !joinedByAnd(masked, p.capturedEnd(), m.capturedStart(), m.capturedEnd()))
         return sql;
     const QString ownNumber = QStringLiteral("%1\\.登记号\\s*=\\s*%2\\.登记号");
     const QRegularExpression joined(

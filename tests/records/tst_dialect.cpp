@@ -392,6 +392,13 @@ void DialectTest::latestHandOverOnTheServer_data()
     QTest::newRow("in a quoted text") << inText << inText;
     const QString turned = "select A.登记号 from 传阅登记表 as B,收文登记表 as A WHERE " + latest;
     QTest::newRow("hand-overs first") << turned << turned;
+    // Beside an OR, or in parentheses with one, the equality keeps other hand-overs too.
+    const QString either = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND " + latest +
+                           " OR B.阅文人员='王静'";
+    QTest::newRow("beside an OR") << either << either;
+    const QString inner = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND (B.阅文人员='王静' "
+                          "AND " + latest + " OR B.阅文人员='杨洋')";
+    QTest::newRow("in parentheses with an OR") << inner << inner;
     QString other = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE " + latest;
     other.replace(QStringLiteral("C.登记号=A.登记号"), QStringLiteral("C.登记号=B.登记号"));
     QTest::newRow("another document's") << other << other;

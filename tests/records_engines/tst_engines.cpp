@@ -257,6 +257,73 @@ private slots:
         }
     }
 
+    // A window of a circulation list (each document with its latest hand-over) with a
+    // range of dates holds the rows the whole list has there, in its order; in the file
+    // it finds the window's documents first. Lists whose conditions could keep more
+    // than one hand-over of a document, or that order by a name they give, are read
+    // at once.
+    void windowsOfACirculationList()
+    {
+        const QString head = QStringLiteral(
+            "select A.登记号,A.来文时间,A.来文单位,B.传阅时间,B.阅文人员 as 当前阅文人,(select count(阅文人员) from "
+            "传阅登记表 where 登记号=A.登记号) as 传阅人数 from 收文登记表 as A,传阅登记表 as B WHERE "
+            "A.登记号=B.登记号 AND A.处理状态='传阅中' AND ");
+        const QString range = QStringLiteral("(A.来文时间>=#2024-1-1# AND A.来文时间<=#2024-6-30#) AND ");
+        const QString latest =
+            QStringLiteral("B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号)");
+        const QList<QPair<QString, bool>> lists = {
+            {head + range + latest + " ORDER BY A.登记号 ASC", true},
+            {head + range + latest + " ORDER BY A.登记号 DESC", true},
+            {head + "A.来文单位 like '%局%' AND " + range + latest + " ORDER BY A.来文单位 ASC", true},
+            {head + range + latest + " ORDER BY B.传阅时间 DESC", true},
+            {head + range + latest + " ORDER BY 当前阅文人 ASC", false},
+            {head + latest + " ORDER BY A.登记号 ASC", false},
+            {head + range + "(" + latest + " OR B.阅文人员='王静') ORDER BY A.登记号 ASC", false},
+            {head + range + latest + "+0 ORDER BY A.登记号 ASC", false},
+        };
+        const QStringList units = {"乙局", "甲局", "ABC", "丙处"};
+        const QStringList readers = {"王静", "杨洋", "徐静"};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            // Numbers out of the order of their adding, days shared, one day out of the
+            // range, an empty one; up to three hand-overs each, added out of turn, and
+            // some documents with none.
+            for (int i = 0; i < 40; ++i) {
+                FixtureDocument d;
+                d.number = QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0'));
+                d.state = i % 6 == 5 ? QStringLiteral("新登记") : QStringLiteral("传阅中");
+                d.arrived = i % 9 == 0 ? QString() : i % 7 == 0 ? QStringLiteral("2024-08-01")
+                                                                : QStringLiteral("2024-0%1-1%2").arg(1 + i % 5).arg(i % 3);
+                d.unit = units[i % units.size()];
+                addDocument(db, d);
+            }
+            for (int round = 0; round < 3; ++round)
+                for (int i = 39 - round; i >= 0; i -= 1 + round) {
+                    if (i % 8 == 4)
+                        continue;
+                    addHandOver(db, {QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0')),
+                                     QString::number(round + 1),
+                                     QStringLiteral("2024-07-0%1 0%2:00").arg(1 + (i + round) % 3).arg(round),
+                                     readers[(i + round) % readers.size()]});
+                }
+            for (const auto &list : lists) {
+                // The server takes no name the statement gives inside its order key.
+                if (engine == QLatin1String("server") && list.first.contains(QStringLiteral("BY 当前阅文人")))
+                    continue;
+                const QString whole = db.engine()->translate(list.first);
+                const QStringList all = engineColumn(db, whole);
+                QVERIFY2(all.size() > 5 && all.first() != QLatin1String("<refused>"), qPrintable(engine + " " + whole));
+                for (const QPair<int, int> &w : {qMakePair(0, 4), qMakePair(3, 5), qMakePair(int(all.size()) - 2, 5)}) {
+                    const QString window = db.engine()->windowOf(list.first, w.first, w.second, all.size());
+                    QCOMPARE(window.contains(QStringLiteral("窗口行")), list.second && engine == QLatin1String("embedded"));
+                    QVERIFY2(engineColumn(db, window) == all.mid(w.first, w.second),
+                             qPrintable(engine + " " + window));
+                }
+            }
+        }
+    }
+
     // Every character of the basic plane sorts on the server exactly as the embedded
     // engine's collation sorts it (the server's GBK table against the code page 936
     // table the embedded engine uses).
