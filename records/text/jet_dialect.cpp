@@ -271,16 +271,15 @@ bool keepsLatestHandOver(const QVector<Token> &toks, int where, int order, const
     return found;
 }
 
-// True when a date column is named between tokens `from` and `to`: a range of dates.
+} // namespace
+
 bool namesADate(const QVector<Token> &toks, int from, int to)
 {
-    for (int i = from; i < to; ++i)
+    for (int i = from; i < to && i < toks.size(); ++i)
         if (isName(toks[i]) && isColumnOfKind(toks[i].text, TableLayout::Kind::Date))
             return true;
     return false;
 }
-
-} // namespace
 
 bool mayOrderByCode(const QString &accessSql)
 {

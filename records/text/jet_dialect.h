@@ -36,6 +36,10 @@ bool ordersByBytes(const SqlTokens::OrderTerm &term, bool codesInByteOrder);
 // keys too), or one with a range of dates (read faster through the dates' index).
 QString translateByOrderKeys(const QString &accessSql, bool codesInByteOrder = true);
 
+// True when a date column of the register is named between tokens `from` and `to`:
+// conditions with a range of dates.
+bool namesADate(const QVector<SqlTokens::Token> &toks, int from, int to);
+
 // A window of a list of the documents alone with a range of dates, read in two steps:
 // the row identities of the window's rows first, in the statement's order, from what
 // its WHERE and ORDER BY name (an index of the dates that holds the register number

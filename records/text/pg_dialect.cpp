@@ -1,6 +1,5 @@
 #include "records/text/pg_dialect.h"
 
-#include "records/copy/table_description.h"
 #include "records/schema.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/order_terms.h"
@@ -115,17 +114,6 @@ QString outsideQuotes(const QString &sql)
     return masked;
 }
 
-// True when the conditions name a date column: a list within a range of dates.
-bool namesADate(const QString &conditions)
-{
-    for (const Token &t : tokenize(conditions)) {
-        TableLayout::Kind kind = TableLayout::Kind::Text;
-        if (t.kind == Kind::Word && TableLayout::kindOf(t.text, &kind) && kind == TableLayout::Kind::Date)
-            return true;
-    }
-    return false;
-}
-
 // True when the text from `start` to `end` of `masked` is one of the conditions,
 // joined by AND, of the WHERE that follows `from`: not inside parentheses, not beside
 // an OR or a NOT.
@@ -200,8 +188,10 @@ QString latestHandOverLaterally(const QString &sql)
                                                    QRegularExpression::AnchorAtOffsetMatchOption);
     QString out = sql;
     out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("TRUE"));
-    if (j.hasMatch() && j.capturedEnd() <= m.capturedStart() &&
-        !namesADate(masked.mid(j.capturedEnd(), m.capturedStart() - j.capturedEnd())))
+    const bool joinFirst = j.hasMatch() && j.capturedEnd() <= m.capturedStart();
+    const QVector<Token> between =
+        joinFirst ? tokenize(masked.mid(j.capturedEnd(), m.capturedStart() - j.capturedEnd())) : QVector<Token>();
+    if (joinFirst && !JetDialect::namesADate(between, 0, between.size()))
         out.replace(j.capturedStart(1), j.capturedLength(1), QStringLiteral("TRUE"));
     out.replace(p.capturedStart(), p.capturedLength(),
                 p.captured(1) + QStringLiteral(" CROSS JOIN LATERAL (select * from %1 as %2 WHERE %2.登记号=%3.登记号 "
