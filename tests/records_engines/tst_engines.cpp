@@ -59,6 +59,35 @@ bool bytesOrder(const QString &a, const QString &b)
     return TextRules::compareCp936(a.toStdString(), b.toStdString()) < 0;
 }
 
+// The 登记号 of the i-th of forty documents of 2024, out of the order of their adding.
+QString numberOfARange(int i) { return QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0')); }
+
+// The i-th of forty documents of 2024: days shared, one day past the range from
+// 2024-1-1 to 2024-6-30, and one empty.
+FixtureDocument documentOfARange(int i)
+{
+    FixtureDocument d;
+    d.number = numberOfARange(i);
+    d.arrived = i % 9 == 0 ? QString() : i % 7 == 0 ? QStringLiteral("2024-08-01")
+                                                    : QStringLiteral("2024-0%1-1%2").arg(1 + i % 5).arg(i % 3);
+    return d;
+}
+
+// Windows of `list` at its start, in its middle and past its end each hold the rows
+// the whole list has there; their text shows `marker`, the sign of the form read in
+// two steps, when `twoSteps` says so, and only then.
+void compareWindows(Connection &db, const QString &engine, const QString &list, const QString &marker, bool twoSteps)
+{
+    const QString whole = db.engine()->translate(list);
+    const QStringList all = engineColumn(db, whole);
+    QVERIFY2(all.size() > 5 && all.first() != QLatin1String("<refused>"), qPrintable(engine + " " + whole));
+    for (const QPair<int, int> &w : {qMakePair(0, 4), qMakePair(3, 5), qMakePair(int(all.size()) - 2, 5)}) {
+        const QString window = db.engine()->windowOf(list, w.first, w.second, all.size());
+        QCOMPARE(window.contains(marker), twoSteps);
+        QVERIFY2(engineColumn(db, window) == all.mid(w.first, w.second), qPrintable(engine + " " + window));
+    }
+}
+
 } // namespace
 
 class EnginesTest : public QObject {
@@ -223,14 +252,9 @@ private slots:
         for (const QString &engine : kEngines) {
             Connection db;
             QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
-            // Numbers out of the order of their adding; days shared, one day out of the
-            // range and one empty.
             for (int i = 0; i < 40; ++i) {
-                FixtureDocument d;
-                d.number = QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0'));
+                FixtureDocument d = documentOfARange(i);
                 d.state = states[i % states.size()];
-                d.arrived = i % 9 == 0 ? QString() : i % 7 == 0 ? QStringLiteral("2024-08-01")
-                                                                : QStringLiteral("2024-0%1-1%2").arg(1 + i % 5).arg(i % 3);
                 if (i % 4 == 3) {
                     d.archiveNumber = QStringLiteral("档%1").arg(i);
                     d.archived = d.arrived;
@@ -244,15 +268,7 @@ private slots:
                 // The server takes no name the statement gives inside its order key.
                 if (engine == QLatin1String("server") && list.first.contains(QStringLiteral("BY 份数")))
                     continue;
-                const QString whole = db.engine()->translate(list.first);
-                const QStringList all = engineColumn(db, whole);
-                QVERIFY2(all.size() > 5 && all.first() != QLatin1String("<refused>"), qPrintable(engine + " " + whole));
-                for (const QPair<int, int> &w : {qMakePair(0, 4), qMakePair(3, 5), qMakePair(int(all.size()) - 2, 5)}) {
-                    const QString window = db.engine()->windowOf(list.first, w.first, w.second, all.size());
-                    QCOMPARE(window.contains(QStringLiteral("rowid IN (SELECT")), list.second);
-                    QVERIFY2(engineColumn(db, window) == all.mid(w.first, w.second),
-                             qPrintable(engine + " " + window));
-                }
+                compareWindows(db, engine, list.first, QStringLiteral("rowid IN (SELECT"), list.second);
             }
         }
     }
@@ -286,15 +302,10 @@ private slots:
         for (const QString &engine : kEngines) {
             Connection db;
             QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
-            // Numbers out of the order of their adding, days shared, one day out of the
-            // range, an empty one; up to three hand-overs each, added out of turn, and
-            // some documents with none.
+            // Up to three hand-overs each, added out of turn, and some documents with none.
             for (int i = 0; i < 40; ++i) {
-                FixtureDocument d;
-                d.number = QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0'));
+                FixtureDocument d = documentOfARange(i);
                 d.state = i % 6 == 5 ? QStringLiteral("新登记") : QStringLiteral("传阅中");
-                d.arrived = i % 9 == 0 ? QString() : i % 7 == 0 ? QStringLiteral("2024-08-01")
-                                                                : QStringLiteral("2024-0%1-1%2").arg(1 + i % 5).arg(i % 3);
                 d.unit = units[i % units.size()];
                 addDocument(db, d);
             }
@@ -302,8 +313,7 @@ private slots:
                 for (int i = 39 - round; i >= 0; i -= 1 + round) {
                     if (i % 8 == 4)
                         continue;
-                    addHandOver(db, {QStringLiteral("2024%1").arg((i * 17) % 40, 3, 10, QLatin1Char('0')),
-                                     QString::number(round + 1),
+                    addHandOver(db, {numberOfARange(i), QString::number(round + 1),
                                      QStringLiteral("2024-07-0%1 0%2:00").arg(1 + (i + round) % 3).arg(round),
                                      readers[(i + round) % readers.size()]});
                 }
@@ -311,15 +321,8 @@ private slots:
                 // The server takes no name the statement gives inside its order key.
                 if (engine == QLatin1String("server") && list.first.contains(QStringLiteral("BY 当前阅文人")))
                     continue;
-                const QString whole = db.engine()->translate(list.first);
-                const QStringList all = engineColumn(db, whole);
-                QVERIFY2(all.size() > 5 && all.first() != QLatin1String("<refused>"), qPrintable(engine + " " + whole));
-                for (const QPair<int, int> &w : {qMakePair(0, 4), qMakePair(3, 5), qMakePair(int(all.size()) - 2, 5)}) {
-                    const QString window = db.engine()->windowOf(list.first, w.first, w.second, all.size());
-                    QCOMPARE(window.contains(QStringLiteral("窗口行")), list.second && engine == QLatin1String("embedded"));
-                    QVERIFY2(engineColumn(db, window) == all.mid(w.first, w.second),
-                             qPrintable(engine + " " + window));
-                }
+                compareWindows(db, engine, list.first, QStringLiteral("窗口行"),
+                               list.second && engine == QLatin1String("embedded"));
             }
         }
     }
