@@ -59,10 +59,10 @@ QString windowByRowIdentity(const QString &translatedSql, const QString &window,
 // The same for a circulation list in the file with a range of dates: the documents
 // each with its latest hand-over (FROM 收文登记表 as A,传阅登记表 as B WHERE ...
 // B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号),
-// among conditions joined by AND). The window's documents are found first, from the
-// indexes alone; the outer statement reads those first (CROSS JOIN holds the file's
-// planner to that order), each with its hand-over under the same conditions, and
-// orders them again. 记录顺序 is the hand-overs' row identity in the file, so each
+// among conditions joined by AND). The window's documents are found first without
+// reading their rows, and only their identities are sorted; the outer statement reads
+// those first (CROSS JOIN holds the file's planner to that order), each with its
+// hand-over under the same conditions, and orders them again. 记录顺序 is the hand-overs' row identity in the file, so each
 // document has one row at most. Empty for any other statement.
 QString windowOfLatestHandOvers(const QString &translatedSql, const QString &window);
 
