@@ -97,6 +97,11 @@ void printViews(ListBench &b, bool compare)
         for (int mode = 0; mode < 4; ++mode)
             worst = std::max(worst, printViewAndMode(b, view, mode, compare));
     std::printf("worst first/count: %.2f (target: 2)\n", worst);
+    // A keyword no title holds, as when a clerk looks for a document not registered yet:
+    // the whole register is searched and nothing found.
+    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("未曾登记的标题"));
+    std::printf("a keyword found in no title:\n");
+    printViewAndMode(b, 0, int(ListSearch::Keyword), compare);
 }
 
 // The list report's template, where the program looks for it.

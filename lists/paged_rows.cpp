@@ -7,14 +7,24 @@ PagedRows::PagedRows(Connection &connection, const QString &statement) : connect
 
 bool PagedRows::open()
 {
-    // Counted first, so that the engine knows the list's size when it reads the first
-    // page; rows added in between are found by the next load.
-    count_ = RowStream::count(&connection_, statement_);
+    // A list the engine reaches by its size is counted first; rows added in between are
+    // found by the next load.
+    const bool countedFirst = RowStream::windowWantsCount(&connection_, statement_);
+    if (countedFirst)
+        count_ = RowStream::count(&connection_, statement_);
     // A statement the engine refuses in full (its order, say) shows no row, however many
     // its count found.
-    const bool read = readPage(0);
-    count_ = read ? qMax(count_, int(pages_.value(0).size())) : 0;
-    return read;
+    if (!readPage(0, countedFirst ? count_ : -1)) {
+        count_ = 0;
+        return false;
+    }
+    const int shown = int(pages_.value(0).size());
+    // A list that ends within its first page is counted by that page: a keyword found
+    // in few documents or in none is searched once, not twice.
+    if (!countedFirst && shown == kPageRows)
+        count_ = RowStream::count(&connection_, statement_);
+    count_ = qMax(count_, shown);
+    return true;
 }
 
 const QVector<QString> *PagedRows::row(int row)
@@ -23,7 +33,7 @@ const QVector<QString> *PagedRows::row(int row)
         return nullptr;
     const int page = row / kPageRows;
     if (!pages_.contains(page))
-        readPage(page);
+        readPage(page, count_);
     lastUsed_.removeOne(page);
     lastUsed_.append(page);
     const Page &rows = pages_[page];
@@ -33,10 +43,10 @@ const QVector<QString> *PagedRows::row(int row)
     return at < rows.size() ? &rows[at] : nullptr;
 }
 
-bool PagedRows::readPage(int page)
+bool PagedRows::readPage(int page, int viewRows)
 {
     RowStream records(&connection_);
-    if (!records.openWindow(statement_, page * kPageRows, kPageRows, count_)) {
+    if (!records.openWindow(statement_, page * kPageRows, kPageRows, viewRows)) {
         // Kept empty, so a page the engine refuses is not asked for again at every
         // repaint; the next load tries afresh.
         keep(page, {});

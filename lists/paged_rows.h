@@ -19,8 +19,9 @@ public:
     // Reads through `connection`, which must outlive the rows.
     PagedRows(Connection &connection, const QString &statement);
 
-    // Reads the first page and counts the rows; false when the engine refuses the
-    // statement, which leaves no rows and no fields.
+    // Reads the first page and counts the rows (a list shorter than a page by that
+    // page alone); false when the engine refuses the statement, which leaves no rows
+    // and no fields.
     bool open();
     QStringList fieldNames() const { return names_; }
     int count() const override { return count_; }
@@ -28,7 +29,8 @@ public:
 
 private:
     using Page = QVector<QVector<QString>>;
-    bool readPage(int page);
+    // `viewRows` the list's count when known, else -1.
+    bool readPage(int page, int viewRows);
     void keep(int page, Page &&rows);
 
     Connection &connection_;

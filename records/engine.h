@@ -53,6 +53,13 @@ public:
         Q_UNUSED(viewRows);
         return windowOfTranslated(translate(accessSql), first, count);
     }
+    // True when windowOf chooses its way by `viewRows` for this statement, so a caller
+    // that can count the list first should.
+    virtual bool windowWantsViewRows(const QString &accessSql)
+    {
+        Q_UNUSED(accessSql);
+        return false;
+    }
     // The window of an already translated statement. A window of a screen's size of a
     // list with a range of dates is found by its rows' identities first
     // (JetDialect::windowByRowIdentity); a longer one reads its rows at once.

@@ -171,6 +171,12 @@ bool SqlCipherEngine::keyOrderPays(int first, int count, int viewRows)
     return (double(first) + count) / share <= 2.0 * viewRows;
 }
 
+bool SqlCipherEngine::windowWantsViewRows(const QString &accessSql)
+{
+    const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
+    return !JetDialect::translateByOrderKeys(accessSql, plainCodes).isEmpty();
+}
+
 QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
 {
     const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();

@@ -20,6 +20,8 @@ public:
     // A window of a large list sorted by a text with order keys reads through them
     // (copy/order_keys.h) when that costs less than sorting the list's rows.
     QString windowOf(const QString &accessSql, int first, int count, int viewRows) override;
+    // Only a list the order keys can serve is read by its size.
+    bool windowWantsViewRows(const QString &accessSql) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
     std::unique_ptr<Statement> prepare(const QString &sql) override;

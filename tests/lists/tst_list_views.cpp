@@ -4,10 +4,12 @@
 #include "lists/fill_grid.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
+#include "lists/paged_rows.h"
 #include "lists/text_rows.h"
 #include "platform/grid.h"
 #include "platform/settings.h"
 #include "records/connection.h"
+#include "records/engine.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/text/sql_text.h"
@@ -75,6 +77,8 @@ private slots:
     void columnNotInTableGivesEmptyList();
     void columnNotOfferedNeverRuns();
     void emptyViewShowsTitleRowOnly();
+    void listsAroundAPageAreCountedWhole_data();
+    void listsAroundAPageAreCountedWhole();
     void printedAndExportedRowsReadTheViewAgain_data();
     void printedAndExportedRowsReadTheViewAgain();
     void printedRowsLetTheRegisterGoWhenIdle();
@@ -339,6 +343,43 @@ void ListViewsTest::emptyViewShowsTitleRowOnly()
     QCOMPARE(titlesOf(grid_->grid()).last(), QStringLiteral("选择"));
     QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
     QVERIFY(!grid_->currentIndex().isValid());
+}
+
+// A list is counted whole whether it ends before its first page is full, fills it
+// exactly or runs on past it; sorted by 来文标题 too, which the file may read by the
+// list's size.
+void ListViewsTest::listsAroundAPageAreCountedWhole_data()
+{
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<QString>("sort");
+    const int page = PagedRows::kPageRows;
+    for (int n : {0, 1, page - 1, page, page + 1, 2 * page + 50})
+        for (const char *sort : {"登记号", "来文标题"})
+            QTest::addRow("%d documents by %s", n, sort) << n << QString::fromUtf8(sort);
+}
+
+void ListViewsTest::listsAroundAPageAreCountedWhole()
+{
+    QFETCH(int, documents);
+    QFETCH(QString, sort);
+    // Documents 300000001 … titled 页界 and their number, found by that keyword alone.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+        "INSERT INTO 收文登记表 (登记号,登记人,来文时间,来文单位,来文标题,处理状态) "
+        "SELECT CAST(300000000+i AS TEXT), 'admin', '2026-05-01 00:00:00', '来文单位', "
+        "'页界' || CAST(300000000+i AS TEXT), '已签拟办' FROM n").arg(documents);
+    if (documents > 0)
+        QVERIFY(db_->begin() && db_->engine()->run(sql) && db_->commit());
+    session().SearchMode = ListSearch::Keyword;
+    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("页界"));
+    loadView(ListQueries::AllDocuments, {sort, Kcol, Dcol, QStringLiteral("2026年1月1日"), QStringLiteral("2026年3月1日")});
+    const GridModel *m = grid_->grid();
+    QCOMPARE(m->rowCount(), documents);
+    QCOMPARE(status_->text(), QStringLiteral("当前共显示了 %1 条记录").arg(documents));
+    if (documents > 0) {
+        QCOMPARE(m->cell(0, 1), QStringLiteral("300000001"));
+        QCOMPARE(m->cell(documents - 1, 1), QString::number(300000000 + documents));
+    }
 }
 
 // The list report and the list export read the view again through its statement, not
