@@ -63,9 +63,13 @@ void printRefreshAfterSave(ListBench &b)
         overdue.push_back(milliseconds([&] { overdueText = OverdueSetting::statusText(b.reg.db); }));
         total.push_back(reconnect.back() + load.back() + overdue.back());
     }
+    // The main window paints the list before it counts the overdue hand-overs.
+    std::vector<double> shown;
+    for (size_t i = 0; i < reconnect.size(); ++i)
+        shown.push_back(reconnect[i] + load[i]);
     std::printf("refresh after save (the save itself %.1f ms): reconnect %.1f ms, load of 新登记文件 (%d rows) with "
-                "its first screen %.1f ms, overdue count %.1f ms (%s); total %.1f ms (target: under 100 ms at "
-                "100,000 documents)\n",
+                "its first screen %.1f ms, overdue count %.1f ms (%s); the list on screen after %.1f ms, total "
+                "%.1f ms (target: under 100 ms at 100,000 documents)\n",
                 median(save), median(reconnect), b.grid.grid()->rowCount(), median(load), median(overdue),
-                qPrintable(overdueText), median(total));
+                qPrintable(overdueText), median(shown), median(total));
 }

@@ -329,6 +329,9 @@ void MainWindow::refresh()
 {
     WindowParts::reconnect(数据库连接1);
     reloadView();
+    // The list is on screen before the overdue hand-overs are counted: on a large
+    // register the count takes longer than the list's first screen.
+    listPanel->repaint();
     showOverdueCount();
 }
 
