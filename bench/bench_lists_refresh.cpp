@@ -46,7 +46,7 @@ void printRefreshAfterSave(ListBench &b)
         return;
     }
     session().SearchMode = ListSearch::None;
-    std::vector<double> save, reconnect, load, overdue, total;
+    std::vector<double> save, reconnect, load, overdue, shown, total;
     QString overdueText;
     for (int run = 0; run < b.runs; ++run) {
         const QDateTime now = services().now();
@@ -61,12 +61,10 @@ void printRefreshAfterSave(ListBench &b)
             readScreen(b.grid, 0);
         }));
         overdue.push_back(milliseconds([&] { overdueText = OverdueSetting::statusText(b.reg.db); }));
-        total.push_back(reconnect.back() + load.back() + overdue.back());
+        // The main window paints the list before it counts the overdue hand-overs.
+        shown.push_back(reconnect.back() + load.back());
+        total.push_back(shown.back() + overdue.back());
     }
-    // The main window paints the list before it counts the overdue hand-overs.
-    std::vector<double> shown;
-    for (size_t i = 0; i < reconnect.size(); ++i)
-        shown.push_back(reconnect[i] + load[i]);
     std::printf("refresh after save (the save itself %.1f ms): reconnect %.1f ms, load of 新登记文件 (%d rows) with "
                 "its first screen %.1f ms, overdue count %.1f ms (%s); the list on screen after %.1f ms, total "
                 "%.1f ms (target: under 100 ms at 100,000 documents)\n",

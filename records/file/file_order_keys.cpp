@@ -173,13 +173,12 @@ bool SqlCipherEngine::keyOrderPays(int first, int count, int viewRows)
 
 bool SqlCipherEngine::windowWantsViewRows(const QString &accessSql)
 {
-    const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
-    return !JetDialect::translateByOrderKeys(accessSql, plainCodes).isEmpty();
+    return !JetDialect::translateByOrderKeys(accessSql, codesInByteOrder(accessSql)).isEmpty();
 }
 
 QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
 {
-    const bool plainCodes = !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
+    const bool plainCodes = codesInByteOrder(accessSql);
     // The statement's form is read first: a list the keys cannot serve asks the file nothing more.
     const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
     const bool throughKeys = !keyed.isEmpty() && keyOrderPays(first, count, viewRows) && orderKeysReady();

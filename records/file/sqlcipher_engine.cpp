@@ -208,7 +208,7 @@ void SqlCipherEngine::close()
 
 QString SqlCipherEngine::translate(const QString &accessSql) const
 {
-    return JetDialect::translate(accessSql, !JetDialect::mayOrderByCode(accessSql) || codesArePlain());
+    return JetDialect::translate(accessSql, codesInByteOrder(accessSql));
 }
 
 bool SqlCipherEngine::codesArePlain() const

@@ -24,6 +24,12 @@ public:
     bool windowWantsViewRows(const QString &accessSql) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
+    // True when `accessSql` may sort its register numbers in byte order: it sorts none,
+    // or every number is plain.
+    bool codesInByteOrder(const QString &accessSql) const
+    {
+        return !JetDialect::mayOrderByCode(accessSql) || codesArePlain();
+    }
     std::unique_ptr<Statement> prepare(const QString &sql) override;
     bool run(const QString &sql, const QVariantList &values = {}) override;
     qint64 lastRowId() const override;

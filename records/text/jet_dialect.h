@@ -62,8 +62,9 @@ QString windowByRowIdentity(const QString &translatedSql, const QString &window,
 // among conditions joined by AND). The window's documents are found first without
 // reading their rows, and only their identities are sorted; the outer statement reads
 // those first (CROSS JOIN holds the file's planner to that order), each with its
-// hand-over under the same conditions, and orders them again. 记录顺序 is the hand-overs' row identity in the file, so each
-// document has one row at most. Empty for any other statement.
+// hand-over under the same conditions, and orders them again. 记录顺序 is the
+// hand-overs' row identity in the file, so each document has one row at most. Empty
+// for any other statement.
 QString windowOfLatestHandOvers(const QString &translatedSql, const QString &window);
 
 // For a plain one-table SELECT, the table (and the alias it is known by in the
