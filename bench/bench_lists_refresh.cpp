@@ -1,5 +1,6 @@
 // What the main window does after another window saved a document: reconnect, load
-// the list again, count the overdue hand-overs for the status line.
+// the list again, count the overdue hand-overs for the status line on a connection of
+// their own while the window is free again.
 #include "bench/bench_lists.h"
 
 #include "bench/bench_register.h"
@@ -8,10 +9,12 @@
 #include "platform/window_parts.h"
 #include "records/record_store.h"
 #include "session/session.h"
-#include "statistics/overdue_setting.h"
+#include "statistics/overdue_status.h"
 #include "tables/documents.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <cstdio>
 #include <vector>
 
@@ -46,8 +49,9 @@ void printRefreshAfterSave(ListBench &b)
         return;
     }
     session().SearchMode = ListSearch::None;
-    std::vector<double> save, reconnect, load, overdue, shown, total;
-    QString overdueText;
+    std::vector<double> save, reconnect, load, overdue, windowFree, total;
+    QLabel overdueLabel;
+    OverdueStatus status(&overdueLabel);
     for (int run = 0; run < b.runs; ++run) {
         const QDateTime now = services().now();
         save.push_back(milliseconds([&] {
@@ -60,14 +64,20 @@ void printRefreshAfterSave(ListBench &b)
             ListLoader::load(1, b.panel, b.reg.db, &b.grid, &b.status);
             readScreen(b.grid, 0);
         }));
-        overdue.push_back(milliseconds([&] { overdueText = OverdueSetting::statusText(b.reg.db); }));
-        // The main window paints the list before it counts the overdue hand-overs.
-        shown.push_back(reconnect.back() + load.back());
-        total.push_back(shown.back() + overdue.back());
+        // The count is started as the window starts it, and shown when it ends.
+        overdue.push_back(milliseconds([&] {
+            QEventLoop wait;
+            QObject::connect(&status, &OverdueStatus::counted, &wait, &QEventLoop::quit);
+            status.update();
+            wait.exec();
+        }));
+        windowFree.push_back(reconnect.back() + load.back());
+        total.push_back(windowFree.back() + overdue.back());
     }
     std::printf("refresh after save (the save itself %.1f ms): reconnect %.1f ms, load of 新登记文件 (%d rows) with "
-                "its first screen %.1f ms, overdue count %.1f ms (%s); the list on screen after %.1f ms, total "
-                "%.1f ms (target: under 100 ms at 100,000 documents)\n",
-                median(save), median(reconnect), b.grid.grid()->rowCount(), median(load), median(overdue),
-                qPrintable(overdueText), median(shown), median(total));
+                "its first screen %.1f ms; the list on screen and the window free after %.1f ms (target: under "
+                "100 ms at 100,000 documents); the overdue count (%s) on its own connection %.1f ms more, on "
+                "screen after %.1f ms\n",
+                median(save), median(reconnect), b.grid.grid()->rowCount(), median(load), median(windowFree),
+                qPrintable(overdueLabel.text()), median(overdue), median(total));
 }

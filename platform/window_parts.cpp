@@ -5,10 +5,12 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QTimer>
 
+#include <atomic>
+#include <functional>
 #include <limits>
 
 namespace WindowParts {
@@ -26,22 +28,32 @@ const QString &damagedFileText()
     return text;
 }
 
+namespace {
+
+// Runs `what` on the program's main thread once the work in hand there is done,
+// whichever thread's statement found the reason to.
+void onMainThreadLater(std::function<void()> what)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(what), Qt::QueuedConnection);
+}
+
+} // namespace
+
 void watchForDamage()
 {
     // Told after the statement that found the damage has finished, never in the middle
     // of a list being read.
-    Connection::setDamageListener([] { QTimer::singleShot(0, [] { services().inform(damagedFileText()); }); });
+    Connection::setDamageListener([] { onMainThreadLater([] { services().inform(damagedFileText()); }); });
 }
 
 void watchForLostConnection()
 {
     // Several connections (the list, a window) may find the same loss: one message.
-    static bool pending = false;
+    static std::atomic<bool> pending{false};
     Connection::setConnectionLostListener([] {
-        if (pending)
+        if (pending.exchange(true))
             return;
-        pending = true;
-        QTimer::singleShot(0, [] {
+        onMainThreadLater([] {
             pending = false;
             services().inform(connectionFailedText());
         });

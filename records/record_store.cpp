@@ -12,15 +12,16 @@ std::function<Location()> &source()
     static std::function<Location()> where;
     return where;
 }
-
-Location current() { return source() ? source()() : Location{}; }
 } // namespace
 
 void setLocation(std::function<Location()> where) { source() = std::move(where); }
 
-bool connect(Connection &connection)
+Location location() { return source() ? source()() : Location{}; }
+
+bool connect(Connection &connection) { return connectTo(connection, location()); }
+
+bool connectTo(Connection &connection, const Location &at)
 {
-    const Location at = current();
     if (at.server.isSet())
         return connection.connectRegister(at.server);
     if (at.databaseFile.isEmpty()) {
@@ -32,7 +33,7 @@ bool connect(Connection &connection)
 
 bool connectFile(Connection &connection, const QString &file, const QString &password)
 {
-    const Location at = current();
+    const Location at = location();
     if (at.server.isSet() && !at.databaseFile.isEmpty() &&
         QDir::cleanPath(file).compare(QDir::cleanPath(at.databaseFile), Qt::CaseInsensitive) == 0)
         return connection.connectRegister(at.server);
@@ -41,7 +42,7 @@ bool connectFile(Connection &connection, const QString &file, const QString &pas
 
 QString reportConnectionText()
 {
-    const Location at = current();
+    const Location at = location();
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + at.registerFolder +
            QStringLiteral("\\data\\sw.mdb;User ID=admin;Password=;Jet OLEDB:Database Password=") + at.password;
 }

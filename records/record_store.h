@@ -30,6 +30,13 @@ struct Location {
 
 void setLocation(std::function<Location()> where);
 
+// Where the next connection goes. Work that connects away from the program's main
+// thread asks here first, on the main thread, and passes it to connectTo().
+Location location();
+
+// Connects `connection` to the register at `at`.
+bool connectTo(Connection &connection, const Location &at);
+
 // Connects `connection` to the database file with the database password, or to the
 // server when the location names one. Shows
 // nothing; the caller decides what the user sees (Connection::lastError() says why).

@@ -27,7 +27,7 @@
 #include "shell/pictures.h"
 #include "session/session.h"
 #include "shell/version_window.h"
-#include "statistics/overdue_setting.h"
+#include "statistics/overdue_status.h"
 #include "statistics/overdue_window.h"
 #include "statistics/statistics_window.h"
 
@@ -256,6 +256,7 @@ void MainWindow::buildListPanel()
     透明标签_超期提示 = new QLabel(listPanel);
     透明标签_超期提示->setObjectName(QStringLiteral("透明标签_超期提示"));
     透明标签_超期提示->setGeometry(256, 439, 360, 24);
+    overdueStatus_ = new OverdueStatus(透明标签_超期提示, this);
 
     connect(viewTabs, &QTabBar::currentChanged, this, [this](int view) {
         if (ready_)
@@ -329,13 +330,10 @@ void MainWindow::refresh()
 {
     WindowParts::reconnect(数据库连接1);
     reloadView();
-    // The list is on screen before the overdue hand-overs are counted: on a large
-    // register the count takes longer than the list's first screen.
-    listPanel->repaint();
     showOverdueCount();
 }
 
-void MainWindow::showOverdueCount() { 透明标签_超期提示->setText(OverdueSetting::statusText(数据库连接1)); }
+void MainWindow::showOverdueCount() { overdueStatus_->update(); }
 
 void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = documentGrid->grid()->cell(row, 1); }
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class Grid;
+class OverdueStatus;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -88,7 +89,8 @@ private:
     void onRestore();
     void onOverdue();
     void onStatistics();
-    // The overdue count in the status line, after every refresh.
+    // The overdue count in the status line, after every refresh; counted while the
+    // window goes on.
     void showOverdueCount();
     void onInitialise();
     void onOpenAttachment();
@@ -98,6 +100,7 @@ private:
     void onExport(int what);
     void search(int command);
 
+    OverdueStatus *overdueStatus_;
     bool ready_ = false;
     bool reloadPending_ = false;
 };

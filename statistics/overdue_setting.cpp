@@ -1,6 +1,5 @@
 #include "statistics/overdue_setting.h"
 
-#include "platform/services.h"
 #include "platform/settings.h"
 #include "tables/overdue.h"
 
@@ -19,10 +18,9 @@ int days()
 
 bool setDays(int n) { return Settings::write(kSection, kKey, QString::number(n)); }
 
-QString statusText(Connection &db)
+QString statusText(int count, int days)
 {
-    const int d = days();
-    return QStringLiteral("超期未返回文件：%1件（超过%2天）").arg(Overdue::count(db, services().now().date(), d)).arg(d);
+    return QStringLiteral("超期未返回文件：%1件（超过%2天）").arg(count).arg(days);
 }
 
 } // namespace OverdueSetting

@@ -54,11 +54,12 @@ QVector<HandOut> list(Connection &db, const QDate &today, int days)
     return out;
 }
 
-int count(Connection &db, const QDate &today, int days)
+std::optional<int> count(Connection &db, const QDate &today, int days)
 {
     Recordset rows;
     rows.bind(&db);
-    rows.open(countQuery(today, days));
+    if (!rows.open(countQuery(today, days)))
+        return std::nullopt;
     const int n = rows.recordCount() > 0 ? int(rows.bigInteger(0)) : 0;
     rows.close();
     return n;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class Connection;
 
 namespace Overdue {
@@ -38,7 +40,8 @@ QString listQuery(const QDate &today, int days);
 QString countQuery(const QDate &today, int days);
 
 QVector<HandOut> list(Connection &db, const QDate &today, int days);
-int count(Connection &db, const QDate &today, int days);
+// None when the count could not be read.
+std::optional<int> count(Connection &db, const QDate &today, int days);
 
 // Calendar days from the day of `handedAt` to `today`.
 int daysOut(const QDateTime &handedAt, const QDate &today);

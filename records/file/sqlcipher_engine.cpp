@@ -113,8 +113,11 @@ QByteArray rawKeyFor(const QString &path, const QString &password)
     const QByteArray salt = f.read(kSaltBytes);
     if (salt.size() != kSaltBytes)
         return {};
+    // Connections open on more than one thread (the overdue count has its own).
+    static QMutex lock;
     static QHash<QByteArray, QByteArray> cache;
     const QByteArray id = salt + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+    QMutexLocker locked(&lock);
     auto it = cache.find(id);
     if (it == cache.end()) {
         const QByteArray key =

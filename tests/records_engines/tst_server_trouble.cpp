@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 const QString kConnectionFailed = QStringLiteral("数据库连接失败！请检查数据库sw.mdb文件是否被误删。");
@@ -85,7 +87,8 @@ private slots:
 
     // While the server is down every statement fails, but the user is told once; when
     // it is back the same connection works. Two connections finding one loss give one
-    // message in the program.
+    // message in the program, on its main thread, also when the first to find it is a
+    // statement on another thread.
     void serverDownForAWhile()
     {
         QVERIFY2(server_.createRegister(QStringLiteral("down")), qPrintable(server_.error()));
@@ -96,7 +99,9 @@ private slots:
         FakeServices services;
         WindowParts::watchForLostConnection();
         QVERIFY(server_.stop());
-        QVERIFY(numbers(list).isEmpty());
+        QStringList readOnAnotherThread{QStringLiteral("not read")};
+        std::thread([&] { readOnAnotherThread = numbers(list); }).join();
+        QVERIFY(readOnAnotherThread.isEmpty());
         QVERIFY(numbers(list).isEmpty());
         QVERIFY(!insertNumber(window, QStringLiteral("202600002")));
         QVERIFY(!list.lastError().isEmpty());

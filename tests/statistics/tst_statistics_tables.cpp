@@ -78,7 +78,7 @@ void StatisticsTablesTest::overdue()
     QFETCH(QStringList, rows);
     Register reg;
     QCOMPARE(overdueRows(Overdue::list(reg.db, kToday, days)), rows);
-    QCOMPARE(Overdue::count(reg.db, kToday, days), rows.size());
+    QCOMPARE(Overdue::count(reg.db, kToday, days).value_or(-1), rows.size());
 }
 
 void StatisticsTablesTest::counts_data()

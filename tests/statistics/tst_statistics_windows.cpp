@@ -2,11 +2,14 @@
 // driven through their controls; the clock, the boxes and the file chooser are the
 // test's.
 #include "platform/grid.h"
+#include "platform/register_location.h"
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "circulation/circulation_window.h"
 #include "shell/main_window.h"
+#include "statistics/overdue_setting.h"
+#include "statistics/overdue_status.h"
 #include "statistics/overdue_window.h"
 #include "statistics/statistics_window.h"
 #include "tables/hand_overs.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -69,6 +73,7 @@ private slots:
     void badDaysChangeNothing();
     void rowOpensCirculationAndListFollows();
     void mainWindowCountsOverdue();
+    void overdueStatusShowsTheNewestCount();
     void statisticsByReader();
     void badPeriodChangesNothing_data();
     void badPeriodChangesNothing();
@@ -183,10 +188,38 @@ void StatisticsWindowsTest::mainWindowCountsOverdue()
     MainWindow w;
     services_->onModal = signInAsAdmin;
     QVERIFY(w.startUp());
-    QCOMPARE(w.透明标签_超期提示->text(), QStringLiteral("超期未返回文件：2件（超过3天）"));
+    QTRY_COMPARE(w.透明标签_超期提示->text(), QStringLiteral("超期未返回文件：2件（超过3天）"));
     recordReturn(QStringLiteral("202600003"), QStringLiteral("1"));
     w.refresh();
-    QCOMPARE(w.透明标签_超期提示->text(), QStringLiteral("超期未返回文件：1件（超过3天）"));
+    QTRY_COMPARE(w.透明标签_超期提示->text(), QStringLiteral("超期未返回文件：1件（超过3天）"));
+}
+
+// The count runs away from the window: of counts asked for while one runs only the
+// newest is shown, and a count that cannot reach the register leaves the last text.
+void StatisticsWindowsTest::overdueStatusShowsTheNewestCount()
+{
+    Connection db;
+    RecordStore::connect(db);
+    StatisticsFixture::write(db);
+    QLabel label;
+    OverdueStatus status(&label);
+    QSignalSpy counted(&status, &OverdueStatus::counted);
+    status.update();
+    QVERIFY(OverdueSetting::setDays(0));
+    status.update();
+    QVERIFY(counted.wait());
+    const QString newest = QStringLiteral("超期未返回文件：3件（超过0天）");
+    QCOMPARE(label.text(), newest);
+    QVERIFY(!counted.wait(300));
+
+    RecordStore::setLocation([this] {
+        return RecordStore::Location{folder_->path(), folder_->path() + QStringLiteral("/data/missing.mdb"), {}, {}};
+    });
+    QVERIFY(OverdueSetting::setDays(3));
+    status.update();
+    QVERIFY(counted.wait());
+    QCOMPARE(label.text(), newest);
+    RegisterLocation::use();
 }
 
 void StatisticsWindowsTest::statisticsByReader()
