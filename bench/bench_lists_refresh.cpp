@@ -1,6 +1,6 @@
-// What the main window does after another window saved a document: reconnect, load
-// the list again, count the overdue hand-overs for the status line on a connection of
-// their own while the window is free again.
+// What the main window does after another window saved a document: reconnect and
+// load the list again, while the overdue hand-overs for the status line are counted
+// beside them on a connection of their own.
 #include "bench/bench_lists.h"
 
 #include "bench/bench_register.h"
@@ -12,6 +12,7 @@
 #include "statistics/overdue_status.h"
 #include "tables/documents.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -49,9 +50,11 @@ void printRefreshAfterSave(ListBench &b)
         return;
     }
     session().SearchMode = ListSearch::None;
-    std::vector<double> save, reconnect, load, overdue, windowFree, total;
+    std::vector<double> save, reconnect, load, windowFree, overdueShown;
     QLabel overdueLabel;
     OverdueStatus status(&overdueLabel);
+    bool counted = false;
+    QObject::connect(&status, &OverdueStatus::counted, [&] { counted = true; });
     for (int run = 0; run < b.runs; ++run) {
         const QDateTime now = services().now();
         save.push_back(milliseconds([&] {
@@ -59,25 +62,26 @@ void printRefreshAfterSave(ListBench &b)
             if (!Documents::registerNew(clerk, number, now.date().year(), newDocument(now)))
                 std::printf("refresh after save: the document was not stored\n");
         }));
+        // As the window does it: the overdue count starts on its own connection, the
+        // list is reloaded beside it, and the count is shown when it ends.
+        QElapsedTimer sinceSave;
+        sinceSave.start();
+        counted = false;
+        status.update();
         reconnect.push_back(milliseconds([&] { WindowParts::reconnect(b.reg.db); }));
         load.push_back(milliseconds([&] {
             ListLoader::load(1, b.panel, b.reg.db, &b.grid, &b.status);
             readScreen(b.grid, 0);
         }));
-        // The count is started as the window starts it, and shown when it ends.
-        overdue.push_back(milliseconds([&] {
-            QEventLoop wait;
-            QObject::connect(&status, &OverdueStatus::counted, &wait, &QEventLoop::quit);
-            status.update();
-            wait.exec();
-        }));
-        windowFree.push_back(reconnect.back() + load.back());
-        total.push_back(windowFree.back() + overdue.back());
+        windowFree.push_back(sinceSave.nsecsElapsed() / 1e6);
+        while (!counted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        overdueShown.push_back(sinceSave.nsecsElapsed() / 1e6);
     }
     std::printf("refresh after save (the save itself %.1f ms): reconnect %.1f ms, load of 新登记文件 (%d rows) with "
                 "its first screen %.1f ms; the list on screen and the window free after %.1f ms (target: under "
-                "100 ms at 100,000 documents); the overdue count (%s) on its own connection %.1f ms more, on "
-                "screen after %.1f ms\n",
+                "100 ms at 100,000 documents); the overdue count (%s), counted beside them on its own "
+                "connection, on screen after %.1f ms\n",
                 median(save), median(reconnect), b.grid.grid()->rowCount(), median(load), median(windowFree),
-                qPrintable(overdueLabel.text()), median(overdue), median(total));
+                qPrintable(overdueLabel.text()), median(overdueShown));
 }

@@ -328,9 +328,10 @@ void MainWindow::reloadView() { loadView(currentView()); }
 
 void MainWindow::refresh()
 {
+    // The count has a connection of its own and runs beside the reload.
+    showOverdueCount();
     WindowParts::reconnect(数据库连接1);
     reloadView();
-    showOverdueCount();
 }
 
 void MainWindow::showOverdueCount() { overdueStatus_->update(); }
