@@ -19,7 +19,7 @@ OverdueStatus::~OverdueStatus()
 
 void OverdueStatus::update()
 {
-    if (counting_) {
+    if (counting()) {
         again_ = true;
         return;
     }
@@ -28,9 +28,6 @@ void OverdueStatus::update()
 
 void OverdueStatus::start()
 {
-    if (worker_.joinable())
-        worker_.join(); // the last count, already ended
-    counting_ = true;
     // The settings, the clock and the location are read here, on the main thread.
     const RecordStore::Location at = RecordStore::location();
     const QDate today = services().now().date();
@@ -48,7 +45,7 @@ void OverdueStatus::start()
 
 void OverdueStatus::finish(std::optional<int> count, int days)
 {
-    counting_ = false;
+    worker_.join(); // it ends with posting this
     if (again_) {
         again_ = false;
         start();

@@ -24,18 +24,18 @@ public:
     // now. A call while a count runs counts once more after it, and only that newest
     // count is shown.
     void update();
-    bool counting() const { return counting_; }
 
 signals:
     // The newest count has ended, shown or not.
     void counted();
 
 private:
+    bool counting() const { return worker_.joinable(); }
     void start();
     void finish(std::optional<int> count, int days);
 
     QPointer<QLabel> label_;
+    // Joinable from the start of a count until its result is taken on the main thread.
     std::thread worker_;
-    bool counting_ = false;
     bool again_ = false;
 };

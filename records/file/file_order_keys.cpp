@@ -173,7 +173,9 @@ bool SqlCipherEngine::keyOrderPays(int first, int count, int viewRows)
 
 bool SqlCipherEngine::windowWantsViewRows(const QString &accessSql)
 {
-    return !JetDialect::translateByOrderKeys(accessSql, codesInByteOrder(accessSql)).isEmpty();
+    // Whether the statement has a form by the keys does not hang on how its register
+    // numbers sort, so the file is not asked (windowOf asks it once for the window).
+    return !JetDialect::translateByOrderKeys(accessSql, true).isEmpty();
 }
 
 QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
