@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "records/connection.h"
 #include "records/engine.h"
+#include "records/copy/jet_reader.h"
 #include "records/copy/restore.h"
 #include "tests/support/access_register.h"
 #include "tools/shipped_database.h"
@@ -70,6 +71,27 @@ bool engineCopies(const QString &source, const QString &target)
     return ok;
 }
 
+// Every value of the five tables read by the register's own Access reader, here in
+// this process or through its child process as the restore reads them.
+template <typename Source>
+bool readerReadsEveryValue(const QString &file)
+{
+    Source source;
+    if (source.open(file, QString()) != records::JetSource::Problem::None)
+        return false;
+    for (const QString &name : Restore::tableOrder()) {
+        const auto rows = source.rows(name);
+        if (!rows)
+            return false;
+        while (rows->next())
+            for (int c = 0; c < rows->columnCount(); ++c)
+                rows->value(c);
+        if (rows->problem() != records::JetSource::Problem::None)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,9 +116,11 @@ int main(int argc, char **argv)
         [&] { return Restore::checkSource(access, target, password).status == Restore::Status::Done; });
     qint64 rows = 0;
     const double read = medianSeconds([&] { return libmdbReadsEveryRow(access, &rows); });
+    const double inProcess = medianSeconds([&] { return readerReadsEveryValue<records::JetSource>(access); });
+    const double apart = medianSeconds([&] { return readerReadsEveryValue<records::JetReader>(access); });
     // The engine copies the very rows the restore stored.
     const double copy = QFile::copy(target, sameRows) ? medianSeconds([&] { return engineCopies(sameRows, target); }) : -1;
-    if (restore < 0 || check < 0 || read < 0 || copy < 0) {
+    if (restore < 0 || check < 0 || read < 0 || copy < 0 || inProcess < 0 || apart < 0) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
@@ -106,5 +130,11 @@ int main(int argc, char **argv)
     std::printf("%-40s %9.3f s\n", "their sum", read + copy);
     std::printf("%-40s %9.3f s   ratio to the sum %.2f\n", "restore from the Access file, whole", restore, restore / (read + copy));
     std::printf("%-40s %9.3f s\n", "  of it: source check", check);
+    // The restore reads the file in a child process; read in this process instead, it
+    // would take the difference less (the copy into the register is the same).
+    std::printf("%-40s %9.3f s\n", "our reader, every value, in-process", inProcess);
+    std::printf("%-40s %9.3f s   ratio %.2f\n", "our reader, every value, in its child", apart, apart / inProcess);
+    std::printf("%-40s %9.3f s   restore / this %.2f (target <= 1.2)\n", "restore with the reading in-process",
+                restore - apart + inProcess, restore / (restore - apart + inProcess));
     return 0;
 }

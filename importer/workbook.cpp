@@ -1,6 +1,6 @@
 #include "importer/workbook.h"
 
-#include "importer/xls_workbook.h"
+#include "importer/xls_apart.h"
 #include "importer/xlsx_workbook.h"
 
 #include <QFile>
@@ -75,7 +75,7 @@ Opened open(const QString &path, const Limits &limits)
         if (isEncryptedPackage(file))
             return {nullptr, Problem::Protected};
         file.close();
-        return XlsWorkbook::open(path);
+        return XlsApartWorkbook::open(path);
     case Kind::Other:
         break;
     }

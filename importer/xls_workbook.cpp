@@ -1,6 +1,7 @@
 #include "importer/xls_workbook.h"
 
 #include "importer/cell_text.h"
+#include "importer/xls_check.h"
 
 #include <QFile>
 #include <climits>
@@ -10,6 +11,10 @@ using Spreadsheet::Problem;
 
 Spreadsheet::Opened XlsWorkbook::open(const QString &path)
 {
+    // freexl trusts the file's lengths and reads past its buffers when they lie.
+    const Problem checked = XlsCheck::check(path);
+    if (checked != Problem::None)
+        return {nullptr, checked};
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
     const int rc = freexl_open(QFile::encodeName(path).constData(), &book->handle_);
     if (rc != FREEXL_OK) {
@@ -17,9 +22,10 @@ Spreadsheet::Opened XlsWorkbook::open(const QString &path)
         const bool foreign = rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND || rc == FREEXL_INVALID_CFBF_HEADER;
         return {nullptr, foreign ? Problem::NotWorkbook : Problem::Damaged};
     }
-    // freexl opens an encrypted workbook without error but hands back no handle.
+    // freexl gives no handle, without an error, for a record it cannot parse (an
+    // encrypted workbook, the other such case, was refused by the check above).
     if (!book->handle_)
-        return {nullptr, Problem::Protected};
+        return {nullptr, Problem::Damaged};
     unsigned info = 0;
     if (freexl_get_info(book->handle_, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         return {nullptr, Problem::Protected};

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QXmlStreamReader>
+#include <optional>
 
 using Spreadsheet::Problem;
 
@@ -30,15 +31,20 @@ QString folderOf(const QString &part)
     return cut < 0 ? QString() : part.left(cut + 1);
 }
 
-QString resolve(const QString &folder, const QString &target)
+// The part a relationship's target names; none when it climbs above the archive's
+// root, which no workbook's relationships do.
+std::optional<QString> resolve(const QString &folder, const QString &target)
 {
     QStringList parts;
     const QString full = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
     for (const QString &p : full.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
+        if (p == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return std::nullopt;
             parts.removeLast();
-        else if (p != QLatin1String("."))
+        } else if (p != QLatin1String(".")) {
             parts << p;
+        }
     }
     return parts.join(QLatin1Char('/'));
 }
@@ -64,9 +70,10 @@ Problem readRelationships(const ZipArchive &archive, const QString &part, const 
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1StringView("Relationship"))
             continue;
         const auto a = xml.attributes();
-        (*out)[a.value(QStringLiteral("Id")).toString()] = {
-            a.value(QStringLiteral("Type")).toString(),
-            resolve(folderOf(part), a.value(QStringLiteral("Target")).toString())};
+        const std::optional<QString> target = resolve(folderOf(part), a.value(QStringLiteral("Target")).toString());
+        if (!target)
+            return Problem::Damaged;
+        (*out)[a.value(QStringLiteral("Id")).toString()] = {a.value(QStringLiteral("Type")).toString(), *target};
     }
     return xml.hasError() ? failure(device) : Problem::None;
 }

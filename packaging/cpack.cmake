@@ -25,4 +25,17 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-wqy-microhei, qt6-translations-l10n")
 # Chinese text on screen
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+# The template's database is laid out at installation and taken away at removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/maintainer/postinst
+  ${CMAKE_CURRENT_LIST_DIR}/maintainer/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The same bytes whenever one commit is packaged: every file in it bears the commit's
+# time (cpack reads SOURCE_DATE_EPOCH when it runs; a value set by the caller wins).
+execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(source_date)
+  file(WRITE ${CMAKE_BINARY_DIR}/cpack_source_date.cmake
+    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${source_date})\nendif()\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_source_date.cmake)
+endif()
 include(CPack)

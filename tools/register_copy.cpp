@@ -5,7 +5,49 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
 namespace RegisterCopy {
+
+namespace {
+
+// The file being made, and its journal, removed again when a signal ends the process
+// before the copy is complete: a copy that did not finish leaves nothing behind.
+// (Only a SIGKILL cannot be met; the next copy into the folder removes what it left.)
+char madeFile[4096];
+char madeJournal[4096 + 16];
+constexpr int kEndingSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+void removeMadeAndEnd(int signal)
+{
+    ::unlink(madeFile);
+    ::unlink(madeJournal);
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+class RemovedIfEnded {
+public:
+    explicit RemovedIfEnded(const QString &path)
+    {
+        const QByteArray file = QFile::encodeName(path), journal = file + "-journal";
+        if (size_t(journal.size()) >= sizeof madeJournal)
+            return;
+        std::memcpy(madeFile, file.constData(), size_t(file.size()) + 1);
+        std::memcpy(madeJournal, journal.constData(), size_t(journal.size()) + 1);
+        for (int s : kEndingSignals)
+            std::signal(s, removeMadeAndEnd);
+    }
+    ~RemovedIfEnded()
+    {
+        for (int s : kEndingSignals)
+            std::signal(s, SIG_DFL);
+    }
+};
+
+} // namespace
 
 QString failure(const Restore::Outcome &o, const QString &file)
 {
@@ -42,6 +84,8 @@ bool createFile(const QString &path, const QString &file, const QString &passwor
     }
     const QString made = path + QStringLiteral(".new");
     QFile::remove(made);
+    QFile::remove(made + QStringLiteral("-journal"));
+    const RemovedIfEnded removed(made);
     if (!ShippedDatabase::create(made, password)) {
         *error = QStringLiteral("could not write %1").arg(made);
         return false;

@@ -61,26 +61,6 @@ int fixedSize(int jetType)
     }
 }
 
-// A libmdb handle whose names (tables, columns) come in UTF-8 whatever the
-// environment asks of libmdb (MDBICONV), with its catalog of tables read.
-MdbHandle *openHandle(const QString &path, JetHeader::Version version)
-{
-    MdbHandle *mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!mdb)
-        return nullptr;
-    const char *stored = version == JetHeader::Version::Jet3 ? "CP936" : "UCS-2LE";
-    mdb_iconv_close(mdb);
-    mdb->iconv_in = iconv_open("UTF-8", stored);
-    mdb->iconv_out = iconv_open(stored, "UTF-8");
-    // The catalog reader's buffer for a name holds this much; the default is larger.
-    mdb_set_bind_size(mdb, MDB_MAX_OBJ_NAME);
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
-        mdb_close(mdb);
-        return nullptr;
-    }
-    return mdb;
-}
-
 MdbCatalogEntry *userTable(MdbHandle *mdb, const QString &name)
 {
     const QByteArray wanted = name.toUtf8();
@@ -92,22 +72,48 @@ MdbCatalogEntry *userTable(MdbHandle *mdb, const QString &name)
     return nullptr;
 }
 
-// The definition and columns of a table; null when its definition page is no such.
-// libmdb keeps the page it read last when asked for one past the end of the file, so
-// a page number is checked against the file first.
-MdbTableDef *readTable(MdbCatalogEntry *entry, qint64 pages)
+// libmdb copies a table's two page maps (the pages it owns, those with free space)
+// from the rows its definition names without checking that they read: each must lie
+// inside its page, on a page of the file.
+bool mapRowsReadable(MdbHandle *mdb, unsigned long definitionPage, qint64 pages)
 {
-    if (entry->table_pg == 0 || qint64(entry->table_pg) >= pages)
-        return nullptr;
-    MdbTableDef *table = mdb_read_table(entry);
-    if (!table)
-        return nullptr;
-    if (table->num_cols == 0 || table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table) ||
-        table->columns->len != table->num_cols) {
-        mdb_free_tabledef(table);
-        return nullptr;
+    const ssize_t pageSize = mdb->fmt->pg_size;
+    if (mdb_read_pg(mdb, definitionPage) != pageSize || mdb->pg_buf[0] != 0x02)
+        return false;
+    const quint32 rows[] = {quint32(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)),
+                            quint32(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_free_map_offset))};
+    if ((rows[0] >> 8) == 0)
+        return false;
+    for (const quint32 pageRow : rows) {
+        void *buf = nullptr;
+        int offset = 0;
+        size_t length = 0;
+        if (qint64(pageRow >> 8) >= pages ||
+            mdb_find_pg_row(mdb, int(pageRow), &buf, &offset, &length) != 0 || offset < 0 ||
+            length > size_t(pageSize) || offset + qint64(length) > pageSize)
+            return false;
     }
-    return table;
+    return true;
+}
+
+// A usage map libmdb can walk: type 0 (the first page, then one bit a page) or type 1
+// (pages of bits, each named by its number, all inside the file).
+bool walkableUsageMap(const MdbTableDef *table, qint64 pages)
+{
+    const uchar *map = table->usage_map;
+    const size_t size = table->map_sz;
+    if (!map || size < 5)
+        return false;
+    if (map[0] == 0)
+        return true;
+    if (map[0] != 1)
+        return false;
+    for (size_t at = 1; at + 4 <= size; at += 4) {
+        const quint32 page = qFromLittleEndian<quint32>(map + at);
+        if (qint64(page) >= pages)
+            return false;
+    }
+    return true;
 }
 
 // Jet 4 text: UCS-2, or its compressed form (0xff 0xfe, then runs of one-byte
@@ -174,6 +180,139 @@ double numericValue(const uchar *p, int scale)
     return (p[0] & 0x80) ? -v : v;
 }
 
+// The definition and columns of a table; null when its definition page is no such.
+// libmdb keeps the page it read last when asked for one past the end of the file, so
+// a page number is checked against the file first. libmdb walks the usage map (the
+// pages the table owns) without looking at its length, and ends the process when a
+// page it names cannot be read: a map it cannot walk is refused here.
+MdbTableDef *readTable(MdbCatalogEntry *entry, qint64 pages)
+{
+    if (entry->table_pg == 0 || qint64(entry->table_pg) >= pages || !mapRowsReadable(entry->mdb, entry->table_pg, pages))
+        return nullptr;
+    MdbTableDef *table = mdb_read_table(entry);
+    if (!table)
+        return nullptr;
+    if (!walkableUsageMap(table, pages) || table->num_cols == 0 || table->num_cols > MDB_MAX_COLS ||
+        !mdb_read_columns(table) || table->columns->len != table->num_cols) {
+        mdb_free_tabledef(table);
+        return nullptr;
+    }
+    return table;
+}
+
+// Takes the row libmdb has just fetched apart again, into `fields`, each field checked
+// to lie inside the row; false when the row does not read.
+bool crackFetchedRow(MdbTableDef *table, std::vector<MdbField> &fields, int *rowStart = nullptr, int *rowEnd = nullptr)
+{
+    MdbHandle *mdb = table->entry->mdb;
+    int start = 0;
+    size_t size = 0;
+    if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0)
+        return false;
+    start &= kRowOffsetMask;
+    const int pageSize = int(mdb->fmt->pg_size);
+    if (size == 0 || start + qint64(size) > pageSize)
+        return false;
+    fields.resize(table->num_cols);
+    if (mdb_crack_row(table, start, size, fields.data()) < 0)
+        return false;
+    for (const MdbField &f : fields)
+        if (!f.is_null && (f.siz < 0 || f.start < start || f.start + f.siz > start + int(size)))
+            return false;
+    if (rowStart)
+        *rowStart = start;
+    if (rowEnd)
+        *rowEnd = start + int(size);
+    return true;
+}
+
+int columnIndex(MdbTableDef *table, const char *name)
+{
+    for (unsigned i = 0; i < table->num_cols; ++i)
+        if (!g_ascii_strcasecmp(static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i))->name, name))
+            return int(i);
+    return -1;
+}
+
+qint64 wholeNumber(const MdbField &f)
+{
+    if (f.is_null)
+        return 0;
+    const auto *p = static_cast<const uchar *>(f.value);
+    return f.siz >= 4 ? qFromLittleEndian<qint32>(p) : f.siz >= 2 ? qFromLittleEndian<qint16>(p) : 0;
+}
+
+// The catalog, MSysObjects, read here rather than by mdb_read_catalog: that copies
+// each object's property blob (LvProp, where Access keeps descriptions and formats)
+// into a buffer of the handle's bind size whatever its length. Only each object's
+// page, name, type and flags are read; its properties are never looked at.
+bool readCatalog(MdbHandle *mdb, JetHeader::Version version, qint64 pages)
+{
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb;
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = 2;
+    std::strcpy(objects.object_name, "MSysObjects");
+    MdbTableDef *table = readTable(&objects, pages);
+    if (!table)
+        return false;
+    const int id = columnIndex(table, "Id"), name = columnIndex(table, "Name");
+    const int type = columnIndex(table, "Type"), flags = columnIndex(table, "Flags");
+    iconv_t codePage = version == JetHeader::Version::Jet3 ? iconv_open("UTF-8", "CP936") : iconv_t(-1);
+    bool ok = id >= 0 && name >= 0 && type >= 0 && flags >= 0;
+    std::vector<MdbField> fields;
+    mdb_free_catalog(mdb);
+    mdb->catalog = g_ptr_array_new();
+    mdb->num_catalog = 0;
+    unsigned read = 0;
+    mdb_rewind_table(table);
+    while (ok && mdb_fetch_row(table)) {
+        ++read;
+        QString text;
+        ok = crackFetchedRow(table, fields) && !fields[name].is_null &&
+             (version == JetHeader::Version::Jet4
+                  ? jet4Text(static_cast<const uchar *>(fields[name].value), fields[name].siz, &text)
+                  : jet3Text(codePage, static_cast<const uchar *>(fields[name].value), fields[name].siz, &text));
+        const QByteArray utf8 = text.toUtf8();
+        if (!ok || utf8.isEmpty() || utf8.size() > MDB_MAX_OBJ_NAME) {
+            ok = false;
+            break;
+        }
+        auto *entry = static_cast<MdbCatalogEntry *>(g_malloc0(sizeof(MdbCatalogEntry)));
+        entry->mdb = mdb;
+        std::memcpy(entry->object_name, utf8.constData(), size_t(utf8.size()));
+        entry->object_type = int(wholeNumber(fields[type]) & 0x7f);
+        entry->table_pg = (unsigned long)(wholeNumber(fields[id]) & 0x00ffffff);
+        entry->flags = int(wholeNumber(fields[flags]));
+        g_ptr_array_add(mdb->catalog, entry);
+        ++mdb->num_catalog;
+    }
+    // libmdb ends quietly at a page it cannot read.
+    ok = ok && read == table->num_rows;
+    if (codePage != iconv_t(-1))
+        iconv_close(codePage);
+    mdb_free_tabledef(table);
+    return ok;
+}
+
+// A libmdb handle whose names (tables, columns) come in UTF-8 whatever the
+// environment asks of libmdb (MDBICONV), with its catalog of tables read.
+MdbHandle *openHandle(const QString &path, JetHeader::Version version, qint64 pages)
+{
+    MdbHandle *mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    if (!mdb)
+        return nullptr;
+    const char *stored = version == JetHeader::Version::Jet3 ? "CP936" : "UCS-2LE";
+    mdb_iconv_close(mdb);
+    mdb->iconv_in = iconv_open("UTF-8", stored);
+    mdb->iconv_out = iconv_open(stored, "UTF-8");
+    if (!readCatalog(mdb, version, pages)) {
+        mdb_close(mdb);
+        return nullptr;
+    }
+    return mdb;
+}
+
 } // namespace
 
 struct JetRows::Handle {
@@ -214,7 +353,7 @@ JetSource::Problem JetSource::open(const QString &path, const QString &password)
     path_ = path;
     header_ = *header;
     pages_ = size / header->pageSize;
-    MdbHandle *mdb = openHandle(path, header->version);
+    MdbHandle *mdb = openHandle(path, header->version, pages_);
     if (!mdb)
         return header->databaseKey ? Problem::Encoded : Problem::Damaged;
     Problem problem = Problem::None;
@@ -259,7 +398,7 @@ qint64 JetSource::rowCount(const QString &table) const
 std::unique_ptr<JetRows> JetSource::rows(const QString &table) const
 {
     auto h = std::make_unique<JetRows::Handle>();
-    h->mdb = openHandle(path_, header_.version);
+    h->mdb = openHandle(path_, header_.version, pages_);
     MdbCatalogEntry *entry = h->mdb ? userTable(h->mdb, table) : nullptr;
     h->table = entry ? readTable(entry, pages_) : nullptr;
     if (!h->table)
@@ -315,27 +454,10 @@ bool JetRows::next()
 }
 
 // libmdb has read the row into its page buffer but tells an empty value from a null
-// one only to itself: the row is taken apart again here, its fields checked to lie
-// inside it.
+// one only to itself: the row is taken apart again here.
 bool JetRows::crackCurrentRow()
 {
-    MdbHandle *mdb = h_->mdb;
-    int start = 0;
-    size_t size = 0;
-    if (h_->table->cur_row == 0 || mdb_find_row(mdb, int(h_->table->cur_row) - 1, &start, &size) != 0)
-        return false;
-    start &= kRowOffsetMask;
-    const int pageSize = int(mdb->fmt->pg_size);
-    if (size == 0 || start + qint64(size) > pageSize)
-        return false;
-    if (mdb_crack_row(h_->table, start, size, h_->fields.data()) < 0)
-        return false;
-    h_->rowStart = start;
-    h_->rowEnd = start + int(size);
-    for (const MdbField &f : h_->fields)
-        if (!f.is_null && (f.siz < 0 || f.start < h_->rowStart || f.start + f.siz > h_->rowEnd))
-            return false;
-    return true;
+    return crackFetchedRow(h_->table, h_->fields, &h_->rowStart, &h_->rowEnd);
 }
 
 QVariant JetRows::fail(Problem p)

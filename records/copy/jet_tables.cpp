@@ -2,7 +2,7 @@
 
 #include "records/ado_types.h"
 #include "records/file/file_handle.h"
-#include "records/copy/jet_source.h"
+#include "records/copy/jet_reader.h"
 #include "records/text/sql_text.h"
 
 #include <atomic>
@@ -16,14 +16,14 @@ namespace {
 
 struct Table {
     sqlite3_vtab base{};
-    const JetSource *source = nullptr;
+    const JetReader *source = nullptr;
     QString name;
     qint64 rows = 0;
 };
 
 struct Cursor {
     sqlite3_vtab_cursor base{};
-    std::unique_ptr<JetRows> rows;
+    std::unique_ptr<JetReaderRows> rows;
     bool atEnd = true;
 };
 
@@ -35,7 +35,7 @@ const char *problemText(JetSource::Problem p)
 // The engine's table for one Access table: argument 3 is its name.
 int connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **out, char **error)
 {
-    const auto *source = static_cast<const JetSource *>(aux);
+    const auto *source = static_cast<const JetReader *>(aux);
     if (argc < 4)
         return SQLITE_ERROR;
     QString name = QString::fromUtf8(argv[3]);
@@ -173,13 +173,13 @@ const sqlite3_module kModule = makeModule();
 
 } // namespace
 
-bool expose(sqlite3 *db, const QString &schema, const JetSource &source, const QStringList &tables)
+bool expose(sqlite3 *db, const QString &schema, const JetReader &source, const QStringList &tables)
 {
     // A module name of its own for each source: the engine keeps a module as long as
     // the handle, and never lets a name be taken twice.
     static std::atomic<int> made{0};
     const QByteArray module = "velmora_jet_" + QByteArray::number(++made);
-    if (sqlite3_create_module_v2(db, module.constData(), &kModule, const_cast<JetSource *>(&source), nullptr) != SQLITE_OK)
+    if (sqlite3_create_module_v2(db, module.constData(), &kModule, const_cast<JetReader *>(&source), nullptr) != SQLITE_OK)
         return false;
     for (const QString &table : tables) {
         QString quotedArg = table;

@@ -11,14 +11,14 @@ struct sqlite3;
 
 namespace records {
 
-class JetSource;
+class JetReader;
 
 namespace JetTables {
 
 // Makes `tables` of `source` readable as `schema`.<table> on `db` (an attached
 // in-memory database, or the main one of an in-memory handle). `source` must stay
 // open as long as they are read. False when one could not be made.
-bool expose(sqlite3 *db, const QString &schema, const JetSource &source, const QStringList &tables);
+bool expose(sqlite3 *db, const QString &schema, const JetReader &source, const QStringList &tables);
 
 } // namespace JetTables
 

@@ -2,7 +2,7 @@
 
 #include "records/file/file_handle.h"
 #include "records/copy/jet_header.h"
-#include "records/copy/jet_source.h"
+#include "records/copy/jet_reader.h"
 #include "records/copy/jet_tables.h"
 #include "records/text/sql_text.h"
 
@@ -38,7 +38,7 @@ Outcome outcomeOf(Problem p, const QString &table = {})
 }
 
 // Opens an Access source and checks what can be checked without reading the rows.
-Outcome openAccessFile(records::JetSource &jet, const QString &path, const QString &password)
+Outcome openAccessFile(records::JetReader &jet, const QString &path, const QString &password)
 {
     const Outcome opened = outcomeOf(jet.open(path, password));
     if (opened.status != Status::Done)
@@ -69,7 +69,7 @@ bool isAccessFile(const QString &path)
 
 Outcome checkAccessFile(const QString &path, const QString &password)
 {
-    records::JetSource jet;
+    records::JetReader jet;
     const Outcome opened = openAccessFile(jet, path, password);
     if (opened.status != Status::Done)
         return opened;
@@ -90,7 +90,7 @@ Outcome Attached::attach(records::FileHandle &db, const QString &path, const QSt
         return db.exec(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(schema()), {path, password})
                    ? Outcome()
                    : fail(Status::SourceUnreadable);
-    access_ = std::make_unique<records::JetSource>();
+    access_ = std::make_unique<records::JetReader>();
     const Outcome opened = openAccessFile(*access_, path, password);
     if (opened.status != Status::Done)
         return opened;

@@ -9,7 +9,7 @@
 
 namespace records {
 class FileHandle;
-class JetSource;
+class JetReader;
 } // namespace records
 
 namespace Restore::Source {
@@ -41,7 +41,7 @@ public:
     qint64 rowCount(records::FileHandle &db, const QString &table);
 
 private:
-    std::unique_ptr<records::JetSource> access_;
+    std::unique_ptr<records::JetReader> access_;
 };
 
 } // namespace Restore::Source

@@ -2,6 +2,7 @@
 // readable workbook.
 #include "importer/cell_text.h"
 #include "importer/workbook.h"
+#include "tests/support/test_support.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -28,26 +29,33 @@ Sheet readAll(Workbook &book, int from = 1, int to = 1 << 30)
     return sheet;
 }
 
-// A copy of inline.xlsx in `dir` whose worksheet holds `rows` as its sheet data.
-QString withSheetData(const QTemporaryDir &dir, const QByteArray &rows)
+// A copy of inline.xlsx in `dir` whose part `name` holds `content`.
+QString withPart(const QTemporaryDir &dir, const char *name, const QByteArray &content)
 {
     const QString path = dir.filePath(QStringLiteral("crafted.xlsx"));
     QFile::remove(path);
     QFile::copy(fixture("inline.xlsx"), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    static QByteArray sheet; // libzip reads the buffer when the archive is closed
-    sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
-            rows + "</sheetData></worksheet>";
+    static QByteArray part; // libzip reads the buffer when the archive is closed
+    part = content;
     zip_t *archive = zip_open(path.toUtf8().constData(), 0, nullptr);
     if (!archive)
         return {};
-    zip_source_t *source = zip_source_buffer(archive, sheet.constData(), zip_uint64_t(sheet.size()), 0);
-    const zip_int64_t index = zip_name_locate(archive, "xl/worksheets/sheet1.xml", 0);
+    zip_source_t *source = zip_source_buffer(archive, part.constData(), zip_uint64_t(part.size()), 0);
+    const zip_int64_t index = zip_name_locate(archive, name, 0);
     const bool replaced = source && index >= 0 && zip_file_replace(archive, zip_uint64_t(index), source, 0) == 0;
     if (zip_close(archive) != 0 || !replaced)
         return {};
     return path;
+}
+
+// A copy of inline.xlsx in `dir` whose worksheet holds `rows` as its sheet data.
+QString withSheetData(const QTemporaryDir &dir, const QByteArray &rows)
+{
+    return withPart(dir, "xl/worksheets/sheet1.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                        rows + "</sheetData></worksheet>");
 }
 
 } // namespace
@@ -67,6 +75,9 @@ private slots:
     void badInput();
     void referencesOutsideTheSheet_data();
     void referencesOutsideTheSheet();
+    void relationshipTargets_data();
+    void relationshipTargets();
+    void xlsReaderThatCrashes();
     void emptyFirstSheet();
     void partLimits();
     void numberAndDateTexts();
@@ -257,6 +268,47 @@ void WorkbookTest::referencesOutsideTheSheet()
         QCOMPARE(opened.workbook->usedRange().lastRow, lastRow);
         QCOMPARE(opened.workbook->usedRange().lastColumn, lastColumn);
     }
+}
+
+// A relationship names its part relative to its own folder; one that climbs above the
+// archive's root is no workbook's.
+void WorkbookTest::relationshipTargets_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<Problem>("problem");
+    QTest::newRow("plain") << QByteArray("xl/workbook.xml") << Problem::None;
+    QTest::newRow("down and up again") << QByteArray("./xl/../xl/workbook.xml") << Problem::None;
+    QTest::newRow("from the root") << QByteArray("/xl/workbook.xml") << Problem::None;
+    QTest::newRow("above the root") << QByteArray("../a") << Problem::Damaged;
+    QTest::newRow("above the root from the root") << QByteArray("/../xl/workbook.xml") << Problem::Damaged;
+    QTest::newRow("above the root on the way") << QByteArray("xl/../../xl/workbook.xml") << Problem::Damaged;
+}
+
+void WorkbookTest::relationshipTargets()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(Problem, problem);
+    QTemporaryDir dir;
+    const QString path = withPart(dir, "_rels/.rels",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships/officeDocument\" Target=\"" + target + "\"/></Relationships>");
+    QVERIFY(!path.isEmpty());
+    const Opened opened = open(path);
+    QCOMPARE(opened.problem, problem);
+    QCOMPARE(bool(opened.workbook), problem == Problem::None);
+}
+
+// An .xls is read by a child process: one that dies on the workbook leaves Tablift
+// standing with the damaged-workbook message.
+void WorkbookTest::xlsReaderThatCrashes()
+{
+    QCOMPARE(open(fixture("documents.xls")).problem, Problem::None);
+    CrashingReaders crashing;
+    const Opened opened = open(fixture("documents.xls"));
+    QCOMPARE(opened.problem, Problem::Damaged);
+    QVERIFY(!opened.workbook);
 }
 
 void WorkbookTest::emptyFirstSheet()

@@ -55,12 +55,22 @@ step "building the package"
 rm -f "$build"/velmora_*.deb
 cmake --build "$build" --target package >/dev/null
 deb=$(ls "$build"/velmora_*.deb)
+# Packaged once more, the same bytes: no time of day, no random salt in the package.
+first=$(sha256sum "$deb" | cut -d' ' -f1)
+sleep 1
+cmake --build "$build" --target package >/dev/null
+second=$(sha256sum "$deb" | cut -d' ' -f1)
+echo "sha256 of two packagings: $first $second"
+[ "$first" = "$second" ] || fail "two packagings of one build differ"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, installed $(dpkg-deb -f "$deb" Installed-Size) KiB"
 dpkg-deb -f "$deb" Depends Recommends
 
 step "lintian"
 lintian --tag-display-limit 0 --display-info "$deb" | tee "$build/lintian.txt" || true
 if grep -q '^E:' "$build/lintian.txt"; then fail "lintian reports errors"; fi
+# The programs are built with Debian's hardening flags (fortify, stack protector,
+# relro and bind-now, PIE).
+if grep -q 'hardening-no-' "$build/lintian.txt"; then fail "lintian finds a program without hardening"; fi
 
 step "installing with apt"
 (cd "$build" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./velmora_*.deb >/dev/null)
@@ -68,6 +78,10 @@ desktop=/usr/share/applications/org.velmora.velmora.desktop
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net /usr/share/metainfo/org.velmora.velmora.metainfo.xml
 [ -z "$(ls /usr/share/applications | grep -i tablift)" ] || fail "Tablift has a menu entry"
+[ -f /usr/lib/velmora/template/data/sw.mdb ] || fail "the template's database was not laid out at installation"
+for reader in velmora-jet-reader velmora-xls-reader; do
+  [ -x "/usr/lib/velmora/$reader" ] || fail "the reader $reader is not beside the programs"
+done
 # The Exec line, without the field codes a launcher fills in.
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ %[fFuUdDnNickvm]//g')
 [ -n "$exec_line" ] || fail "the menu entry has no Exec line"
@@ -101,6 +115,6 @@ grep -qF "$title" "$home/exported.csv" || fail "Velmora did not show the documen
 
 step "removing the package"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q velmora >/dev/null
-[ ! -e /usr/lib/velmora/Velmora ] || fail "the program is still installed"
+[ ! -e /usr/lib/velmora ] || fail "the package left /usr/lib/velmora behind: $(find /usr/lib/velmora)"
 "$titles" "$register" | grep -qxF "$title" || fail "the user's register went with the package"
 step "passed"

@@ -9,10 +9,12 @@
 #include "records/copy/restore.h"
 #include "records/schema.h"
 #include "tests/support/access_register.h"
+#include "tests/support/test_support.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cstring>
@@ -105,6 +107,9 @@ private slots:
     void encodedPagesAndPasswords();
     void badFiles_data();
     void badFiles();
+    void tablesWithProperties_data();
+    void tablesWithProperties();
+    void readerThatCrashes();
 };
 
 // mdb-schema lists the tables and column types written; mdb-export gives every row
@@ -290,6 +295,10 @@ void AccessFilesTest::badFiles_data()
     QTest::newRow("an Access 2007 file") << "ace" << unreadable;
     QTest::newRow("a column of an unknown type") << "unknown type" << int(Restore::Status::ColumnUnknown);
     QTest::newRow("a table missing") << "missing table" << int(Restore::Status::TableMissing);
+    QTest::newRow("a table's usage map 0 bytes long") << "empty map" << damaged;
+    QTest::newRow("the catalog's usage map 0 bytes long") << "empty catalog map" << damaged;
+    QTest::newRow("a usage map on a page past the end") << "map past end" << damaged;
+    QTest::newRow("a usage map naming a page past the end") << "map names past end" << damaged;
 }
 
 void AccessFilesTest::badFiles()
@@ -310,7 +319,12 @@ void AccessFilesTest::badFiles()
     }
     if (damage == QLatin1String("missing table"))
         tables.removeFirst();
-    QVERIFY(JetWriter::write(file, tables));
+    JetWriter::Options options;
+    if (damage == QLatin1String("empty map"))
+        options.emptyUsageMapOf = Schema::kDocuments;
+    if (damage == QLatin1String("empty catalog map"))
+        options.emptyUsageMapOf = QStringLiteral("MSysObjects");
+    QVERIFY(JetWriter::write(file, tables, options));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
@@ -337,14 +351,77 @@ void AccessFilesTest::badFiles()
         bytes = QByteArray("登记号,来文标题\n202600001,hello\n").repeated(400);
     else if (damage == QLatin1String("ace"))
         bytes.replace(4, 15, "Standard ACE DB");
+    else if (damage == QLatin1String("map names past end")) {
+        // The documents' usage map (row 0 of page 8) made a map of map pages, its
+        // first one far past the end.
+        char *map = bytes.data() + 8 * 4096 + qFromLittleEndian<quint16>(bytes.constData() + 8 * 4096 + 14);
+        map[0] = 1;
+        qToLittleEndian<quint32>(0x00ffff00, map + 1);
+    } else if (damage == QLatin1String("map past end"))
+        bytes[2 * 4096 + 55 + 3] = char(0x7f); // the catalog's usage map: row 0 of a page far past the end
     QVERIFY(f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size());
     f.close();
     const Restore::Outcome o = Restore::checkSource(file, QString(), QStringLiteral("35827146"));
     QVERIFY2(int(o.status) == status, qPrintable(QString::number(int(o.status))));
+    // The restore reads in a child process; the reader itself must not fall over either.
+    if (status == int(Restore::Status::SourceDamaged)) {
+        records::JetSource source;
+        Problem problem = source.open(file, QString());
+        for (const QString &table : source.tables())
+            if (problem == Problem::None)
+                problem = source.readAll(table);
+        QCOMPARE(problem, Problem::Damaged);
+    }
     if (damage == QLatin1String("unknown type")) {
         QCOMPARE(o.table, Schema::kDocuments);
         QCOMPARE(o.column, QStringLiteral("来文字号"));
     }
+}
+
+// Access keeps each table's properties (descriptions, formats) in the catalog; a file
+// whose properties are longer than a name, or longer than libmdb's default buffer for
+// a value, reads as any other.
+void AccessFilesTest::tablesWithProperties_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::newRow("a description of 130 characters") << 130;
+    QTest::newRow("a description of 12,000 characters") << 12000;
+}
+
+void AccessFilesTest::tablesWithProperties()
+{
+    QFETCH(int, characters);
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "described.mdb");
+    const AccessRegister::Size size{300, 2};
+    JetWriter::Options options;
+    options.properties = JetWriter::propertyBlob(QStringLiteral("收文登记表的说明").repeated(characters / 8));
+    QVERIFY(options.properties.size() > 256);
+    QVERIFY(AccessRegister::write(file, size, options));
+    QVERIFY(mdbTool(QStringLiteral("mdb-schema"), {file, QStringLiteral("access")}).contains(QStringLiteral("CREATE TABLE [收文登记表]")));
+    records::JetSource source;
+    QCOMPARE(source.open(file, QString()), Problem::None);
+    QCOMPARE(source.tables().size(), 5);
+    for (const QString &table : source.tables()) {
+        Problem problem = Problem::Damaged;
+        const auto rows = readAll(source, table, &problem);
+        QCOMPARE(problem, Problem::None);
+        QCOMPARE(rows.size(), AccessRegister::rowCount(table, size));
+        QCOMPARE(rows.last(), AccessRegister::storedRow(table, rows.size() - 1, size));
+    }
+    QCOMPARE(Restore::checkSource(file, QString(), QStringLiteral("35827146")).status, Restore::Status::Done);
+}
+
+// The restore reads an Access file in a child process: a reader that dies on the file
+// leaves the program standing and the file counts as damaged.
+void AccessFilesTest::readerThatCrashes()
+{
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "old.mdb");
+    QVERIFY(AccessRegister::write(file, {50, 2}));
+    QCOMPARE(Restore::checkSource(file, QString(), QStringLiteral("35827146")).status, Restore::Status::Done);
+    CrashingReaders crashing;
+    QCOMPARE(Restore::checkSource(file, QString(), QStringLiteral("35827146")).status, Restore::Status::SourceDamaged);
 }
 
 QTEST_MAIN(AccessFilesTest)

@@ -17,6 +17,7 @@
 #include "records/record_store.h"
 #include "records/recordset.h"
 #include "records/copy/restore.h"
+#include "records/schema.h"
 #include "records/file/sqlcipher_engine.h"
 #include "session/session.h"
 #include "shell/login_window.h"
@@ -34,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -235,6 +237,8 @@ private slots:
     void initialisationOnTheServer();
     void accessFileMovedByTheCommand_data();
     void accessFileMovedByTheCommand();
+    void accessFilesThatBrokeTheReader_data();
+    void accessFilesThatBrokeTheReader();
 };
 
 void ServerMovingTest::initTestCase() { QVERIFY2(server_.start(), qPrintable(server_.error())); }
@@ -546,6 +550,52 @@ void ServerMovingTest::accessFileMovedByTheCommand()
     for (const auto &[name, password] : accounts)
         QVERIFY2(signsIn(QString::fromUtf8(name), QString::fromUtf8(password)), name);
     QVERIFY(!signsIn(QStringLiteral("张三"), QStringLiteral("kelup")));
+}
+
+void ServerMovingTest::accessFilesThatBrokeTheReader_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("tables with long descriptions") << "described" << true;
+    QTest::newRow("a table's usage map 0 bytes long") << "empty map" << false;
+    QTest::newRow("a reader that crashes") << "crash" << false;
+}
+
+// make_database FOLDER --copy on Access files that once ended it: the file is moved or
+// refused as damaged, and a refused copy leaves no database, whole or partial, behind.
+void ServerMovingTest::accessFilesThatBrokeTheReader()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, moved);
+    ProgramFolder folder(ProgramFolder::NoDatabase);
+    const QString old = folder.path() + QStringLiteral("/old.mdb");
+    const AccessRegister::Size size{200, 2};
+    JetWriter::Options options;
+    if (file == QLatin1String("described"))
+        options.properties = JetWriter::propertyBlob(QStringLiteral("来文单位的全称，以公章为准。").repeated(40));
+    if (file == QLatin1String("empty map"))
+        options.emptyUsageMapOf = Schema::kCirculation;
+    QVERIFY(AccessRegister::write(old, size, options));
+    std::optional<CrashingReaders> crashing;
+    if (file == QLatin1String("crash"))
+        crashing.emplace();
+    QProcess command;
+    command.setProcessChannelMode(QProcess::MergedChannels);
+    command.start(QStringLiteral(MAKE_DATABASE), {folder.path(), QStringLiteral("--copy"), old});
+    QVERIFY(command.waitForFinished(120000));
+    const QString said = QString::fromUtf8(command.readAll());
+    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(command.exitCode() == (moved ? 0 : 1), qPrintable(said));
+    const QStringList left = QDir(folder.path() + QStringLiteral("/data")).entryList(QDir::Files);
+    if (!moved) {
+        QVERIFY2(said.contains(QStringLiteral("is damaged or cut short")), qPrintable(said));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        return;
+    }
+    QCOMPARE(left, QStringList{QStringLiteral("sw.mdb")});
+    Connection copied;
+    QVERIFY(copied.connect(folder.databasePath(), Settings::databasePassword()));
+    QCOMPARE(rowsOf(copied, Schema::kDocuments).size(), AccessRegister::rowCount(Schema::kDocuments, size));
 }
 
 QTEST_MAIN(ServerMovingTest)

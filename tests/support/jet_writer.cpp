@@ -346,6 +346,19 @@ bool Writer::writeDefinition(const Table &t, const Layout &l, int page, int mapP
     return file_.write(page, p);
 }
 
+// The usage map: type 0, the first page it covers, one bit per page from there; none
+// at all (0 bytes) for the table the options name.
+QByteArray usageMap(const QList<int> &dataPages)
+{
+    const int first = dataPages.isEmpty() ? 0 : dataPages.first();
+    const int last = dataPages.isEmpty() ? 0 : dataPages.last();
+    QByteArray map(5 + (last - first) / 8 + 1, '\0');
+    put32(reinterpret_cast<uchar *>(map.data()) + 1, first);
+    for (int pg : dataPages)
+        map[5 + (pg - first) / 8] = char(map[5 + (pg - first) / 8] | (1 << ((pg - first) % 8)));
+    return map;
+}
+
 bool Writer::writeTable(const Table &t, int tdefPage, int mapPage, bool system)
 {
     const Layout l = layoutOf(t.columns);
@@ -370,15 +383,8 @@ bool Writer::writeTable(const Table &t, int tdefPage, int mapPage, bool system)
     }
     flush();
     flushLongValues();
-    // The usage map: type 0, the first page it covers, one bit per page from there.
-    const int first = dataPages.isEmpty() ? 0 : dataPages.first();
-    const int last = dataPages.isEmpty() ? 0 : dataPages.last();
-    QByteArray map(5 + (last - first) / 8 + 1, '\0');
-    put32(reinterpret_cast<uchar *>(map.data()) + 1, first);
-    for (int pg : dataPages)
-        map[5 + (pg - first) / 8] = char(map[5 + (pg - first) / 8] | (1 << ((pg - first) % 8)));
     RowPage mapRows(0);
-    mapRows.add(map);
+    mapRows.add(t.name == options_.emptyUsageMapOf ? QByteArray() : usageMap(dataPages));
     return ok_ && file_.write(mapPage, mapRows.bytes());
 }
 
@@ -421,7 +427,8 @@ bool Writer::run(const QList<Table> &tables)
     QList<QVariantList> catalogRows;
     for (int i = 0; i < userTables; ++i) {
         const int tdef = file_.allocate();
-        catalogRows << QVariantList{tdef, 0x0f000001, tables[i].name, 1, 0, QVariant()};
+        catalogRows << QVariantList{tdef, 0x0f000001, tables[i].name, 1, 0,
+                                    options_.properties.isEmpty() ? QVariant() : QVariant(options_.properties)};
         if (!writeTable(tables[i], tdef, kFirstMapPage + 1 + i, false))
             return false;
     }
@@ -432,11 +439,8 @@ bool Writer::run(const QList<Table> &tables)
     RowPage rows{kMsysObjectsPage};
     for (const QVariantList &r : catalogRows)
         rows.add(rowBytes(l, r));
-    QByteArray map(6, '\0');
-    put32(reinterpret_cast<uchar *>(map.data()) + 1, kCatalogPage);
-    map[5] = 1;
     RowPage mapRows(0);
-    mapRows.add(map);
+    mapRows.add(options_.emptyUsageMapOf == catalog.name ? QByteArray() : usageMap({kCatalogPage}));
     return ok_ && file_.write(kCatalogPage, rows.bytes()) && file_.write(kFirstMapPage, mapRows.bytes()) &&
            file_.write(1, Page(kPage, 0)) && file_.write(0, header());
 }
@@ -450,6 +454,33 @@ bool write(const QString &path, const QList<Table> &tables, const Options &optio
         return false;
     Writer w(f, options);
     return w.run(tables);
+}
+
+// "MR2\0", then chunks: a 4-byte length (the chunk's whole), a 2-byte type (0x80 the
+// property names, 0 a table's properties), and their body. A property: its length, a
+// flag byte, its type, the index of its name, the value's length, the value.
+QByteArray propertyBlob(const QString &description)
+{
+    auto chunk = [](int type, const QByteArray &body) {
+        QByteArray c(6, '\0');
+        put32(reinterpret_cast<uchar *>(c.data()), 6 + body.size());
+        put16(reinterpret_cast<uchar *>(c.data()) + 4, type);
+        return c + body;
+    };
+    auto len16 = [](int n) {
+        QByteArray b(2, '\0');
+        put16(reinterpret_cast<uchar *>(b.data()), n);
+        return b;
+    };
+    const QByteArray name = encodeText(QStringLiteral("Description"), false);
+    const QByteArray value = encodeText(description, false);
+    const QByteArray names = len16(int(name.size())) + name;
+    QByteArray property = len16(8 + int(value.size())) + QByteArray(1, '\0') + QByteArray(1, char(Type::Memo)) +
+                          len16(0) + len16(int(value.size())) + value;
+    QByteArray table(4, '\0'); // the length of the chunk's name block, then the name (none)
+    put32(reinterpret_cast<uchar *>(table.data()), 6);
+    table += len16(0) + property;
+    return QByteArray("MR2\0", 4) + chunk(0x80, names) + chunk(0x00, table);
 }
 
 Table table(const QString &name, const QList<Column> &columns, const QList<QVariantList> &rows)

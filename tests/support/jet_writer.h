@@ -4,7 +4,8 @@
 // more: the header (with an optional database password, and optionally every page
 // encoded as Access encodes them), the catalog MSysObjects, and for each table its
 // definition, a usage map and its data pages; long text and OLE values inline, in one
-// long-value row or in a chain of them. No indexes, no properties.
+// long-value row or in a chain of them; optionally a property blob for each table, as
+// Access keeps descriptions and formats. No indexes.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -50,7 +51,13 @@ struct Table {
 struct Options {
     QString password;        // kept in the header, masked as Jet 4 masks it
     quint32 encodingKey = 0; // not 0: every page after the first encoded with it
+    QByteArray properties;   // each user table's MSysObjects.LvProp value (see propertyBlob)
+    QString emptyUsageMapOf; // a table (or MSysObjects) whose usage map is 0 bytes long
 };
+
+// A well-formed property blob as Access writes one into MSysObjects.LvProp: the names
+// chunk, then the table's own properties, here one Description text.
+QByteArray propertyBlob(const QString &description);
 
 // Writes `path`; false when it could not be written.
 bool write(const QString &path, const QList<Table> &tables, const Options &options = {});

@@ -106,3 +106,17 @@ int signInAsAdmin(QDialog *login)
     login->findChild<QPushButton *>(QStringLiteral("按钮_登录"))->click();
     return login->result();
 }
+
+CrashingReaders::CrashingReaders()
+{
+    for (const char *name : {"velmora-jet-reader", "velmora-xls-reader"}) {
+        QFile program(dir_.filePath(QString::fromLatin1(name)));
+        if (program.open(QIODevice::WriteOnly))
+            program.write("#!/bin/sh\nkill -SEGV $$\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("VELMORA_HELPER_DIR", QFile::encodeName(dir_.path()));
+}
+
+CrashingReaders::~CrashingReaders() { qunsetenv("VELMORA_HELPER_DIR"); }

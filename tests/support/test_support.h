@@ -23,6 +23,20 @@ private:
     QByteArray old_;
 };
 
+// For as long as it lives, the readers of outside files (Access, .xls) are helper
+// programs that die at once of a segmentation fault, as a reader crashing inside a
+// library on a hostile file would; programs started meanwhile use them too.
+class CrashingReaders {
+public:
+    CrashingReaders();
+    ~CrashingReaders();
+    CrashingReaders(const CrashingReaders &) = delete;
+    CrashingReaders &operator=(const CrashingReaders &) = delete;
+
+private:
+    QTemporaryDir dir_;
+};
+
 struct ShownMessage {
     QString text;
     QString title;
