@@ -283,6 +283,7 @@ private:
     enum { BeforeFirstBof, InSubstream, BetweenSubstreams } state_ = BeforeFirstBof;
     bool biff8_ = false;
     bool sstSeen_ = false;
+    bool dimensionSeen_ = false; // in the substream being read
     bool inSst_ = false; // the last record but CONTINUEs was the SST
     quint32 sstCount_ = 0;
     quint32 parsed_ = 0;
@@ -293,7 +294,7 @@ private:
 
 enum RecordType : quint16 {
     Bof = 0x0809, Eof = 0x000A, Continue = 0x003C, FilePass = 0x002F, Sst = 0x00FC,
-    BoundSheet = 0x0085, Format = 0x041E, Label = 0x0204, LabelSst = 0x00FD,
+    BoundSheet = 0x0085, Format = 0x041E, Label = 0x0204, LabelSst = 0x00FD, Dimension = 0x0200,
 };
 
 // How far into a record freexl reads fixed fields, in BIFF5 and in BIFF8 (0: not read);
@@ -305,7 +306,7 @@ struct FixedFields {
 constexpr FixedFields fixedFields[] = {
     {0x0042, 2, 2},   // CODEPAGE
     {0x0022, 2, 2},   // DATEMODE
-    {0x0200, 8, 12},  // DIMENSION
+    {Dimension, 8, 12},
     {0x00E0, 4, 4},   // XF
     {0x0203, 14, 14}, // NUMBER
     {0x0205, 7, 7},   // BOOLERR
@@ -366,6 +367,7 @@ Problem RecordCheck::record(quint16 type, const char *data, qint64 length)
             biff8_ = version == 0x0600;
         }
         state_ = InSubstream;
+        dimensionSeen_ = false;
         return Problem::None;
     }
     if (type == Eof) {
@@ -391,6 +393,17 @@ Problem RecordCheck::record(quint16 type, const char *data, qint64 length)
                                     : 8 + u16(data + 6) <= length);
     case LabelSst:
         return damagedUnless(!biff8_ || (sstSeen_ && u32(data + 6) < sstCount_));
+    case Dimension: {
+        // freexl sizes its cells by the sheet's one DIMENSION; a second one resizes
+        // them under cells it already holds. No sheet has more rows or columns than
+        // its version allows.
+        if (dimensionSeen_)
+            return Problem::Damaged;
+        dimensionSeen_ = true;
+        const qint64 lastRow = biff8_ ? u32(data + 4) : u16(data + 2);
+        const qint64 lastColumn = u16(data + (biff8_ ? 10 : 6));
+        return damagedUnless(lastRow <= (biff8_ ? 65536 : 16384) && lastColumn <= 256);
+    }
     case Sst:
         // freexl would take a second table for the rest of the first.
         if (sstSeen_)

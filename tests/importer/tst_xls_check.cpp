@@ -19,7 +19,7 @@ namespace {
 QString fixture(const char *name) { return QStringLiteral(FIXTURES "/") + QString::fromUtf8(name); }
 
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
-enum : quint16 { Sst = 0x00FC, Continue = 0x003C, Format = 0x041E, BoundSheet = 0x0085, Eof = 0x000A };
+enum : quint16 { Sst = 0x00FC, Continue = 0x003C, Format = 0x041E, BoundSheet = 0x0085, Eof = 0x000A, Dimension = 0x0200, RowRecord = 0x0208 };
 
 // Past the end of the bytes they read 0 rather than out of the buffer.
 quint16 get16(const QByteArray &b, qint64 at)
@@ -240,6 +240,11 @@ const Damage damages[] = {
     {"sectors of 1024 bytes", "documents.xls", [](Compound &c) { set16(c.bytes, 30, 10); }},
     {"BIFF5 record longer than BIFF5 allows", "wide.xls", // the SST, 4480 bytes, where BIFF5 allows 2080
      [](Compound &c) { c.editWorkbook([](QByteArray &s) { set16(s, 4, 0x0500); }); }},
+    // Found by fuzzing: freexl resized its cells under the ones it held (a double free).
+    {"a second DIMENSION in the sheet", "wide.xls",
+     [](Compound &c) { c.editWorkbook([](QByteArray &s) { set16(s, recordAt(s, RowRecord), Dimension); }); }},
+    {"a DIMENSION of more rows than a sheet has", "wide.xls",
+     [](Compound &c) { c.editWorkbook([](QByteArray &s) { set32(s, recordAt(s, Dimension) + 4 + 4, 70000); }); }},
 };
 
 // row -> column -> text

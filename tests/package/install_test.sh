@@ -69,8 +69,13 @@ step "lintian"
 lintian --tag-display-limit 0 --display-info "$deb" | tee "$build/lintian.txt" || true
 if grep -q '^E:' "$build/lintian.txt"; then fail "lintian reports errors"; fi
 # The programs are built with Debian's hardening flags (fortify, stack protector,
-# relro and bind-now, PIE).
-if grep -q 'hardening-no-' "$build/lintian.txt"; then fail "lintian finds a program without hardening"; fi
+# relro and bind-now, PIE). The two readers call no libc function whose buffer size is
+# unknown to the compiler, so nothing in them is fortified and lintian, as its
+# description of the tag says, may report them; the other programs must not be.
+if grep 'hardening-no-' "$build/lintian.txt" |
+   grep -vE 'hardening-no-fortify-functions \[usr/lib/velmora/velmora-(jet|xls)-reader\]' | grep -q .; then
+  fail "lintian finds a program without hardening"
+fi
 
 step "installing with apt"
 (cd "$build" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./velmora_*.deb >/dev/null)

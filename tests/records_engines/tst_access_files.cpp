@@ -1,10 +1,12 @@
-// Access (Jet 4) files: what the test writer writes is read back by mdbtools' own
-// command-line tools (a reader we did not write), and by the records layer's Access
-// source with every value exact: text plain and compressed, long values inline, in
-// one long-value row and in a chain, dates before 1899-12-30 and with times, every
-// column type with its type code. Files that are damaged, cut short, foreign, or hold
+// Access files of Jet 4 and of Jet 3 (Access 97, text in code page 936): what the
+// test writer writes is read back by mdbtools' own command-line tools (a reader we did
+// not write), and by the records layer's Access source with every value exact: text
+// plain and compressed, long values inline, in one long-value row and in a chain,
+// Jet 3 rows past 256 bytes, dates before 1899-12-30 and with times, every column type
+// with its type code. Files that are damaged, cut short, foreign, or hold
 // what no Access writes are refused with their reason; none hangs or crashes.
 #include "records/ado_types.h"
+#include "records/copy/jet_header.h"
 #include "records/copy/jet_source.h"
 #include "records/copy/restore.h"
 #include "records/schema.h"
@@ -23,12 +25,17 @@
 namespace {
 
 using JetWriter::Type;
+using JetWriter::Version;
 using Problem = records::JetSource::Problem;
 
-// The output of one of mdbtools' programs (text in UTF-8).
+// The output of one of mdbtools' programs (text in UTF-8). mdbtools reads a Jet 3
+// file's text in the code page its header names, unless the environment names another.
 QString mdbTool(const QString &program, const QStringList &args)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MDB_JET3_CHARSET"));
+    p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
@@ -94,16 +101,40 @@ QList<QVariantList> readAll(const records::JetSource &source, const QString &tab
 
 QString pathIn(const QTemporaryDir &dir, const char *name) { return dir.filePath(QString::fromUtf8(name)); }
 
+JetWriter::Options optionsFor(Version version, const QString &password = {})
+{
+    JetWriter::Options options;
+    options.version = version;
+    options.password = password;
+    return options;
+}
+
+// Each version a row of the table being built.
+void byVersion()
+{
+    QTest::addColumn<Version>("version");
+    QTest::newRow("Jet 4") << Version::Jet4;
+    QTest::newRow("Jet 3, code page 936") << Version::Jet3;
+}
+
 } // namespace
 
 class AccessFilesTest : public QObject {
     Q_OBJECT
 private slots:
+    void writtenFileReadByMdbtools_data() { byVersion(); }
     void writtenFileReadByMdbtools();
+    void readBackExactly_data() { byVersion(); }
     void readBackExactly();
+    void everyColumnTypeAndItsCode_data() { byVersion(); }
     void everyColumnTypeAndItsCode();
     void textForms_data();
     void textForms();
+    void jet3RowsPastOneByteOffsets_data();
+    void jet3RowsPastOneByteOffsets();
+    void jet3WriterRefuses_data();
+    void jet3WriterRefuses();
+    void encodedPagesAndPasswords_data() { byVersion(); }
     void encodedPagesAndPasswords();
     void badFiles_data();
     void badFiles();
@@ -117,10 +148,12 @@ private slots:
 // text printed like null).
 void AccessFilesTest::writtenFileReadByMdbtools()
 {
+    QFETCH(Version, version);
     QTemporaryDir dir;
     const QString file = pathIn(dir, "old.mdb");
     const AccessRegister::Size size{400, 2};
-    QVERIFY(AccessRegister::write(file, size));
+    QVERIFY(AccessRegister::write(file, size, optionsFor(version)));
+    QCOMPARE(mdbTool(QStringLiteral("mdb-ver"), {file}).trimmed(), version == Version::Jet3 ? QStringLiteral("JET3") : QStringLiteral("JET4"));
     const QString schema = mdbTool(QStringLiteral("mdb-schema"), {file, QStringLiteral("access")});
     for (const JetWriter::Table &t : AccessRegister::tables(size)) {
         QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE [%1]").arg(t.name)), qPrintable(schema));
@@ -152,10 +185,12 @@ void AccessFilesTest::writtenFileReadByMdbtools()
 
 void AccessFilesTest::readBackExactly()
 {
+    QFETCH(Version, version);
     QTemporaryDir dir;
     const QString file = pathIn(dir, "old.mdb");
     const AccessRegister::Size size{2000, 3};
-    QVERIFY(AccessRegister::write(file, size));
+    QVERIFY(AccessRegister::write(file, size, optionsFor(version)));
+    QCOMPARE(JetHeader::read(file)->version, version == Version::Jet3 ? JetHeader::Version::Jet3 : JetHeader::Version::Jet4);
     records::JetSource source;
     QCOMPARE(source.open(file, QStringLiteral("any password")), Problem::None);
     QCOMPARE(source.tables(), (QStringList{Schema::kReportInfo, Schema::kCirculation, Schema::kSenderUnits,
@@ -175,10 +210,15 @@ void AccessFilesTest::readBackExactly()
     QCOMPARE(documents[3][2].toString(), QStringLiteral("1899-12-29 06:00:00"));
     QCOMPARE(documents[4][2].toString(), QStringLiteral("2026-12-13 09:30:15"));
     QCOMPARE(documents[1][12].toString().size(), AccessRegister::kLongAbstract);
+    QCOMPARE(documents[7][11].toString(), QStringLiteral("关于“7”的'通知'\"7\""));
+    QCOMPARE(Restore::checkSource(file, QString(), QStringLiteral("35827146")).status, Restore::Status::Done);
 }
 
+// Access 97 has no scaled decimal: a Jet 3 table has every other type.
 void AccessFilesTest::everyColumnTypeAndItsCode()
 {
+    QFETCH(Version, version);
+    const int types = version == Version::Jet3 ? 11 : 12;
     QTemporaryDir dir;
     const QString file = pathIn(dir, "types.mdb");
     const QList<JetWriter::Column> columns = {
@@ -188,26 +228,26 @@ void AccessFilesTest::everyColumnTypeAndItsCode()
         {QStringLiteral("double"), Type::Double},   {QStringLiteral("date"), Type::DateTime},
         {QStringLiteral("text"), Type::Text},       {QStringLiteral("memo"), Type::Memo},
         {QStringLiteral("ole"), Type::Ole},         {QStringLiteral("numeric"), Type::Numeric}};
-    const QByteArray blob = QByteArray("\x00\x01\xff binary", 10).repeated(700); // one long-value row
+    const QByteArray blob = QByteArray("\x00\x01\xff binary", 10).repeated(700); // one long-value row (Jet 3: a chain)
     const QDateTime noon(QDate(2024, 2, 29), QTime(12, 0, 1), Qt::UTC);
-    QVERIFY(JetWriter::write(file, {JetWriter::table(QStringLiteral("t"), columns,
-                                                     {{true, 200, -300, -70000, 1234.5678, 0.5, 1e300, noon,
-                                                       QStringLiteral("文"), QStringLiteral("长"), blob, -123456789.1234},
-                                                      {false, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                                                       QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}})}));
+    const QVariantList full = {true, 200, -300, -70000, 1234.5678, 0.5, 1e300, noon,
+                               QStringLiteral("文"), QStringLiteral("长"), blob, -123456789.1234};
+    QVERIFY(JetWriter::write(file, {JetWriter::table(QStringLiteral("t"), columns.first(types),
+                                                     {full.first(types), QVariantList{false} + QVariantList(types - 1)})},
+                             optionsFor(version)));
     records::JetSource source;
     QCOMPARE(source.open(file, QString()), Problem::None);
     QList<int> codes;
     for (const records::JetSource::Column &c : source.columns(QStringLiteral("t")))
         codes << c.type;
-    QCOMPARE(codes, (QList<int>{11, 17, 2, 3, 6, 4, 5, 7, 202, 203, 205, 131}));
+    QCOMPARE(codes, (QList<int>{11, 17, 2, 3, 6, 4, 5, 7, 202, 203, 205, 131}.first(types)));
     for (int code : codes) // the engine is told the same code
         QCOMPARE(AdoType::fromDeclaredType(AdoType::declaredType(code), QVariant()), code);
     const auto rows = readAll(source, QStringLiteral("t"));
     QCOMPARE(rows.size(), 2);
     const QVariantList expected = {qint64(1), qint64(200), qint64(-300), qint64(-70000), 1234.5678, 0.5, 1e300,
                                    QStringLiteral("2024-02-29 12:00:01"), QStringLiteral("文"), QStringLiteral("长"), blob, -123456789.1234};
-    QCOMPARE(rows[0], expected);
+    QCOMPARE(rows[0], expected.first(types));
     QCOMPARE(rows[1][0], QVariant(qint64(0))); // Yes/No is never null
     for (int c = 1; c < rows[1].size(); ++c)
         QVERIFY2(rows[1][c].isNull(), qPrintable(QString::number(c)));
@@ -218,20 +258,32 @@ void AccessFilesTest::textForms_data()
     QTest::addColumn<QVariant>("written"); // a QString, or the bytes as they are
     QTest::addColumn<bool>("memo");
     QTest::addColumn<QVariant>("read");    // null: refused as text invalid in its code page
+    QTest::addColumn<Version>("version");
     const QString mixed = QStringLiteral("ABC〔中文〕def 'x' \"y\"");
-    QTest::newRow("compressed, one-byte and two-byte runs") << QVariant(mixed) << false << QVariant(mixed);
-    QTest::newRow("plain UCS-2 (a character ending in 00)") << QVariant(QStringLiteral("一二三")) << false << QVariant(QStringLiteral("一二三"));
-    QTest::newRow("empty, not null") << QVariant(QStringLiteral("")) << false << QVariant(QStringLiteral(""));
-    QTest::newRow("a pair of surrogates") << QVariant(QStringLiteral("𠀀字")) << false << QVariant(QStringLiteral("𠀀字"));
-    QTest::newRow("memo kept in the row") << QVariant(QStringLiteral("短 memo")) << true << QVariant(QStringLiteral("短 memo"));
+    QTest::newRow("compressed, one-byte and two-byte runs") << QVariant(mixed) << false << QVariant(mixed) << Version::Jet4;
+    QTest::newRow("plain UCS-2 (a character ending in 00)") << QVariant(QStringLiteral("一二三")) << false << QVariant(QStringLiteral("一二三")) << Version::Jet4;
+    QTest::newRow("empty, not null") << QVariant(QStringLiteral("")) << false << QVariant(QStringLiteral("")) << Version::Jet4;
+    QTest::newRow("a pair of surrogates") << QVariant(QStringLiteral("𠀀字")) << false << QVariant(QStringLiteral("𠀀字")) << Version::Jet4;
+    QTest::newRow("memo kept in the row") << QVariant(QStringLiteral("短 memo")) << true << QVariant(QStringLiteral("短 memo")) << Version::Jet4;
     const QString oneRow = QString(QStringLiteral("中")).repeated(1500);
-    QTest::newRow("memo in one long-value row") << QVariant(oneRow) << true << QVariant(oneRow);
+    QTest::newRow("memo in one long-value row") << QVariant(oneRow) << true << QVariant(oneRow) << Version::Jet4;
     const QString chain = QString(QStringLiteral("长篇〔〕")).repeated(20000);
-    QTest::newRow("memo in a chain of rows") << QVariant(chain) << true << QVariant(chain);
-    QTest::newRow("half a character") << QVariant(QByteArray("\x41\x00\x42", 3)) << false << QVariant();
-    QTest::newRow("a lone surrogate") << QVariant(QByteArray("\x41\x00\x00\xd8", 4)) << false << QVariant();
-    QTest::newRow("compressed, cut in a two-byte run") << QVariant(QByteArray("\xff\xfe" "AB\x00\x2d", 6)) << false << QVariant();
-    QTest::newRow("memo with a lone surrogate") << QVariant(QByteArray("\x00\xdc", 2)) << true << QVariant();
+    QTest::newRow("memo in a chain of rows") << QVariant(chain) << true << QVariant(chain) << Version::Jet4;
+    QTest::newRow("half a character") << QVariant(QByteArray("\x41\x00\x42", 3)) << false << QVariant() << Version::Jet4;
+    QTest::newRow("a lone surrogate") << QVariant(QByteArray("\x41\x00\x00\xd8", 4)) << false << QVariant() << Version::Jet4;
+    QTest::newRow("compressed, cut in a two-byte run") << QVariant(QByteArray("\xff\xfe" "AB\x00\x2d", 6)) << false << QVariant() << Version::Jet4;
+    QTest::newRow("memo with a lone surrogate") << QVariant(QByteArray("\x00\xdc", 2)) << true << QVariant() << Version::Jet4;
+    // Jet 3: code page 936 bytes, never compressed; a long value the same in Jet 3 form.
+    const QString chinese = QStringLiteral("收文〔2024〕“引号”‘单’'x' \"y\" – 「」 ABC");
+    QTest::newRow("Jet 3: Chinese, quotes and ASCII") << QVariant(chinese) << false << QVariant(chinese) << Version::Jet3;
+    QTest::newRow("Jet 3: empty, not null") << QVariant(QStringLiteral("")) << false << QVariant(QStringLiteral("")) << Version::Jet3;
+    QTest::newRow("Jet 3: memo kept in the row") << QVariant(chinese) << true << QVariant(chinese) << Version::Jet3;
+    const QString jet3Row = QString(QStringLiteral("中")).repeated(1000);
+    QTest::newRow("Jet 3: memo in one long-value row") << QVariant(jet3Row) << true << QVariant(jet3Row) << Version::Jet3;
+    QTest::newRow("Jet 3: memo in a chain of rows") << QVariant(chain) << true << QVariant(chain) << Version::Jet3;
+    QTest::newRow("Jet 3: a lead byte without its trail") << QVariant(QByteArray("\xd6\xd0\x81", 3)) << false << QVariant() << Version::Jet3;
+    QTest::newRow("Jet 3: a byte code page 936 lacks") << QVariant(QByteArray("A\xff", 2)) << false << QVariant() << Version::Jet3;
+    QTest::newRow("Jet 3: memo with a bad trail byte") << QVariant(QByteArray("\xd6\x20", 2)) << true << QVariant() << Version::Jet3;
 }
 
 void AccessFilesTest::textForms()
@@ -239,10 +291,12 @@ void AccessFilesTest::textForms()
     QFETCH(QVariant, written);
     QFETCH(bool, memo);
     QFETCH(QVariant, read);
+    QFETCH(Version, version);
     QTemporaryDir dir;
     const QString file = pathIn(dir, "text.mdb");
     QVERIFY(JetWriter::write(file, {JetWriter::table(QStringLiteral("t"), {{QStringLiteral("v"), memo ? Type::Memo : Type::Text}},
-                                                     {{written}, {QStringLiteral("next")}})}));
+                                                     {{written}, {QStringLiteral("next")}})},
+                             optionsFor(version)));
     records::JetSource source;
     QCOMPARE(source.open(file, QString()), Problem::None);
     Problem problem = Problem::None;
@@ -259,18 +313,111 @@ void AccessFilesTest::textForms()
     QVERIFY(!rows[0][0].toString().isNull());
 }
 
+// Jet 3 keeps a row's offsets in one byte each and reaches further through a jump
+// table: rows of one Long and three texts whose lengths put the offsets and the end of
+// the data on either side of each 256 bytes, read back by mdbtools and by the source.
+void AccessFilesTest::jet3RowsPastOneByteOffsets_data()
+{
+    QTest::addColumn<QList<int>>("lengths"); // of the three texts, in bytes; -1 null
+    QTest::newRow("under 256 bytes: no jump table") << QList<int>{10, 10, 10};
+    QTest::newRow("data short of 256, its tail past it: a dummy jump") << QList<int>{100, 100, 47};
+    QTest::newRow("the end of the data the first offset past 256") << QList<int>{100, 100, 100};
+    QTest::newRow("a text starting past 256") << QList<int>{200, 100, 10};
+    QTest::newRow("a text over 256 bytes: two jumps at one offset") << QList<int>{100, 600, 10};
+    QTest::newRow("a null after a long text") << QList<int>{300, -1, 300};
+    QTest::newRow("nearly a page") << QList<int>{600, 600, 600};
+}
+
+void AccessFilesTest::jet3RowsPastOneByteOffsets()
+{
+    QFETCH(QList<int>, lengths);
+    auto text = [](int bytes, int seed) {
+        QString s;
+        for (int i = 0; i < bytes; ++i)
+            s += QChar(u'a' + (i * 7 + seed) % 26);
+        return bytes < 0 ? QVariant() : QVariant(s);
+    };
+    QList<QVariantList> rows;
+    for (int r = 0; r < 3; ++r) // the same shape with other bytes, so a row read from another's offsets shows
+        rows << QVariantList{r, text(lengths[0], r), text(lengths[1], r + 1), text(lengths[2], r + 2)};
+    QTemporaryDir dir;
+    const QString file = pathIn(dir, "rows.mdb");
+    QVERIFY(JetWriter::write(file, {JetWriter::table(QStringLiteral("t"), {{QStringLiteral("n"), Type::Long}, {QStringLiteral("a"), Type::Text},
+                                                                           {QStringLiteral("b"), Type::Text}, {QStringLiteral("c"), Type::Text}},
+                                                     rows)},
+                             optionsFor(Version::Jet3)));
+    records::JetSource source;
+    QCOMPARE(source.open(file, QString()), Problem::None);
+    Problem problem = Problem::Damaged;
+    const auto read = readAll(source, QStringLiteral("t"), &problem);
+    QCOMPARE(problem, Problem::None);
+    QCOMPARE(read.size(), rows.size());
+    const QList<QStringList> exported = parseCsv(mdbTool(QStringLiteral("mdb-export"), {file, QStringLiteral("t")}));
+    QCOMPARE(exported.size(), rows.size() + 1);
+    for (int r = 0; r < rows.size(); ++r) {
+        QCOMPARE(read[r][0], QVariant(qint64(r)));
+        for (int c = 1; c < 4; ++c) {
+            QCOMPARE(read[r][c], rows[r][c]);
+            QCOMPARE(exported[r + 1][c], rows[r][c].toString());
+        }
+    }
+}
+
+// What Access 97 cannot hold is refused by the writer, not written wrong; Jet 4 takes
+// the same tables.
+void AccessFilesTest::jet3WriterRefuses_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a text with a character code page 936 lacks") << "text";
+    QTest::newRow("a memo with one") << "memo";
+    QTest::newRow("a column name with one") << "name";
+    QTest::newRow("a scaled decimal column") << "numeric";
+    QTest::newRow("a password beyond Latin-1") << "password";
+}
+
+void AccessFilesTest::jet3WriterRefuses()
+{
+    QFETCH(QString, what);
+    QList<JetWriter::Column> columns{{QStringLiteral("名称"), Type::Text}, {QStringLiteral("说明"), Type::Memo}};
+    QVariantList row{QStringLiteral("收文〔2024〕"), QStringLiteral("“摘要”")};
+    JetWriter::Options options;
+    if (what == QLatin1String("text"))
+        row[0] = QStringLiteral("𠀀字");
+    if (what == QLatin1String("memo"))
+        row[1] = QStringLiteral("摘要 🙂");
+    if (what == QLatin1String("name"))
+        columns[0].name = QStringLiteral("名称🙂");
+    if (what == QLatin1String("numeric")) {
+        columns << JetWriter::Column{QStringLiteral("金额"), Type::Numeric};
+        row << 12.5;
+    }
+    if (what == QLatin1String("password"))
+        options.password = QStringLiteral("密码");
+    QTemporaryDir dir;
+    const QList<JetWriter::Table> tables{JetWriter::table(QStringLiteral("t"), columns, {row})};
+    QVERIFY(JetWriter::write(pathIn(dir, "jet4.mdb"), tables, options));
+    options.version = Version::Jet3;
+    QVERIFY(!JetWriter::write(pathIn(dir, "jet3.mdb"), tables, options));
+}
+
 // Pages Access encoded are read (libmdb decodes them); a database password in the
 // header must be the settings' password.
 void AccessFilesTest::encodedPagesAndPasswords()
 {
+    QFETCH(Version, version);
     QTemporaryDir dir;
     const QString encoded = pathIn(dir, "encoded.mdb"), locked = pathIn(dir, "locked.mdb");
     const AccessRegister::Size size{50, 2};
-    QVERIFY(AccessRegister::write(encoded, size, {QString(), 0x5d17c3a9}));
-    QVERIFY(AccessRegister::write(locked, size, {QStringLiteral("35827146")}));
-    QFile raw(encoded);
-    QVERIFY(raw.open(QIODevice::ReadOnly));
-    QVERIFY(!raw.readAll().contains(QStringLiteral("收文登记表").toUtf8()));
+    JetWriter::Options encoding = optionsFor(version);
+    encoding.encodingKey = 0x5d17c3a9;
+    QVERIFY(AccessRegister::write(encoded, size, encoding));
+    QVERIFY(AccessRegister::write(locked, size, optionsFor(version, QStringLiteral("35827146"))));
+    QFile raw(encoded), plain(locked);
+    QVERIFY(raw.open(QIODevice::ReadOnly) && plain.open(QIODevice::ReadOnly));
+    const QByteArray name = version == Version::Jet3 ? QByteArray("\xca\xd5\xce\xc4") // 收文 in code page 936
+                                                     : QByteArray("\x36\x65\x87\x65");  // in UCS-2
+    QVERIFY(plain.readAll().contains(name));
+    QVERIFY(!raw.readAll().contains(name));
     records::JetSource source;
     QCOMPARE(source.open(encoded, QString()), Problem::None);
     QCOMPARE(readAll(source, Schema::kDocuments).value(7), AccessRegister::storedRow(Schema::kDocuments, 7, size));

@@ -78,6 +78,28 @@ void compareRegisters(Connection &from, Connection &to)
     }
 }
 
+// The five tables of `db` hold what an Access register of `size` holds, column by
+// column; the accounts' passwords, kept in the clear in the file, are hashes of them.
+void compareWithAccessRegister(Connection &db, AccessRegister::Size size)
+{
+    for (const QString &table : Restore::tableOrder()) {
+        const Rows rows = rowsOf(db, table);
+        QCOMPARE(rows.size(), AccessRegister::rowCount(table, size));
+        const int password = db.columnsOf(table).indexOf(QStringLiteral("用户密码"));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QVariantList expected = AccessRegister::storedRow(table, r, size);
+            QCOMPARE(rows[r].size(), expected.size());
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(c);
+                if (c == password)
+                    QVERIFY2(PasswordHash::matches(rows[r][c].toString(), expected[c].toString()), qPrintable(where));
+                else
+                    QVERIFY2(rows[r][c] == expected[c], qPrintable(where + QStringLiteral(": ") + rows[r][c].toString().left(80)));
+            }
+        }
+    }
+}
+
 bool run(Connection &db, const QString &sql) { return db.engine()->run(sql); }
 
 void addAccount(Connection &db, const QString &name, const QString &stored)
@@ -237,6 +259,7 @@ private slots:
     void initialisationOnTheServer();
     void accessFileMovedByTheCommand_data();
     void accessFileMovedByTheCommand();
+    void jet3RegisterRestored();
     void accessFilesThatBrokeTheReader_data();
     void accessFilesThatBrokeTheReader();
 };
@@ -501,8 +524,10 @@ void ServerMovingTest::initialisationOnTheServer()
 void ServerMovingTest::accessFileMovedByTheCommand_data()
 {
     QTest::addColumn<bool>("onServer");
-    QTest::newRow("make_database --server FOLDER --copy old.mdb") << true;
-    QTest::newRow("make_database FOLDER --copy old.mdb") << false;
+    QTest::addColumn<JetWriter::Version>("version");
+    QTest::newRow("make_database --server FOLDER --copy old.mdb") << true << JetWriter::Version::Jet4;
+    QTest::newRow("make_database FOLDER --copy old.mdb") << false << JetWriter::Version::Jet4;
+    QTest::newRow("make_database FOLDER --copy old.mdb (Access 97)") << false << JetWriter::Version::Jet3;
 }
 
 // The five tables compared column by column with what the Access file holds, then
@@ -510,11 +535,14 @@ void ServerMovingTest::accessFileMovedByTheCommand_data()
 void ServerMovingTest::accessFileMovedByTheCommand()
 {
     QFETCH(bool, onServer);
+    QFETCH(JetWriter::Version, version);
     FakeServices fake;
     ProgramFolder folder(ProgramFolder::NoDatabase);
     const AccessRegister::Size size{300, 3};
     const QString old = folder.path() + QStringLiteral("/old.mdb");
-    QVERIFY(AccessRegister::write(old, size));
+    JetWriter::Options options;
+    options.version = version;
+    QVERIFY(AccessRegister::write(old, size, options));
     const ServerSettings target = onServer ? emptyDatabase() : ServerSettings();
     if (onServer)
         folder.writeSettings(PrivateServer::settingsSection(target));
@@ -529,27 +557,38 @@ void ServerMovingTest::accessFileMovedByTheCommand()
 
     Connection moved;
     QVERIFY(onServer ? moved.connectServer(target) : moved.connect(folder.databasePath(), Settings::databasePassword()));
-    for (const QString &table : Restore::tableOrder()) {
-        const Rows rows = rowsOf(moved, table);
-        QCOMPARE(rows.size(), AccessRegister::rowCount(table, size));
-        const int password = moved.columnsOf(table).indexOf(QStringLiteral("用户密码"));
-        for (int r = 0; r < rows.size(); ++r) {
-            const QVariantList expected = AccessRegister::storedRow(table, r, size);
-            QCOMPARE(rows[r].size(), expected.size());
-            for (int c = 0; c < expected.size(); ++c) {
-                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(c);
-                if (c == password)
-                    QVERIFY2(PasswordHash::matches(rows[r][c].toString(), expected[c].toString()), qPrintable(where));
-                else
-                    QVERIFY2(rows[r][c] == expected[c], qPrintable(where + QStringLiteral(": ") + rows[r][c].toString().left(80)));
-            }
-        }
-    }
+    compareWithAccessRegister(moved, size);
+    if (QTest::currentTestFailed())
+        return;
     moved.close();
     const std::pair<const char *, const char *> accounts[] = {{"admin", "kelup"}, {"张三", "zs"}, {"李四", "l's\"4"}};
     for (const auto &[name, password] : accounts)
         QVERIFY2(signsIn(QString::fromUtf8(name), QString::fromUtf8(password)), name);
     QVERIFY(!signsIn(QStringLiteral("张三"), QStringLiteral("kelup")));
+}
+
+// An Access 97 register (Jet 3, a password in its header) restored into a register
+// file that already holds rows: they are replaced by the file's, every value exact.
+void ServerMovingTest::jet3RegisterRestored()
+{
+    FakeServices fake;
+    ProgramFolder folder;
+    const QString target = folder.path() + QStringLiteral("/data/sw.mdb");
+    {
+        Connection db;
+        QVERIFY(db.connect(target, Settings::databasePassword()));
+        addDocument(db, {QStringLiteral("202600001"), QStringLiteral("新登记"), QStringLiteral("2026-06-01")});
+    }
+    const AccessRegister::Size size{600, 2};
+    const QString old = folder.path() + QStringLiteral("/old97.mdb");
+    JetWriter::Options options;
+    options.version = JetWriter::Version::Jet3;
+    options.password = Settings::databasePassword();
+    QVERIFY(AccessRegister::write(old, size, options));
+    QCOMPARE(Restore::run(old, target, Settings::databasePassword()).status, Restore::Status::Done);
+    Connection restored;
+    QVERIFY(restored.connect(target, Settings::databasePassword()));
+    compareWithAccessRegister(restored, size);
 }
 
 void ServerMovingTest::accessFilesThatBrokeTheReader_data()

@@ -1,7 +1,8 @@
 #pragma once
-// An office's old register kept in an Access (Jet 4) file, as the tests and the
-// benchmarks write it: the five tables with the column types of the Access register
-// (Text, Long Integer, Date/Time, Memo for the long texts), rows made on demand.
+// An office's old register kept in an Access file (Jet 4, or Jet 3 as Access 97 kept
+// it, by the options' version), as the tests and the benchmarks write it: the five
+// tables with the column types of the Access register (Text, Long Integer, Date/Time,
+// Memo for the long texts), rows made on demand.
 // Documents 0 to 5 carry what a reader gets wrong first: Chinese text with 〔〕 and
 // quotes, a 来文摘要 of 70,000 characters, the dates 100-01-01, 1899-12-30, one in
 // 1940, one before 1899-12-30 with a time, today with a time, empty texts and nulls.
@@ -29,7 +30,8 @@ QList<JetWriter::Table> tables(Size size);
 qint64 rowCount(const QString &table, Size size);
 QVariantList storedRow(const QString &table, qint64 r, Size size = {});
 
-// Writes such a file; false when it could not be written.
+// Writes such a file; false when it could not be written. Every text of it fits code
+// page 936, so a Jet 3 file holds the same rows.
 bool write(const QString &path, Size size, const JetWriter::Options &options = {});
 
 } // namespace AccessRegister

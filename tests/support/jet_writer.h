@@ -1,6 +1,7 @@
 #pragma once
-// Writes small Access database files in the Jet 4 format (4 KB pages) for tests and
-// benchmarks: no program on Linux writes them. It writes what a reader needs and no
+// Writes small Access database files in the Jet 4 format (4 KB pages, Access 2000 to
+// 2003) or the Jet 3 format (2 KB pages, Access 97, text in code page 936) for tests
+// and benchmarks: no program on Linux writes them. It writes what a reader needs and no
 // more: the header (with an optional database password, and optionally every page
 // encoded as Access encodes them), the catalog MSysObjects, and for each table its
 // definition, a usage map and its data pages; long text and OLE values inline, in one
@@ -48,18 +49,23 @@ struct Table {
     std::function<QVariantList(qint64)> row; // row i, 0-based
 };
 
+enum class Version { Jet3, Jet4 };
+
 struct Options {
-    QString password;        // kept in the header, masked as Jet 4 masks it
+    QString password;        // kept in the header, masked as the version masks it (Jet 3: Latin-1 only)
     quint32 encodingKey = 0; // not 0: every page after the first encoded with it
     QByteArray properties;   // each user table's MSysObjects.LvProp value (see propertyBlob)
     QString emptyUsageMapOf; // a table (or MSysObjects) whose usage map is 0 bytes long
+    Version version = Version::Jet4;
 };
 
 // A well-formed property blob as Access writes one into MSysObjects.LvProp: the names
 // chunk, then the table's own properties, here one Description text.
 QByteArray propertyBlob(const QString &description);
 
-// Writes `path`; false when it could not be written.
+// Writes `path`; false when it could not be written, or when it would not be what was
+// asked for: a Jet 3 text or name with a character code page 936 lacks, a Jet 3
+// Numeric column (Access 97 has none), a Jet 3 password that is not Latin-1.
 bool write(const QString &path, const QList<Table> &tables, const Options &options = {});
 
 // A table whose rows are all given.
