@@ -32,6 +32,8 @@ packages=(
   poppler-utils                      # tests: printed PDFs read back (pdftotext, pdftoppm, pdfinfo)
   zbar-tools                         # tests: the printed barcode decoded (zbarimg)
   dpkg-dev                           # the Debian package: dpkg-shlibdeps names the libraries it depends on
+  clang libclang-rt-14-dev           # tests: the readers of outside files built with AddressSanitizer, UBSan and libFuzzer (tests/fuzz)
+  llvm-14                            # tests: llvm-symbolizer, so the sanitizers' reports name files and lines
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -63,5 +65,6 @@ case "${1:-run}" in
         exec build/app/Velmora ;;
   test) cmake --build build -j"$(nproc)"
         [ "$(id -u)" = 0 ] || echo "Not root: the test of the installed Debian package (package_install) is skipped; it installs the package and adds a user."
-        cd build && ctest --output-on-failure ;;
+        cd build && ctest --output-on-failure
+        bash ../tests/fuzz/sanitized.sh ;;
 esac
