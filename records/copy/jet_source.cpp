@@ -202,7 +202,7 @@ MdbTableDef *readTable(MdbCatalogEntry *entry, qint64 pages)
 
 // Takes the row libmdb has just fetched apart again, into `fields`, each field checked
 // to lie inside the row; false when the row does not read.
-bool crackFetchedRow(MdbTableDef *table, std::vector<MdbField> &fields, int *rowStart = nullptr, int *rowEnd = nullptr)
+bool crackFetchedRow(MdbTableDef *table, std::vector<MdbField> &fields)
 {
     MdbHandle *mdb = table->entry->mdb;
     int start = 0;
@@ -219,10 +219,6 @@ bool crackFetchedRow(MdbTableDef *table, std::vector<MdbField> &fields, int *row
     for (const MdbField &f : fields)
         if (!f.is_null && (f.siz < 0 || f.start < start || f.start + f.siz > start + int(size)))
             return false;
-    if (rowStart)
-        *rowStart = start;
-    if (rowEnd)
-        *rowEnd = start + int(size);
     return true;
 }
 
@@ -320,8 +316,6 @@ struct JetRows::Handle {
     MdbTableDef *table = nullptr;
     std::vector<MdbField> fields;
     iconv_t codePage = iconv_t(-1);
-    int rowStart = 0;
-    int rowEnd = 0;
 
     ~Handle()
     {
@@ -457,7 +451,7 @@ bool JetRows::next()
 // one only to itself: the row is taken apart again here.
 bool JetRows::crackCurrentRow()
 {
-    return crackFetchedRow(h_->table, h_->fields, &h_->rowStart, &h_->rowEnd);
+    return crackFetchedRow(h_->table, h_->fields);
 }
 
 QVariant JetRows::fail(Problem p)
