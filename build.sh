@@ -15,9 +15,11 @@ packages=(
   sqlcipher                          # tests: other programs write the file with the plain command line
   libsodium-dev                      # password hashes (Argon2id)
   libpq-dev                          # the shared register on a PostgreSQL server (client library)
+  libssl-dev                         # SHA-256 of the scans a server register keeps (OpenSSL, with the processor's SHA instructions)
   mdbtools-dev                       # libmdb: the restore and the register move read an office's old Access (.mdb) files
   mdbtools                           # tests: the Access files the tests write are read back by mdb-schema and mdb-export
   postgresql-15                      # tests: a private PostgreSQL server (initdb, pg_ctl) for the server engine
+  openssl                            # tests: the certificate authority and server certificate of the private server's TLS
   libxlsxwriter-dev                  # spreadsheet export (.xlsx written row by row); bench_import writes its workbooks
   xlsx2csv python3                   # tests read exported workbooks back with a reader we did not write
   fonts-wqy-microhei fonts-noto-cjk  # Chinese text on screen and in print

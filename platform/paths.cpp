@@ -76,4 +76,18 @@ QString databaseFile() { return inRegisterFolder(QStringLiteral("data/sw.mdb"));
 QString settingsFile() { return inRegisterFolder(QStringLiteral("ini/sys.ini")); }
 QString attachmentFolder() { return inRegisterFolder(QStringLiteral("file")); }
 
+QStringList attachmentParts(const QString &storedPath)
+{
+    const QString prefix = QStringLiteral("\\file\\");
+    if (!storedPath.startsWith(prefix))
+        return {};
+    QString relative = storedPath.mid(prefix.size());
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral("..") || part.contains(QChar(0)))
+            return {};
+    return parts;
+}
+
 } // namespace Paths

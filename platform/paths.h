@@ -5,6 +5,7 @@
 // one folder; an installed program keeps its register in a folder of the user's (see
 // platform/register_folder.h).
 #include <QString>
+#include <QStringList>
 
 namespace Paths {
 
@@ -27,5 +28,11 @@ QString inRegisterFolder(const QString &relative);
 QString databaseFile();     // data/sw.mdb of the register folder
 QString settingsFile();     // ini/sys.ini of the register folder
 QString attachmentFolder(); // file/ of the register folder
+
+// The folders and name below file/ that an attachment's stored path (存放路径,
+// "\file\202600001-XYZ.pdf") names; empty when it does not begin with "\file\" or a
+// part of it would step out of the folder. Stored paths of older registrations may
+// name a subfolder.
+QStringList attachmentParts(const QString &storedPath);
 
 } // namespace Paths

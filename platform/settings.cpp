@@ -39,6 +39,7 @@ ServerSettings server()
     s.database = key("database");
     s.user = key("user");
     s.sslmode = key("sslmode");
+    s.sslrootcert = key("sslrootcert");
     s.password = read(section, QStringLiteral("password"), QString());
     return s;
 }

@@ -18,9 +18,9 @@ int dateForm();
 // The database password (never shown or logged).
 QString databasePassword();
 // The server of a shared register, from the section [postgresql] (host, port,
-// database, user, sslmode, password). Without a database named there the register is
-// the program folder's file. The password may be left out: the client library then
-// reads the user's ~/.pgpass. It is never shown or logged.
+// database, user, sslmode, sslrootcert, password). Without a database named there
+// the register is the program folder's file. The password may be left out: the
+// client library then reads the user's ~/.pgpass. It is never shown or logged.
 ServerSettings server();
 // The text the login window's password box starts with.
 QString loginPreset();

@@ -1,6 +1,7 @@
 #pragma once
 // A window's database connection.
 #include "records/engine.h"
+#include "records/scan_store.h"
 #include "records/server_settings.h"
 
 #include <QString>
@@ -53,6 +54,10 @@ public:
     // Reads and checks the whole file (the backup's check; seconds on a large
     // register); false when it is damaged.
     bool checkWholeFile();
+
+    // Where the register keeps the bytes of its attached files, when it keeps them with
+    // its rows (a register on a server); null when they lie in the attachment folder.
+    records::ScanStore *scans() { return engine_->scans(); }
 
     records::Engine *engine() { return engine_.get(); }
 

@@ -22,6 +22,8 @@ class CopyIn;
 
 namespace records {
 
+class ScanStore;
+
 class Statement {
 public:
     virtual ~Statement() = default;
@@ -124,6 +126,9 @@ public:
     // The receiving side of a restore into this register: how the source is read, the
     // tables locked, emptied and filled, and the numbering set after.
     virtual std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) = 0;
+    // Where the register keeps the bytes of its attached files beside its rows; null
+    // when it keeps none (the file: the attachments lie in file/ beside it).
+    virtual ScanStore *scans() { return nullptr; }
 };
 
 // Called once per damaged file per process, after the statement that found it, so

@@ -9,6 +9,9 @@ struct ServerSettings {
     QString database; // empty: no server, the embedded file is used
     QString user;
     QString sslmode;  // the client library's TLS modes (disable, prefer, require, verify-full ...)
+    // The certificate of the authority the server's certificate must be signed by (a
+    // file; with sslmode verify-ca or verify-full). Empty: the client library's default.
+    QString sslrootcert;
     QString password; // empty: the client library looks in the user's ~/.pgpass; never shown or logged
 
     bool isSet() const { return !database.isEmpty(); }

@@ -5,6 +5,7 @@
 #include "platform/window_parts.h"
 #include "records/connection.h"
 #include "records/record_store.h"
+#include "register/scan_cache.h"
 #include "session/session.h"
 #include "tables/documents.h"
 
@@ -75,19 +76,10 @@ QString Attachments::storedPathFor(const QString &number, const QString &referen
 
 QString Attachments::diskPathOf(const QString &storedPath)
 {
-    if (!storedPath.startsWith(kFolderPrefix))
-        return QString();
+    const QStringList parts = Paths::attachmentParts(storedPath);
     const QString folder = canonicalAttachmentFolder();
-    if (folder.isEmpty())
+    if (parts.isEmpty() || folder.isEmpty())
         return QString();
-    // Stored paths of older registrations may name a subfolder of file/; no part may
-    // step out of it.
-    QString relative = storedPath.mid(kFolderPrefix.size());
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList parts = relative.split(QLatin1Char('/'));
-    for (const QString &part : parts)
-        if (part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral("..") || part.contains(QChar(0)))
-            return QString();
     const QString path = folder + QLatin1Char('/') + parts.join(QLatin1Char('/'));
     // A link inside file/ that points elsewhere does not count as inside.
     const QString real = QFileInfo(path).canonicalFilePath();
@@ -101,7 +93,8 @@ QString Attachments::choose()
     return services().chooseOpenFile(QStringLiteral("选择文件"), QString());
 }
 
-bool Attachments::upload(const QString &sourcePath, const QString &number, const QString &reference)
+bool Attachments::upload(const QString &sourcePath, const QString &number, const QString &reference,
+                         Connection &connection)
 {
     if (sourcePath.isEmpty()) {
         services().inform(kChooseFirst);
@@ -109,15 +102,24 @@ bool Attachments::upload(const QString &sourcePath, const QString &number, const
     }
     const QString extension = extensionOf(sourcePath);
     const QString name = number + QLatin1Char('-') + reference + extension;
-    const QString folder = canonicalAttachmentFolder();
+    records::ScanStore *store = connection.scans();
     QString copy;
-    if (staysInFolder(name) && !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(sourcePath).isFile())
+    if (store && staysInFolder(name)) {
+        const QString key = ScanCache::pendingKey();
+        if (ScanCache::upload(*store, sourcePath, key))
+            copy = key;
+    } else if (const QString folder = canonicalAttachmentFolder();
+               staysInFolder(name) && !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(sourcePath).isFile()) {
         copy = copyToOwnFile(sourcePath, folder);
+    }
     if (copy.isEmpty()) {
         services().inform(kUploadFailed);
         return false;
     }
-    if (!pendingFile_.isEmpty()) // the window's earlier copy, never stored: replaced
+    // The window's earlier copy, never stored, is replaced.
+    if (!pendingFile_.isEmpty() && store)
+        store->remove(pendingFile_);
+    else if (!pendingFile_.isEmpty())
         QFile::remove(pendingFile_);
     pendingFile_ = copy;
     reference_ = reference;
@@ -150,10 +152,17 @@ bool Attachments::place(const QString &storedPath, Connection &connection, const
         return true;
     // Only this document's own earlier file, or one no stored document names, can be
     // at the target (pathToStore saw to that, and the names begin with the 登记号 this
-    // window now holds), so replacing it is safe; std::rename replaces atomically.
-    const QString target = diskPathOf(storedPath);
-    if (target.isEmpty() || std::rename(QFile::encodeName(pendingFile_).constData(),
-                                        QFile::encodeName(target).constData()) != 0) {
+    // window now holds), so replacing it is safe; std::rename replaces atomically, as
+    // the register's move does in one transaction.
+    bool placed = false;
+    if (records::ScanStore *store = connection.scans()) {
+        placed = !Paths::attachmentParts(storedPath).isEmpty() && store->move(pendingFile_, storedPath);
+    } else {
+        const QString target = diskPathOf(storedPath);
+        placed = !target.isEmpty() && std::rename(QFile::encodeName(pendingFile_).constData(),
+                                                  QFile::encodeName(target).constData()) == 0;
+    }
+    if (!placed) {
         Documents::setStoredPath(connection, number, previous);
         services().inform(kUploadFailed);
         return false;
@@ -163,25 +172,30 @@ bool Attachments::place(const QString &storedPath, Connection &connection, const
     return true;
 }
 
-void Attachments::open(const QString &storedPath)
+void Attachments::open(Connection &connection, const QString &storedPath)
 {
     if (storedPath.isEmpty()) {
         services().inform(kNoAttachment);
         return;
     }
-    const QString file = diskPathOf(storedPath);
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    bool missing = false;
+    if (records::ScanStore *store = connection.scans()) {
+        missing = ScanCache::open(*store, storedPath) == ScanCache::Opened::Missing;
+    } else {
+        const QString file = diskPathOf(storedPath);
+        missing = file.isEmpty() || !QFileInfo(file).isFile();
+        if (!missing)
+            services().openWithAssociated(file);
+    }
+    if (missing)
         services().inform(QStringLiteral("当前记录对应的文件路径为：") + storedPath +
                           QStringLiteral("，但在file文件夹中找不到对应的文件，请确认file文件夹中对应文件是否存在！"));
-        return;
-    }
-    services().openWithAssociated(file);
 }
 
 void Attachments::openForDocument(Connection &connection, const QString &number)
 {
     const std::optional<Document> document = Documents::find(connection, number);
-    open(document ? document->storedPath() : QString());
+    open(connection, document ? document->storedPath() : QString());
 }
 
 void Attachments::openForCurrentDocument()

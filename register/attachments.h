@@ -9,7 +9,9 @@
 // uploaded; a re-upload replaces only the window's own copy, and at 保存 the
 // document's own earlier file. Stored paths keep this form; they become disk paths only when a file is
 // touched. Nothing ever leaves file/: no copy lands outside it, and only files inside
-// it are opened.
+// it are opened. A register that keeps its files with its rows (on a server, see
+// register/scan_cache.h) takes the same steps there: the upload is stored at once under
+// a key of the window's own, and 保存 gives it the stored path.
 #include <QString>
 
 class Connection;
@@ -27,12 +29,13 @@ public:
     // Shows the open-file chooser; the chosen full path, or empty when cancelled.
     static QString choose();
 
-    // Copies `sourcePath` into the window's own file in file/, as the attachment of
+    // Copies `sourcePath` into the window's own file in file/ (or into the register
+    // reached through `connection`, when it keeps its files), as the attachment of
     // `number`/`reference`, and makes "\file\" + number + "-" + reference + extension
     // the pending stored path. Shows "请先选择要上传的文件！" for an empty source,
     // "上传成功，请保存所登记的信息！" on success and "文件上传失败！" on any failure, in
     // which case the pending path and the window's copy keep their values.
-    bool upload(const QString &sourcePath, const QString &number, const QString &reference);
+    bool upload(const QString &sourcePath, const QString &number, const QString &reference, Connection &connection);
 
     // The stored path of the last successful upload, or of the copy placed at the last
     // save; empty when none.
@@ -50,8 +53,9 @@ public:
     // `number`, so the row never names a missing file.
     bool place(const QString &storedPath, Connection &connection, const QString &number, const QString &previous);
 
-    // Opens the attachment with the associated program, or tells why it cannot.
-    static void open(const QString &storedPath);
+    // Opens the attachment with the associated program, or tells why it cannot; read
+    // through `connection` when the register keeps its files.
+    static void open(Connection &connection, const QString &storedPath);
     // Opens the attachment of document `number`, read through `connection`.
     static void openForDocument(Connection &connection, const QString &number);
     // The main grid's "打开文件": the attachment of session().CurrentDocument, read
@@ -60,7 +64,9 @@ public:
 
 private:
     QString pending_;
-    QString pendingFile_; // the window's copy, waiting for its final name; empty when none
+    // The window's copy waiting for its final name (a file in file/, or the key it is
+    // kept under in the register); empty when none.
+    QString pendingFile_;
     QString reference_;   // 来文字号 and extension the copy was uploaded with
     QString extension_;
 };

@@ -281,5 +281,5 @@ void DocumentForm::chooseFile()
 
 void DocumentForm::uploadFile()
 {
-    attachments_.upload(编辑框_文件路径->text(), 编辑框_登记号->text(), 编辑框_来文字号->text());
+    attachments_.upload(编辑框_文件路径->text(), 编辑框_登记号->text(), 编辑框_来文字号->text(), 数据库连接1);
 }

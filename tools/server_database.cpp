@@ -65,7 +65,8 @@ bool create(const ServerSettings &server, QString *error)
     }, error);
 }
 
-bool createFromFile(const ServerSettings &server, const QString &file, const QString &password, QString *error)
+bool createFromFile(const ServerSettings &server, const QString &file, const QString &password,
+                    const QString &scanFolder, ScanCopy::Result *scans, QString *error)
 {
     Connection db;
     if (!connectEmpty(db, server, error))
@@ -78,7 +79,7 @@ bool createFromFile(const ServerSettings &server, const QString &file, const QSt
     return layOut(db, [&] {
         const Restore::Outcome copied = Restore::copyInto(file, password, db);
         if (copied.status == Restore::Status::Done)
-            return true;
+            return ScanCopy::copyInto(db, scanFolder, scans, error);
         // The server's own words, cut short: they may quote a whole batch of rows.
         *error = RegisterCopy::failure(copied, file) + QStringLiteral(": ") + db.lastError().left(300);
         return false;

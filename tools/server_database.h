@@ -5,6 +5,7 @@
 // an existing database file, so that an office can move its register onto the server.
 // The programs themselves never create tables.
 #include "records/server_settings.h"
+#include "tools/scan_copy.h"
 
 #include <QString>
 
@@ -16,9 +17,12 @@ namespace ServerDatabase {
 bool create(const ServerSettings &server, QString *error);
 
 // The same, then the rows of the database file `file` (opened with `password`) in
-// place of the first rows, with the restore's value rules; the layout and the rows in
-// one transaction, so a failure leaves the database as empty as it was. The file is
-// checked before anything is written.
-bool createFromFile(const ServerSettings &server, const QString &file, const QString &password, QString *error);
+// place of the first rows, with the restore's value rules, and the scans the rows
+// name from the attachment folder `scanFolder` (what was copied and what was not
+// found in `scans`); the layout, the rows and the scans in one transaction, so a
+// failure leaves the database as empty as it was. The file is checked before anything
+// is written.
+bool createFromFile(const ServerSettings &server, const QString &file, const QString &password,
+                    const QString &scanFolder, ScanCopy::Result *scans, QString *error);
 
 } // namespace ServerDatabase

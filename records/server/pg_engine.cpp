@@ -242,7 +242,7 @@ bool PgEngine::run(const QString &sql, const QVariantList &values)
     // The embedded engine's savepoint outside a transaction opens one, which its
     // release commits; the server wants the transaction opened first.
     const QString head = firstWords(sql, 2);
-    if (!reconnect())
+    if (!reachable(sql))
         return false;
     if (head.startsWith(QLatin1String("SAVEPOINT ")) && isOpen() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         if (!runOne(QStringLiteral("BEGIN"), {}))
@@ -303,7 +303,8 @@ QStringList PgEngine::tables()
                                       "AND relkind IN ('r', 'p') ORDER BY oid"),
                        {});
     for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
-        names << QString::fromUtf8(PQgetvalue(r, i, 0));
+        if (const QString name = QString::fromUtf8(PQgetvalue(r, i, 0)); !ServerScans::isOwnTable(name))
+            names << name; // the engine's, not the register's
     PQclear(r);
     return names;
 }

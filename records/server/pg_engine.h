@@ -1,5 +1,6 @@
 #pragma once
 #include "records/engine.h"
+#include "records/server/server_scans.h"
 #include "records/server_settings.h"
 
 #include <QHash>
@@ -52,6 +53,8 @@ public:
     // Copies inside the connection's transaction (a savepoint of it), rows sent in
     // batches; the tables are locked against other workstations' writes.
     std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
+    // The attached files are kept on the server, with the rows.
+    ScanStore *scans() override { return isOpen() ? &scans_ : nullptr; }
 
     // The declared type of column `column` (from 1) of table `table` (an oid), as the
     // catalog names it; read once per table and connection.
@@ -78,6 +81,9 @@ private:
     bool ready(const QString &sql);
     // Tries a connection found gone again; false while the server cannot be reached.
     bool reconnect();
+    // reconnect() before `sql`; a transaction's end sent while the server is away is
+    // taken as done (the loss ended the transaction).
+    bool reachable(const QString &sql);
     // After a failure: when the connection is gone, tells the listener (once per loss).
     void checkLost(const PGresult *result);
     // The tables (in the order they were made) and the key options of each index of
@@ -89,13 +95,14 @@ private:
     };
     Catalogue catalogue();
     bool hasRegisterTables(const QStringList &present);
-    // The statements that lay out the register's indexes the database lacks, or holds
-    // with other key options (an index of an earlier layout, made anew); empty when the
-    // catalogue could not be read.
-    static QStringList indexesToMake(const Catalogue &present);
+    // The statements that lay out what a register of an earlier layout lacks: the
+    // tables of attached files, and the indexes it lacks or holds with other key
+    // options (an index of an earlier layout, made anew); empty when the catalogue
+    // could not be read.
+    static QStringList layoutToComplete(const Catalogue &present);
     // Runs them all in one transaction; a connection that cannot (no right to, the
     // register busy) goes on without them.
-    void addMissingIndexes(const Catalogue &present);
+    void completeLayout(const Catalogue &present);
     QString withoutPassword(const QString &text) const;
 
     PGconn *conn_ = nullptr;
@@ -109,6 +116,7 @@ private:
     bool wasInTransaction_ = false;
     std::shared_ptr<const int> session_;
     int cursors_ = 0; // cursors declared on this connection
+    ServerScans scans_{this};
 };
 
 } // namespace records

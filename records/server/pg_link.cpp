@@ -62,6 +62,7 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
     add("dbname", server.database);
     add("user", server.user);
     add("sslmode", server.sslmode);
+    add("sslrootcert", server.sslrootcert);
     add("password", server.password);
     password_ = server.password;
     add("client_encoding", QStringLiteral("UTF8"));
@@ -96,7 +97,7 @@ bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
         close();
         return false;
     }
-    addMissingIndexes(present);
+    completeLayout(present);
     return true;
 }
 
@@ -163,24 +164,45 @@ bool PgEngine::reconnect()
     return true;
 }
 
+// How a statement ends the transaction it is part of, if it does.
+namespace {
+enum class Ending { None, Rollback, Commit };
+Ending endingOf(const QString &sql)
+{
+    const QString head = firstWords(sql, 2);
+    const QString word = head.section(QLatin1Char(' '), 0, 0);
+    if ((word == QLatin1String("ROLLBACK") && head != QLatin1String("ROLLBACK TO")) || word == QLatin1String("ABORT"))
+        return Ending::Rollback;
+    return word == QLatin1String("COMMIT") || word == QLatin1String("END") ? Ending::Commit : Ending::None;
+}
+} // namespace
+
+bool PgEngine::reachable(const QString &sql)
+{
+    if (reconnect())
+        return true;
+    // A transaction ended while the server is still away was ended by the loss: the
+    // caller's next work, once the server is back, is its own again.
+    if (endingOf(sql) != Ending::None)
+        lostTransaction_ = false;
+    return false;
+}
+
 bool PgEngine::ready(const QString &sql)
 {
-    if (!reconnect())
+    if (!reachable(sql))
         return false;
     if (!lostTransaction_)
         return true;
     // The server rolled the transaction back when the connection went: only its end
     // is taken, and a commit says it failed, so nothing is counted as stored that was
     // not, and no later statement runs outside the transaction its caller opened.
-    const QString head = firstWords(sql, 2);
-    const QString word = head.section(QLatin1Char(' '), 0, 0);
-    const bool rollback = (word == QLatin1String("ROLLBACK") && head != QLatin1String("ROLLBACK TO")) ||
-                          word == QLatin1String("ABORT");
-    if (rollback || word == QLatin1String("COMMIT") || word == QLatin1String("END"))
+    const Ending ending = endingOf(sql);
+    if (ending != Ending::None)
         lostTransaction_ = false;
-    if (!rollback)
+    if (ending != Ending::Rollback)
         lastError_ = kLostTransaction;
-    return rollback;
+    return ending == Ending::Rollback;
 }
 
 bool PgEngine::beginLocked(const QString &key)

@@ -1,5 +1,6 @@
-// The indexes a register on a server made before them lacks (or holds laid out
-// otherwise), made when a program connects to the register.
+// What a register on a server laid out before them lacks: the tables of attached files
+// and the indexes (or those it holds laid out otherwise), made when a program connects
+// to the register.
 #include "records/server/pg_engine.h"
 
 #include "records/copy/table_description.h"
@@ -45,11 +46,11 @@ PgEngine::Catalogue PgEngine::catalogue()
     return c;
 }
 
-QStringList PgEngine::indexesToMake(const Catalogue &present)
+QStringList PgEngine::layoutToComplete(const Catalogue &present)
 {
     if (!present.read)
         return {};
-    QStringList statements;
+    QStringList statements = ServerScans::layout(present.tables);
     for (const TableLayout::Index &i : TableLayout::indexes()) {
         const auto found = present.indexOptions.constFind(foldedName(i.name));
         if (found != present.indexOptions.constEnd() && found.value() == TableLayout::serverKeyOptions(i))
@@ -61,9 +62,9 @@ QStringList PgEngine::indexesToMake(const Catalogue &present)
     return statements;
 }
 
-void PgEngine::addMissingIndexes(const Catalogue &present)
+void PgEngine::completeLayout(const Catalogue &present)
 {
-    if (indexesToMake(present).isEmpty())
+    if (layoutToComplete(present).isEmpty())
         return;
     // Made once, by one workstation: another that connects meanwhile waits a moment
     // for it and then goes on without them, as does a user who may not make indexes,
@@ -72,7 +73,7 @@ void PgEngine::addMissingIndexes(const Catalogue &present)
     bool ok = run(QStringLiteral("BEGIN")) && run(QStringLiteral("SET LOCAL lock_timeout = '2s'")) &&
               run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora indexes', 0))"));
     if (ok)
-        for (const QString &sql : indexesToMake(catalogue()))
+        for (const QString &sql : layoutToComplete(catalogue()))
             ok = ok && run(sql);
     ok = ok && run(QStringLiteral("COMMIT"));
     if (!ok && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)

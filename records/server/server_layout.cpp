@@ -4,6 +4,7 @@
 
 #include "records/connection.h"
 #include "records/copy/table_description.h"
+#include "records/server/server_scans.h"
 
 namespace TableLayout {
 
@@ -84,6 +85,7 @@ const QStringList &serverStatements()
             all << createTable(t, serverType, rowid);
         for (const Index &i : indexes())
             all << createIndex(i, true);
+        all << records::ServerScans::layout();
         return all;
     }();
     return statements;

@@ -27,6 +27,9 @@
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/server_database.h"
+#include "platform/paths.h"
+#include "platform/register_location.h"
+#include "register/attachments.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -232,7 +235,9 @@ class ServerMovingTest : public QObject {
     {
         const ServerSettings target = emptyDatabase();
         QString error;
-        if (!ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(), &error)) {
+        ScanCopy::Result scans;
+        if (!ServerDatabase::createFromFile(target, folder.databasePath(), Settings::databasePassword(),
+                                            ScanCopy::folderOf(folder.databasePath()), &scans, &error)) {
             qWarning("%s", qPrintable(error));
             return {};
         }
@@ -262,6 +267,8 @@ private slots:
     void jet3RegisterRestored();
     void accessFilesThatBrokeTheReader_data();
     void accessFilesThatBrokeTheReader();
+    void scansMoveWithTheRows_data();
+    void scansMoveWithTheRows();
 };
 
 void ServerMovingTest::initTestCase() { QVERIFY2(server_.start(), qPrintable(server_.error())); }
@@ -463,7 +470,9 @@ void ServerMovingTest::failedMoveLeavesTheDatabaseEmpty()
     const QList<Rows> before = snapshot(server);
 
     QString error;
-    QVERIFY(!ServerDatabase::createFromFile(target, source, Settings::databasePassword(), &error));
+    ScanCopy::Result scans;
+    QVERIFY(!ServerDatabase::createFromFile(target, source, Settings::databasePassword(), ScanCopy::folderOf(source),
+                                            &scans, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(server.tables(), tablesBefore);
     QCOMPARE(snapshot(server), before);
@@ -639,3 +648,88 @@ void ServerMovingTest::accessFilesThatBrokeTheReader()
 
 QTEST_MAIN(ServerMovingTest)
 #include "tst_server_moving.moc"
+
+void ServerMovingTest::scansMoveWithTheRows_data()
+{
+    QTest::addColumn<bool>("namedFolder");
+    QTest::newRow("file/ beside data/") << false;
+    QTest::newRow("--files names the folder") << true;
+}
+
+// A file register with three scans (one in a subfolder of file/, one missing from it)
+// moved onto the server by the command: the two scans there open from another program
+// folder, from the server alone, and the command names the missing one.
+void ServerMovingTest::scansMoveWithTheRows()
+{
+    QFETCH(bool, namedFolder);
+    FakeServices fake;
+    QTemporaryDir scans;
+    const QByteArray first = "first scan", second = QByteArray(3 << 20, 's');
+    QString database;
+    auto put = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    {
+        ProgramFolder old;
+        Connection db;
+        QVERIFY(db.connect(old.databasePath(), Settings::databasePassword()));
+        const std::pair<const char *, const char *> documents[] = {
+            {"202600001", "\\file\\202600001-A.pdf"}, {"202600002", "\\file\\旧\\202600002-B.tif"},
+            {"202600003", "\\file\\202600003-C.pdf"}, {"202600004", ""}};
+        for (const auto &[number, stored] : documents) {
+            addDocument(db, {QString::fromUtf8(number), QStringLiteral("新登记"), QStringLiteral("2026-06-01")});
+            QVERIFY(db.engine()->run(QStringLiteral("UPDATE 收文登记表 SET 存放路径 = ? WHERE 登记号 = ?"),
+                                     {QString::fromUtf8(stored), QString::fromUtf8(number)}));
+        }
+        db.close();
+        const QString files = namedFolder ? scans.path() : old.path() + QStringLiteral("/file");
+        QVERIFY(put(files + QStringLiteral("/202600001-A.pdf"), first));
+        QVERIFY(put(files + QStringLiteral("/旧/202600002-B.tif"), second));
+        database = scans.filePath(QStringLiteral("data/sw.mdb"));
+        QDir().mkpath(QFileInfo(database).path());
+        QVERIFY(QFile::copy(old.databasePath(), database));
+        if (!namedFolder) // the register folder as a whole, data/ beside file/
+            QVERIFY(put(QFileInfo(database).path() + QStringLiteral("/../file/202600001-A.pdf"), first) &&
+                    put(QFileInfo(database).path() + QStringLiteral("/../file/旧/202600002-B.tif"), second));
+    }
+    const ServerSettings target = emptyDatabase();
+    ProgramFolder second_;
+    second_.writeSettings(PrivateServer::settingsSection(target));
+    QProcess command;
+    QStringList args{QStringLiteral("--server"), second_.path(), QStringLiteral("--copy"), database};
+    QTemporaryDir elsewhere;
+    if (namedFolder) {
+        // The scans lie in a folder of their own; file/ beside data/ holds none.
+        QVERIFY(QFile::rename(database, elsewhere.filePath(QStringLiteral("sw.mdb"))));
+        args[3] = elsewhere.filePath(QStringLiteral("sw.mdb"));
+        args << QStringLiteral("--files") << scans.path();
+    }
+    command.start(QStringLiteral(MAKE_DATABASE), args);
+    QVERIFY(command.waitForFinished(120000));
+    const QString said = QString::fromUtf8(command.readAllStandardOutput());
+    QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
+    QVERIFY2(said.contains(QStringLiteral("2 scan(s) copied")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("  \\file\\202600003-C.pdf\n")), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("202600001")) && !said.contains(QStringLiteral("202600002")), qPrintable(said));
+
+    // Another workstation, its folder and cache its own, opens the two from the server.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    Connection db;
+    QVERIFY(RecordStore::connect(db));
+    for (const auto &[number, bytes] : {std::pair{"202600001", first}, std::pair{"202600002", second}}) {
+        fake.opened.clear();
+        Attachments::openForDocument(db, QString::fromLatin1(number));
+        QCOMPARE(fake.opened.size(), 1);
+        QVERIFY2(fake.opened[0].startsWith(cache.path()), qPrintable(fake.opened[0]));
+        QFile opened(fake.opened[0]);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QVERIFY(opened.readAll() == bytes);
+    }
+    QVERIFY(fake.messages.isEmpty());
+    Attachments::openForDocument(db, QStringLiteral("202600003"));
+    QCOMPARE(fake.texts(), QStringList{QStringLiteral("当前记录对应的文件路径为：\\file\\202600003-C.pdf，但在file文件夹中找不到对应的文件，请确认file文件夹中对应文件是否存在！")});
+    qunsetenv("XDG_CACHE_HOME");
+}

@@ -85,6 +85,24 @@ private slots:
         QCOMPARE(numbers(other), committed + QStringList{"202600007"});
     }
 
+    // The server goes away inside a transaction and its caller rolls it back while the
+    // server is still away: once the server is back, the connection's next work is
+    // the caller's own again, not refused as part of the lost transaction.
+    void rolledBackWhileTheServerIsAway()
+    {
+        QVERIFY2(server_.createRegister(QStringLiteral("away")), qPrintable(server_.error()));
+        Connection db;
+        QVERIFY(db.connectRegister(server_.settings(QStringLiteral("away"))));
+        QVERIFY(db.begin());
+        QVERIFY(insertNumber(db, QStringLiteral("202600001")));
+        QVERIFY2(server_.stop(), qPrintable(server_.error()));
+        QVERIFY(!insertNumber(db, QStringLiteral("202600002")));
+        db.rollback();
+        QVERIFY2(server_.start(), qPrintable(server_.error()));
+        QVERIFY2(insertNumber(db, QStringLiteral("202600003")), qPrintable(db.lastError()));
+        QCOMPARE(numbers(db), QStringList{QStringLiteral("202600003")});
+    }
+
     // While the server is down every statement fails, but the user is told once; when
     // it is back the same connection works. Two connections finding one loss give one
     // message in the program, on its main thread, also when the first to find it is a

@@ -101,7 +101,18 @@ class AttachmentsTest : public QObject {
     std::unique_ptr<FakeServices> services_;
     std::unique_ptr<QTemporaryDir> sources_;
 
+    std::unique_ptr<Connection> uploadConnection_;
+
     QString fileFolder() const { return folder_->path() + QStringLiteral("/file"); }
+    // The connection a window uploads through.
+    Connection &uploadConnection()
+    {
+        if (!uploadConnection_) {
+            uploadConnection_ = std::make_unique<Connection>();
+            RecordStore::connect(*uploadConnection_);
+        }
+        return *uploadConnection_;
+    }
     QString diskPath(QString stored) const { return folder_->path() + stored.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
     // Each document's stored path names a file holding that clerk's own scan.
@@ -129,6 +140,7 @@ private slots:
     }
     void cleanup()
     {
+        uploadConnection_.reset();
         services_.reset();
         folder_.reset();
         sources_.reset();
@@ -152,7 +164,7 @@ private slots:
         QFETCH(QString, stored);
         const QString path = makeFile(sources_->filePath(source), "scan bytes");
         Attachments a;
-        QVERIFY(a.upload(path, QStringLiteral("202600001"), reference));
+        QVERIFY(a.upload(path, QStringLiteral("202600001"), reference, uploadConnection()));
         QCOMPARE(a.pending(), stored);
         QCOMPARE(services_->texts(), QStringList{kUploaded});
         // The copy takes that name when the row is stored.
@@ -169,8 +181,8 @@ private slots:
     void uploadReplacesAnEarlierCopy()
     {
         Attachments a;
-        QVERIFY(a.upload(makeFile(sources_->filePath("first.pdf"), "first"), "202600001", "R"));
-        QVERIFY(a.upload(makeFile(sources_->filePath("second.pdf"), "second"), "202600001", "R"));
+        QVERIFY(a.upload(makeFile(sources_->filePath("first.pdf"), "first"), "202600001", "R", uploadConnection()));
+        QVERIFY(a.upload(makeFile(sources_->filePath("second.pdf"), "second"), "202600001", "R", uploadConnection()));
         Connection db;
         QVERIFY(RecordStore::connect(db));
         QVERIFY(a.place(a.pathToStore("202600001", db), db, "202600001", QString()));
@@ -199,7 +211,7 @@ private slots:
         QFETCH(QString, reference);
         QFETCH(bool, removeFolder);
         Attachments a;
-        QVERIFY(a.upload(makeFile(sources_->filePath("earlier.pdf")), "202600001", "OLD"));
+        QVERIFY(a.upload(makeFile(sources_->filePath("earlier.pdf")), "202600001", "OLD", uploadConnection()));
         const QString before = a.pending();
         services_->messages.clear();
         if (removeFolder)
@@ -208,7 +220,7 @@ private slots:
         const QStringList attachmentFiles = filesUnder(fileFolder());
 
         const QString path = source == "-" ? sources_->filePath("missing.pdf") : makeFile(sources_->filePath(source));
-        QVERIFY(!a.upload(path, "202600001", reference));
+        QVERIFY(!a.upload(path, "202600001", reference, uploadConnection()));
         QCOMPARE(services_->texts(), QStringList{kFailed});
         QCOMPARE(a.pending(), before);
         QCOMPARE(filesUnder(folder_->path()), programFiles);
@@ -221,7 +233,7 @@ private slots:
     void noSourceChosen()
     {
         Attachments a;
-        QVERIFY(!a.upload(QString(), "202600001", "R"));
+        QVERIFY(!a.upload(QString(), "202600001", "R", uploadConnection()));
         QCOMPARE(services_->texts(), QStringList{QStringLiteral("请先选择要上传的文件！")});
         QVERIFY(a.pending().isEmpty());
     }
@@ -384,7 +396,7 @@ private slots:
     {
         const QString outside = makeFile(sources_->filePath("secret.txt"));
         QVERIFY(QFile::link(outside, fileFolder() + QStringLiteral("/202600001-R.txt")));
-        Attachments::open(QStringLiteral("\\file\\202600001-R.txt"));
+        Attachments::open(uploadConnection(), QStringLiteral("\\file\\202600001-R.txt"));
         QVERIFY(services_->opened.isEmpty());
         QCOMPARE(services_->messages.size(), 1);
     }

@@ -2,6 +2,11 @@
 // A private PostgreSQL 15 server for tests: initdb in a temporary folder, listening
 // on a Unix socket in that folder only, stopped when the object goes. As root the
 // server runs as the unprivileged user "nobody" (the server refuses to run as root).
+//
+// Made with Reach::SocketAndTls it also listens on 127.0.0.1, on a free TCP port
+// chosen at the first start, with TLS only: its certificate (naming IP 127.0.0.1 and
+// nothing else) is signed by a certificate authority made for it in its folder, and
+// every TCP connection must be encrypted and give a password (scram-sha-256).
 #include "records/server_settings.h"
 
 #include <QString>
@@ -9,7 +14,8 @@
 
 class PrivateServer {
 public:
-    PrivateServer();
+    enum class Reach { SocketOnly, SocketAndTls };
+    explicit PrivateServer(Reach reach = Reach::SocketOnly);
     ~PrivateServer();
     PrivateServer(const PrivateServer &) = delete;
     PrivateServer &operator=(const PrivateServer &) = delete;
@@ -34,14 +40,36 @@ public:
     // Runs `sql` as the superuser on database `name`.
     bool execute(const QString &name, const QString &sql);
 
-    // Members of this role sign in with a password; every other role is trusted.
+    // Members of this role sign in with a password; every other role is trusted on
+    // the socket. Over TCP (Reach::SocketAndTls) every role gives a password.
     static QString passwordGroup() { return QStringLiteral("password_sign_in"); }
+    // A role of the password group that signs in with `password` and may read and
+    // write every table of database `name`, also those laid out there later.
+    bool createPasswordRole(const QString &role, const QString &password, const QString &name);
+
+    // Reach::SocketAndTls: the TCP port (0 before the first start).
+    int port() const { return port_; }
+    // Reach::SocketAndTls: the certificate of the authority that signed the server's.
+    QString authorityFile() const;
+    // Reach::SocketAndTls: settings for database `name` over TCP at `host` (a name or
+    // address that leads to 127.0.0.1), with the server's certificate checked against
+    // authorityFile() and the host name (sslmode verify-full). No user or password.
+    ServerSettings settingsOverTls(const QString &name, const QString &host = QStringLiteral("127.0.0.1")) const;
+
+    // Makes a new certificate authority in `folder` with the openssl command (key
+    // ca.key, certificate ca.crt); the certificate's path, or empty (with the reason in
+    // `error`) when it could not.
+    static QString makeCertificateAuthority(const QString &folder, QString *error);
 
 private:
     bool runTool(const QString &tool, const QStringList &args);
     bool initialise();
+    bool makeServerCertificate();
+    bool startOnce(bool *portTaken);
 
+    Reach reach_;
     QTemporaryDir dir_;
+    int port_ = 0;
     bool running_ = false;
     bool initialised_ = false;
     QString error_;

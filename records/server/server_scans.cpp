@@ -1,0 +1,259 @@
+#include "records/server/server_scans.h"
+
+#include "records/server/pg_columns.h"
+#include "records/server/pg_engine.h"
+#include "records/sha256.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <libpq-fe.h>
+
+namespace records {
+
+namespace {
+
+const QString kFiles = QStringLiteral("收文附件");
+const QString kPieces = QStringLiteral("收文附件块");
+
+// The files are scans and documents, most of them compressed already: the server keeps
+// their pieces as they come instead of trying to compress each megabyte again.
+const char *const kLayout[][2] = {
+    {"收文附件", "CREATE TABLE 收文附件 (编号 bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                 "存放路径 text COLLATE \"C\" NOT NULL UNIQUE, 大小 bigint NOT NULL, 校验值 text COLLATE \"C\" NOT NULL, "
+                 "上传时间 timestamptz NOT NULL DEFAULT now(), 上传人 text NOT NULL)"},
+    {"收文附件块", "CREATE TABLE 收文附件块 (附件编号 bigint NOT NULL REFERENCES 收文附件 (编号) ON DELETE CASCADE, "
+                   "块号 integer NOT NULL, 内容 bytea NOT NULL, PRIMARY KEY (附件编号, 块号))"},
+    {"收文附件块", "ALTER TABLE 收文附件块 ALTER COLUMN 内容 SET STORAGE EXTERNAL"},
+};
+
+constexpr const char *kSavepoint = "SAVEPOINT velmora_scan";
+
+// No transaction of a caller's is open: the connection is idle, or found gone (the
+// engine's next statement tries it again).
+bool outsideTransaction(PGconn *conn)
+{
+    const PGTransactionStatusType s = PQtransactionStatus(conn);
+    return s == PQTRANS_IDLE || s == PQTRANS_UNKNOWN;
+}
+
+} // namespace
+
+QStringList ServerScans::layout(const QStringList &present)
+{
+    QStringList statements;
+    for (const auto &[table, sql] : kLayout)
+        if (!present.contains(QString::fromUtf8(table)))
+            statements << QString::fromUtf8(sql);
+    return statements;
+}
+
+bool ServerScans::isOwnTable(const QString &name) { return name == kFiles || name == kPieces; }
+
+void ServerScans::fail(const QString &why) { error_ = why; }
+
+PGresult *ServerScans::exec(const char *sql, const QList<QByteArray> &text, const QByteArray *bytes)
+{
+    QVector<const char *> values;
+    QVector<int> lengths, formats;
+    QVector<Oid> types;
+    for (const QByteArray &t : text) {
+        values << t.constData();
+        lengths << t.size();
+        formats << 0;
+        types << 0; // the column the value goes to decides its type
+    }
+    if (bytes) {
+        values << bytes->constData();
+        lengths << bytes->size();
+        formats << 1;
+        types << PgType::kBytea;
+    }
+    engine_->aboutToSend();
+    PGresult *r = PQexecParams(engine_->link(), sql, values.size(), types.constData(), values.constData(),
+                               lengths.constData(), formats.constData(), 1);
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        engine_->noteError(r);
+        error_ = engine_->lastError();
+        PQclear(r);
+        return nullptr;
+    }
+    return r;
+}
+
+bool ServerScans::runDone(const char *sql, const QList<QByteArray> &text, const QByteArray *bytes)
+{
+    PGresult *r = exec(sql, text, bytes);
+    PQclear(r);
+    return r != nullptr;
+}
+
+bool ServerScans::begin(bool *own, const char *how)
+{
+    if (!engine_->link()) {
+        fail(QStringLiteral("not connected to the server"));
+        return false;
+    }
+    // A caller's transaction is kept whole whatever happens here: the work goes into a
+    // savepoint of it.
+    *own = outsideTransaction(engine_->link());
+    if (engine_->run(QString::fromUtf8(*own ? how : kSavepoint)))
+        return true;
+    error_ = engine_->lastError();
+    return false;
+}
+
+bool ServerScans::end(bool own, bool ok)
+{
+    if (ok) {
+        if (engine_->run(QString::fromUtf8(own ? "COMMIT" : "RELEASE velmora_scan")))
+            return true;
+        error_ = engine_->lastError();
+    }
+    const QString why = error_;
+    if (own)
+        engine_->run(QStringLiteral("ROLLBACK"));
+    else if (engine_->run(QStringLiteral("ROLLBACK TO velmora_scan")))
+        engine_->run(QStringLiteral("RELEASE velmora_scan"));
+    error_ = why;
+    return false;
+}
+
+bool ServerScans::put(const QString &key, QIODevice &source, const QString &account)
+{
+    bool own = false;
+    if (!begin(&own))
+        return false;
+    const QByteArray path = key.toUtf8();
+    bool ok = runDone("INSERT INTO 收文附件 (存放路径, 大小, 校验值, 上传人) VALUES ($1, 0, '', $2)", {path, account.toUtf8()});
+    Sha256 sha;
+    qint64 size = 0;
+    for (int n = 0; ok && !source.atEnd(); ++n) {
+        const QByteArray piece = source.read(kPieceBytes);
+        if (piece.isEmpty()) {
+            fail(QStringLiteral("the file could not be read: ") + source.errorString());
+            ok = false;
+            break;
+        }
+        sha.add(piece);
+        size += piece.size();
+        ok = runDone("INSERT INTO 收文附件块 (附件编号, 块号, 内容) SELECT 编号, $2, $3 FROM 收文附件 WHERE 存放路径 = $1",
+                     {path, QByteArray::number(n)}, &piece);
+    }
+    ok = ok && runDone("UPDATE 收文附件 SET 大小 = $2, 校验值 = $3 WHERE 存放路径 = $1",
+                       {path, QByteArray::number(size), sha.hex()});
+    return end(own, ok);
+}
+
+bool ServerScans::move(const QString &from, const QString &to)
+{
+    bool own = false;
+    if (!begin(&own))
+        return false;
+    const QByteArray target = to.toUtf8();
+    PGresult *moved = nullptr;
+    bool ok = from == to || (runDone("DELETE FROM 收文附件 WHERE 存放路径 = $1", {target}) &&
+                             (moved = exec("UPDATE 收文附件 SET 存放路径 = $2 WHERE 存放路径 = $1", {from.toUtf8(), target})));
+    if (moved && QByteArray(PQcmdTuples(moved)) != "1") {
+        fail(QStringLiteral("no file is kept under ") + from);
+        ok = false;
+    }
+    PQclear(moved);
+    return end(own, ok);
+}
+
+bool ServerScans::remove(const QString &key)
+{
+    bool own = false;
+    return begin(&own) && end(own, runDone("DELETE FROM 收文附件 WHERE 存放路径 = $1", {key.toUtf8()}));
+}
+
+ScanStore::Found ServerScans::findIn(const QString &key, StoredScan *scan)
+{
+    PGresult *r = exec("SELECT 大小, 校验值 FROM 收文附件 WHERE 存放路径 = $1", {key.toUtf8()});
+    if (!r)
+        return Found::Failed;
+    const bool found = PQntuples(r) == 1;
+    if (found && scan) {
+        scan->size = qFromBigEndian<qint64>(PQgetvalue(r, 0, 0));
+        scan->sha256 = QByteArray(PQgetvalue(r, 0, 1), PQgetlength(r, 0, 1));
+    }
+    PQclear(r);
+    return found ? Found::Yes : Found::No;
+}
+
+ScanStore::Found ServerScans::find(const QString &key, StoredScan *scan)
+{
+    if (!engine_->link() || (outsideTransaction(engine_->link()) && !engine_->run(QStringLiteral("SELECT 1")))) {
+        error_ = engine_->lastError();
+        return Found::Failed;
+    }
+    return findIn(key, scan);
+}
+
+ScanStore::Found ServerScans::read(const QString &key, StoredScan *scan,
+                                   const std::function<bool(const QByteArray &)> &piece)
+{
+    bool own = false;
+    // The row and its pieces from one state of the register, while another workstation
+    // may replace the file.
+    if (!begin(&own, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+        return Found::Failed;
+    StoredScan kept;
+    const Found found = findIn(key, &kept);
+    if (found != Found::Yes) {
+        end(own, found == Found::No);
+        return found;
+    }
+    if (scan)
+        *scan = kept;
+    PGconn *conn = engine_->link();
+    const QByteArray path = key.toUtf8();
+    const char *values[] = {path.constData()};
+    const int lengths[] = {int(path.size())};
+    const int formats[] = {0};
+    engine_->aboutToSend();
+    // One row at a time: the client library holds a single piece, never the whole file.
+    bool ok = PQsendQueryParams(conn,
+                                "SELECT 块号, 内容 FROM 收文附件块 WHERE 附件编号 = (SELECT 编号 FROM 收文附件 WHERE "
+                                "存放路径 = $1) ORDER BY 块号",
+                                1, nullptr, values, lengths, formats, 1) &&
+              PQsetSingleRowMode(conn);
+    if (!ok) {
+        engine_->noteError(nullptr);
+        error_ = engine_->lastError();
+    }
+    bool stopped = false;
+    qint32 expected = 0;
+    // Every result is taken, up to the end, before the connection serves anything else.
+    while (PGresult *r = PQgetResult(conn)) {
+        const ExecStatusType s = PQresultStatus(r);
+        if (s == PGRES_SINGLE_TUPLE && ok && !stopped) {
+            const qint32 n = qFromBigEndian<qint32>(PQgetvalue(r, 0, 0));
+            if (n != expected++) {
+                fail(QStringLiteral("a piece of the file is missing on the server"));
+                ok = false;
+            } else if (!piece(QByteArray::fromRawData(PQgetvalue(r, 0, 1), PQgetlength(r, 0, 1)))) {
+                ok = false;
+            }
+            if (!ok) {
+                // The rest is not wanted: the server is asked to stop sending it.
+                stopped = true;
+                if (PGcancel *cancel = PQgetCancel(conn)) {
+                    char why[256];
+                    PQcancel(cancel, why, sizeof why);
+                    PQfreeCancel(cancel);
+                }
+            }
+        } else if (s != PGRES_SINGLE_TUPLE && s != PGRES_TUPLES_OK && ok) {
+            engine_->noteError(r);
+            error_ = engine_->lastError();
+            ok = false;
+        }
+        PQclear(r);
+    }
+    return end(own, ok) ? Found::Yes : Found::Failed;
+}
+
+} // namespace records
