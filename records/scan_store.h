@@ -30,6 +30,9 @@ public:
     // Gives the file kept under `from` the key `to`, replacing what `to` held; in one
     // transaction (the caller's, when one is open).
     virtual bool move(const QString &from, const QString &to) = 0;
+    // Keeps the file kept under `from` under `to` as well (which must not be taken), on
+    // the register's side alone: no byte travels.
+    virtual bool copy(const QString &from, const QString &to, const QString &account) = 0;
     // Takes away the file kept under `key`, if any.
     virtual bool remove(const QString &key) = 0;
     // What is kept under `key`.

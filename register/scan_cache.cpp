@@ -181,9 +181,17 @@ QString pendingKey()
 bool upload(records::ScanStore &store, const QString &sourcePath, const QString &key)
 {
     QFile source(sourcePath);
-    if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly))
+    if (QFileInfo(sourcePath).isFile())
+        return source.open(QIODevice::ReadOnly) && store.put(key, source, session().UserName);
+    // The edit window shows a stored attachment as the register folder's file/ path,
+    // which no disk of a workstation holds: uploading it again keeps the same file, as
+    // a copy on the server.
+    const QString shownFolder = Paths::registerFolder() + QStringLiteral("/file/");
+    if (!sourcePath.startsWith(shownFolder))
         return false;
-    return store.put(key, source, session().UserName);
+    QString stored = QStringLiteral("\\file\\") + sourcePath.mid(shownFolder.size());
+    stored.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return !Paths::attachmentParts(stored).isEmpty() && store.copy(stored, key, session().UserName);
 }
 
 Opened open(records::ScanStore &store, const QString &storedPath)

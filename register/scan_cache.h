@@ -15,7 +15,9 @@ namespace ScanCache {
 
 // Stores the file at `sourcePath` under `key`, noting the signed-in user as its
 // uploader; false when the file could not be read or the register refused it (nothing
-// is kept then).
+// is kept then). A path in the register folder's file/ that names no file on this disk
+// is a stored attachment, as the edit window shows it: its file is kept under `key`
+// too.
 bool upload(records::ScanStore &store, const QString &sourcePath, const QString &key);
 
 // A key no other upload uses, for a file waiting for its final stored path.

@@ -163,6 +163,25 @@ bool ServerScans::move(const QString &from, const QString &to)
     return end(own, ok);
 }
 
+bool ServerScans::copy(const QString &from, const QString &to, const QString &account)
+{
+    bool own = false;
+    if (!begin(&own))
+        return false;
+    const QByteArray source = from.toUtf8(), target = to.toUtf8();
+    PGresult *made = exec("INSERT INTO 收文附件 (存放路径, 大小, 校验值, 上传人) SELECT $2, 大小, 校验值, $3 FROM 收文附件 "
+                          "WHERE 存放路径 = $1",
+                          {source, target, account.toUtf8()});
+    bool ok = made && QByteArray(PQcmdTuples(made)) == "1";
+    if (made && !ok)
+        fail(QStringLiteral("no file is kept under ") + from);
+    PQclear(made);
+    ok = ok && runDone("INSERT INTO 收文附件块 (附件编号, 块号, 内容) SELECT t.编号, p.块号, p.内容 FROM 收文附件块 p "
+                       "JOIN 收文附件 f ON f.编号 = p.附件编号 JOIN 收文附件 t ON t.存放路径 = $2 WHERE f.存放路径 = $1",
+                       {source, target});
+    return end(own, ok);
+}
+
 bool ServerScans::remove(const QString &key)
 {
     bool own = false;

@@ -19,6 +19,7 @@ public:
 
     bool put(const QString &key, QIODevice &source, const QString &account) override;
     bool move(const QString &from, const QString &to) override;
+    bool copy(const QString &from, const QString &to, const QString &account) override;
     bool remove(const QString &key) override;
     Found find(const QString &key, StoredScan *scan) override;
     Found read(const QString &key, StoredScan *scan, const std::function<bool(const QByteArray &)> &piece) override;

@@ -213,7 +213,13 @@ private slots:
         QCOMPARE(rowsKept(db), qint64(2));
         QVERIFY(!store.move(QStringLiteral("\\file\\.upload-gone"), QStringLiteral("\\file\\x.pdf")));
         QCOMPARE(readBack(store, stored), QByteArray("the new scan"));
+        // A copy made on the server holds the same bytes and outlives the original.
+        QVERIFY(store.copy(stored, QStringLiteral("\\file\\.upload-2"), QStringLiteral("张三")));
+        QVERIFY(!store.copy(stored, QStringLiteral("\\file\\.upload-2"), QStringLiteral("张三")));
+        QVERIFY(!store.copy(QStringLiteral("\\file\\gone.pdf"), QStringLiteral("\\file\\.upload-3"), QStringLiteral("张三")));
         QVERIFY(store.remove(stored));
+        QCOMPARE(readBack(store, QStringLiteral("\\file\\.upload-2")), QByteArray("the new scan"));
+        QVERIFY(store.remove(QStringLiteral("\\file\\.upload-2")));
         QCOMPARE(rowsKept(db), qint64(0));
     }
 

@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(mine.text("来文标题"), kTitle);
         // The uploaded copy follows the number it is stored under.
         QCOMPARE(mine.text("存放路径"), QStringLiteral("\\file\\202600125-A1.pdf"));
-        QVERIFY(QFileInfo::exists(folder_->path() + QStringLiteral("/file/202600125-A1.pdf")));
+        QVERIFY(!attachmentBytes(QStringLiteral("\\file\\202600125-A1.pdf")).isNull());
         QCOMPARE(lockState(w), kSavedState);
         QCOMPARE(refreshes_, 1);
     }

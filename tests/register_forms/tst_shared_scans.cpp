@@ -176,6 +176,28 @@ private slots:
         QCOMPARE(contentOf(openFromMainList(number)), secondScan);
     }
 
+    // In 信息修改 the path box shows the stored attachment; uploading it again without
+    // choosing another file keeps that same file, also where no disk holds it.
+    void reuploadOfTheShownAttachment()
+    {
+        const QByteArray scan = "the scan A uploaded";
+        const QString number = registerWithScan(QStringLiteral("R3"), writeFile(sources_.filePath(QStringLiteral("s.pdf")), scan));
+        b_.use();
+        services_->messages.clear();
+        {
+            EditWindow edit(number);
+            typeInto(edit.编辑框_来文字号, QStringLiteral("R3-更正"));
+            edit.按钮_上传文件->click();
+            edit.按钮_保存->click();
+        }
+        QCOMPARE(services_->texts(), QStringList{kUploaded});
+        const QString stored = QStringLiteral("\\file\\") + number + QStringLiteral("-R3-更正.pdf");
+        QCOMPARE(storedDocument(number).text("存放路径"), stored);
+        QCOMPARE(contentOf(openFromMainList(number)), scan);
+        a_.use();
+        QCOMPARE(contentOf(openFromMainList(number)), scan);
+    }
+
     // The cache is only a copy: what another program changed there, or a cache that
     // cannot be written, never stands in for the scan.
     void cacheIsNeverTrusted()

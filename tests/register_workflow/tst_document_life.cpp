@@ -131,8 +131,7 @@ void DocumentLifeTest::wholeLife()
     QCOMPARE(field("处理状态"), QStringLiteral("新登记"));
     const QString stored = field("存放路径");
     QCOMPARE(stored, QStringLiteral("\\file\\202600001-京财1号.pdf"));
-    const QString onDisk = folder.path() + QStringLiteral("/file/202600001-京财1号.pdf");
-    QVERIFY(QFile::exists(onDisk));
+    QVERIFY(!attachmentBytes(stored).isNull());
     QCOMPARE(w.currentView(), 1);
     QCOMPARE(row(w).value(1), kNumber);
 
@@ -188,7 +187,7 @@ void DocumentLifeTest::wholeLife()
             a->trigger();
     QCOMPARE(field("处理状态"), QStringLiteral("(none)"));
     QCOMPARE(handOvers(), 0);
-    QVERIFY(QFile::exists(onDisk));
+    QVERIFY(!attachmentBytes(stored).isNull());
     QCOMPARE(w.documentGrid->grid()->rowCount(), 0);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/paths.h"
 #include "platform/register_location.h"
 #include "platform/settings.h"
+#include "records/connection.h"
+#include "records/record_store.h"
 #include "tests/support/private_server.h"
 #include "tools/shipped_database.h"
 
@@ -29,6 +31,24 @@ InTimeZone::~InTimeZone()
 }
 
 bool testsOnServer() { return qgetenv("VELMORA_TEST_ENGINE") == "server"; }
+
+QByteArray attachmentBytes(const QString &stored)
+{
+    Connection db;
+    if (!RecordStore::connect(db))
+        return {};
+    if (records::ScanStore *store = db.scans()) {
+        QByteArray bytes("");
+        const bool read = store->read(stored, nullptr, [&](const QByteArray &piece) {
+            bytes += piece;
+            return true;
+        }) == records::ScanStore::Found::Yes;
+        return read ? bytes : QByteArray();
+    }
+    const QStringList parts = Paths::attachmentParts(stored);
+    QFile f(Paths::attachmentFolder() + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+    return !parts.isEmpty() && f.open(QIODevice::ReadOnly) ? QByteArray("") + f.readAll() : QByteArray();
+}
 
 namespace {
 

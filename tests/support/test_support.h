@@ -117,6 +117,11 @@ void damageBetween(QByteArray &file, qint64 from, qint64 to);
 // ctest runs the window tests both ways).
 bool testsOnServer();
 
+// The bytes of the attachment kept under the stored path `stored` (存放路径) in the
+// register the program works on: the file in file/, or what a register on a server
+// keeps; null when there is none.
+QByteArray attachmentBytes(const QString &stored);
+
 // A program folder in a temporary directory: data/sw.mdb as shipped (unless told
 // otherwise), ini/, file/. The program is pointed at it for the object's lifetime.
 // When the tests run on the server, a shipped folder's register is a new database on
