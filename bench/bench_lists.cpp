@@ -20,6 +20,7 @@
 
 #include "bench/bench_register.h"
 #include "bench/bench_setup.h"
+#include "lists/list_count.h"
 #include "lists/list_queries.h"
 #include "platform/paths.h"
 #include "records/engine.h"
@@ -61,11 +62,12 @@ double loadSeconds(ListBench &b, int view)
 double printViewAndMode(ListBench &b, int view, int mode, bool compare)
 {
     session().SearchMode = ListSearch(mode);
-    std::vector<double> count, first, engine, load;
+    std::vector<double> count, first, engine, load, arrived;
     QString counted;
     int fullRows = 0;
     for (int run = 0; run < b.runs; ++run) {
         first.push_back(firstScreenSeconds(b, view));
+        arrived.push_back(b.lastCountSeconds);
         count.push_back(aloneSeconds(b.reg, countStatement(session().CurrentListQuery), nullptr, &counted));
         if (compare) {
             engine.push_back(aloneSeconds(b.reg, session().CurrentListQuery, &fullRows));
@@ -73,7 +75,9 @@ double printViewAndMode(ListBench &b, int view, int mode, bool compare)
         }
     }
     const double c = median(count), f = median(first);
-    std::printf("%-5d %-5d %9s %9.1f %9.1f %7.2f", view, mode, qPrintable(counted), c * 1000, f * 1000, f / c);
+    const double a = median(arrived);
+    std::printf("%-5d %-5d %9s %9.1f %9.1f %7.2f %10s", view, mode, qPrintable(counted), c * 1000, f * 1000, f / c,
+                a < 0 ? "at once" : qPrintable(QString::number(a * 1000, 'f', 1)));
     if (compare)
         std::printf(" %11.1f %9.1f %7.2f", median(engine) * 1000, median(load) * 1000, median(load) / median(engine));
     const int shown = b.grid.grid()->rowCount();
@@ -86,7 +90,7 @@ double printViewAndMode(ListBench &b, int view, int mode, bool compare)
 
 void printViews(ListBench &b, bool compare)
 {
-    std::printf("%-5s %-5s %9s %9s %9s %7s", "view", "mode", "rows", "count ms", "first ms", "ratio");
+    std::printf("%-5s %-5s %9s %9s %9s %7s %10s", "view", "mode", "rows", "count ms", "first ms", "ratio", "counted ms");
     if (compare)
         std::printf(" %11s %9s %7s", "engine ms", "list ms", "ratio");
     std::printf("\n");
@@ -96,7 +100,7 @@ void printViews(ListBench &b, bool compare)
     for (int view = 0; view < ListQueries::kViewCount; ++view)
         for (int mode = 0; mode < 4; ++mode)
             worst = std::max(worst, printViewAndMode(b, view, mode, compare));
-    std::printf("worst first/count: %.2f (target: 2)\n", worst);
+    std::printf("worst first/count: %.2f (the first screen no longer waits for the count, which arrives apart)\n", worst);
     // A keyword no title holds, as when a clerk looks for a document not registered yet:
     // the whole register is searched and nothing found.
     session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("未曾登记的标题"));
@@ -137,6 +141,9 @@ int main(int argc, char **argv)
                 {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"),
                  QStringLiteral("2020年1月1日"), QStringLiteral("2022年6月30日")},
                 std::max(1, benchOption(argc, argv, "--runs", 3))};
+    // The count arrives apart from the first screen, as in the main window.
+    ListCount count(&grid, &status);
+    b.count = &count;
     session().SortDirection = QStringLiteral("ASC");
     printMemory(b);
     std::fflush(stdout);

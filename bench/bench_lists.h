@@ -17,6 +17,8 @@ struct ListBench {
     QLabel &status;
     ListLoader::Panel panel;
     int runs = 3;
+    ListCount *count = nullptr; // the count apart from the first screen, as the main window has it
+    double lastCountSeconds = -1; // when the count of the last first screen arrived; -1: counted at once
 };
 
 // Scrolls the grid so that row `top` is its first row shown (as far as the grid
@@ -25,7 +27,7 @@ struct ListBench {
 int readScreen(Grid &grid, int top);
 
 // Seconds from the start of a load of `view` until the cells of its first screen are
-// read.
+// read; the count, apart, is waited for after (lastCountSeconds: when it arrived).
 double firstScreenSeconds(ListBench &b, int view);
 
 // Resident memory before the first load of the whole list and after it is shown and

@@ -4,7 +4,10 @@
 
 #include "bench/bench_memory.h"
 #include "bench/bench_setup.h"
+#include "lists/list_count.h"
 #include "session/session.h"
+
+#include <QCoreApplication>
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -44,9 +47,16 @@ double firstScreenSeconds(ListBench &b, int view)
 {
     QElapsedTimer t;
     t.start();
-    ListLoader::load(view, b.panel, b.reg.db, &b.grid, &b.status);
+    ListLoader::load(view, b.panel, b.reg.db, &b.grid, &b.status, b.count);
     readScreen(b.grid, 0);
-    return t.nsecsElapsed() / 1e9;
+    const double first = t.nsecsElapsed() / 1e9;
+    b.lastCountSeconds = -1;
+    if (b.count && b.count->waiting()) {
+        while (b.count->waiting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        b.lastCountSeconds = t.nsecsElapsed() / 1e9;
+    }
+    return first;
 }
 
 void printMemory(ListBench &b)

@@ -60,6 +60,7 @@ const QHash<QString, int> &fixedWidths()
         {QStringLiteral("缓急程度"), 60},   {QStringLiteral("来文时间"), 90},   {QStringLiteral("来文字号"), 140},
         {QStringLiteral("来文单位"), 150},  {QStringLiteral("传阅时间"), 160},  {QStringLiteral("最后传阅时间"), 160},
         {QStringLiteral("当前阅文人"), 65}, {QStringLiteral("最后阅文人"), 65}, {QStringLiteral("传阅人数"), 55},
+        {QStringLiteral("存档时间"), 90},
     };
     return w;
 }
@@ -105,8 +106,10 @@ void setColumnWidths(Grid *grid)
         if (auto it = fixedWidths().constFind(m->title(c)); it != fixedWidths().constEnd())
             widths[c] = it.value();
     // The remaining columns share what is left of the width the grid shows, so the
-    // columns fill it exactly; the grid keeps them so when that width changes.
-    grid->setColumnWidths(widths, kNarrowestSharedColumn);
+    // columns fill it exactly; the grid keeps them so when that width changes. A fixed
+    // column whose text is wider than its width (the row numbers from 1,000 rows on, a
+    // number of copies of four digits) widens to it, and the shared columns give way.
+    grid->setColumnWidths(widths, kNarrowestSharedColumn, Grid::FixedWidths::AtLeastText);
 }
 
 void FillGrid(Grid *grid, Recordset &records, bool withTickColumn)
@@ -143,12 +146,13 @@ void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool
     records.close();
 }
 
-int FillGridByPages(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn)
+int FillGridByPages(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn,
+                    bool countLater)
 {
     auto rows = std::make_unique<PagedRows>(connection, statement);
-    rows->open();
+    rows->open(countLater);
     const QStringList titles = titlesOf(rows->fieldNames());
-    const int count = rows->count();
+    const int count = rows->counted() ? rows->count() : -1;
     grid->beginFill();
     grid->grid()->reset(titles, std::move(rows), withTickColumn);
     finishFill(grid);

@@ -14,8 +14,11 @@ void FillGrid(Grid *grid, Recordset &records, bool withTickColumn);
 // The same from `statement` run on `connection`; what it opens it closes.
 void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn);
 // The same for a list too long to hold: the grid reads the rows of `statement` through
-// `connection` a page at a time as it shows them. Returns the number of rows.
-int FillGridByPages(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn);
+// `connection` a page at a time as it shows them. Returns the number of rows; with
+// `countLater`, -1 for a list longer than its first page, whose count the caller gives
+// the grid later (GridModel::rowsCounted) and which until then shows that page.
+int FillGridByPages(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn,
+                    bool countLater = false);
 
 // Widths by column title; the columns without a fixed width share what is left of
 // the grid's width.

@@ -1,7 +1,9 @@
 #include "lists/list_loader.h"
 
 #include "lists/fill_grid.h"
+#include "lists/list_count.h"
 #include "lists/list_queries.h"
+#include "lists/order_preparation.h"
 #include "records/text/date_text.h"
 #include "platform/grid.h"
 #include "records/row_stream.h"
@@ -14,7 +16,8 @@ namespace ListLoader {
 
 QString statusText(int count) { return QStringLiteral("当前共显示了 %1 条记录").arg(count); }
 
-void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status)
+void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status, ListCount *count,
+          OrderPreparation *order)
 {
     Session &s = session();
     s.CurrentDocument.clear();
@@ -37,7 +40,27 @@ void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLab
     const bool offered = ListQueries::namesAreOffered(in);
     const QString query = offered ? ListQueries::text(in) : QString();
     s.CurrentListQuery = query;
-    status->setText(statusText(FillGridByPages(grid, connection, query, true)));
+    const bool preparing = order && offered && RowStream::orderWaitsForKeys(&connection, query);
+    QString shown = query;
+    if (preparing) {
+        ListQueries::Inputs byNumber = in;
+        byNumber.sortColumn = QStringLiteral("登记号");
+        shown = ListQueries::text(byNumber);
+        order->start(in.sortColumn);
+    }
+    const int rows = FillGridByPages(grid, connection, shown, true, count != nullptr);
+    if (rows < 0) {
+        count->start(shown, !preparing);
+        return;
+    }
+    if (preparing) {
+        if (count)
+            count->drop();
+        return;
+    }
+    if (count)
+        count->drop();
+    status->setText(statusText(rows));
 }
 
 QStringList tickedDocuments(const GridModel &grid, Connection &connection, const QString &statement)

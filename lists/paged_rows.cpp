@@ -5,7 +5,7 @@
 
 PagedRows::PagedRows(Connection &connection, const QString &statement) : connection_(connection), statement_(statement) {}
 
-bool PagedRows::open()
+bool PagedRows::open(bool countLater)
 {
     // A list the engine reaches by its size is counted first; rows added in between are
     // found by the next load.
@@ -16,12 +16,14 @@ bool PagedRows::open()
     // its count found.
     if (!readPage(0, countedFirst ? count_ : -1)) {
         count_ = 0;
+        counted_ = true;
         return false;
     }
     const int shown = int(pages_.value(0).size());
     // A list that ends within its first page is counted by that page: a keyword found
     // in few documents or in none is searched once, not twice.
-    if (!countedFirst && shown == kPageRows)
+    counted_ = countedFirst || shown < kPageRows || !countLater;
+    if (!countedFirst && shown == kPageRows && !countLater)
         count_ = RowStream::count(&connection_, statement_);
     count_ = qMax(count_, shown);
     return true;

@@ -21,10 +21,19 @@ public:
 
     // Reads the first page and counts the rows (a list shorter than a page by that
     // page alone); false when the engine refuses the statement, which leaves no rows
-    // and no fields.
-    bool open();
+    // and no fields. With `countLater`, a list longer than its first page is not
+    // counted here (unless the engine reaches its windows by its size): it holds the
+    // rows of that page until setCount() gives their number.
+    bool open(bool countLater = false);
+    // True once the rows are counted.
+    bool counted() const { return counted_; }
     QStringList fieldNames() const { return names_; }
     int count() const override { return count_; }
+    void setCount(int rows) override
+    {
+        count_ = rows;
+        counted_ = true;
+    }
     const QVector<QString> *row(int row) override;
 
 private:
@@ -38,6 +47,7 @@ private:
     QStringList names_;
     QVector<int> types_; // fixed by the first page, so every page shows a column alike
     int count_ = 0;
+    bool counted_ = false;
     QHash<int, Page> pages_;
     QList<int> lastUsed_; // pages kept, the most recently read last
 };

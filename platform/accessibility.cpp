@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +46,42 @@ QString spokenText(const QString &text)
     out = out.trimmed();
     while (out.endsWith(QChar(0xFF1A)) || out.endsWith(QLatin1Char(':')))
         out.chop(1);
+    // A caption drawn as the dash of a range ("--截止时间") is read without the dash.
+    while (out.startsWith(QLatin1Char('-')))
+        out.remove(0, 1);
     return out.trimmed();
+}
+
+// Marks a widget whose accessible interface is a HiddenPart.
+const char *const kHiddenPart = "velmoraHiddenFromAssistiveTechnology";
+
+bool isHiddenPart(const QObject *o) { return o->property(kHiddenPart).toBool(); }
+
+// What assistive technology is given for a hidden part: nothing to announce, no
+// children, and not showing, as a hidden widget; the widget itself stays on screen and
+// works with the mouse.
+class HiddenPart : public QAccessibleWidget {
+public:
+    explicit HiddenPart(QWidget *w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.focusable = false;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+    QStringList actionNames() const override { return {}; }
+};
+
+QAccessibleInterface *hiddenPartFactory(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && isHiddenPart(object))
+        return new HiddenPart(static_cast<QWidget *>(object));
+    return nullptr;
 }
 
 QString captionOf(const QWidget *window, const QWidget *control)
@@ -83,7 +120,7 @@ void nameControls(QWidget *window)
 {
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
-        if (isPartOfControl(w, window))
+        if (isPartOfControl(w, window) || isHiddenPart(w))
             continue;
         QString name;
         if (const auto *button = qobject_cast<const QAbstractButton *>(w))
@@ -96,6 +133,22 @@ void nameControls(QWidget *window)
 }
 
 void setCaption(QLabel *label, QWidget *control) { label->setBuddy(control); }
+
+void hideFromAssistiveTechnology(QWidget *part)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(hiddenPartFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    part->setProperty(kHiddenPart, true);
+    // Qt makes a widget's interface at its first change of value or name, with or
+    // without assistive technology: one made before the mark is dropped, so that the
+    // next one asked for is the hidden part.
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(part);
+    if (made && !dynamic_cast<HiddenPart *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 void linkCaptionsByPlace(QWidget *container)
 {

@@ -17,6 +17,11 @@ void nameControls(QWidget *window);
 // mnemonic moves the focus there.
 void setCaption(QLabel *label, QWidget *control);
 
+// Keeps `part`, a part of a control that the control itself announces (the date
+// picker under a date field's edit box), out of what assistive technology announces:
+// no name, no value, no children, not showing. Mouse and drawing are unchanged.
+void hideFromAssistiveTechnology(QWidget *part);
+
 // For each label of `container` that captions nothing yet, makes it the caption of the
 // nearest entry control of the same parent to its right on the same line. Controls that
 // already have a caption are left alone.

@@ -1,5 +1,6 @@
 #include "platform/date_field.h"
 
+#include "platform/accessibility.h"
 #include "platform/services.h"
 #include "records/text/date_text.h"
 
@@ -8,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace DateField {
 
@@ -42,9 +44,26 @@ void pair(QLineEdit *edit, QDateTimeEdit *picker, bool withTime)
     picker->setTimeSpec(Qt::UTC); // wall-clock values, never shifted to the local zone
     picker->installEventFilter(new IgnoreWheel(picker));
     picker->setDateTime(services().now());
+    // One control for the keyboard and for assistive technology: the edit box, named
+    // by its caption and holding the date. The picker is its drop-down button, for
+    // the mouse.
+    picker->setFocusPolicy(Qt::NoFocus);
+    Accessibility::hideFromAssistiveTechnology(picker);
     edit->raise();
     edit->setTextMargins(0, 0, 0, 0);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { fitText(edit); });
+    // A date typed or set in the box is the one the calendar opens on; the picker
+    // follows quietly, without writing the box back while it is typed in.
+    QObject::connect(edit, &QLineEdit::textChanged, picker, [picker, withTime](const QString &text) {
+        QDateTime typed;
+        if (!DateText::parse(text, &typed) || DateText::showsEmpty(typed))
+            return;
+        const QSignalBlocker quiet(picker);
+        if (withTime)
+            picker->setDateTime(DateText::wallClock(typed.date(), typed.time()));
+        else
+            picker->setDate(typed.date());
+    });
     auto write = [edit, picker, withTime](const QDate &day) {
         const QDateTime picked = DateText::wallClock(day, withTime ? picker->time() : QTime(0, 0));
         edit->setText(DateText::toText(picked));

@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QtMath>
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -33,6 +36,22 @@ void GridModel::reset(const QStringList &titles, std::unique_ptr<GridRows> rows,
     startOver(titles, tickColumn);
     reader_ = std::move(rows);
     endResetModel();
+}
+
+void GridModel::rowsCounted(int rows)
+{
+    if (!reader_ || rows < 0)
+        return;
+    const int before = reader_->count();
+    if (rows > before) {
+        beginInsertRows({}, before, rows - 1);
+        reader_->setCount(rows);
+        endInsertRows();
+    } else if (rows < before) {
+        beginRemoveRows({}, rows, before - 1);
+        reader_->setCount(rows);
+        endRemoveRows();
+    }
 }
 
 void GridModel::setCell(int row, int column, const QString &text)
@@ -147,9 +166,23 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
+QFont Grid::cellFont()
+{
+    // 11 px is the largest size at which a date ("2026年12月31日") fits the 90 px of a
+    // date column, a time to the second ("2026年12月31日23时59分59秒") the 160 px of a
+    // hand-over time and a state of four characters ("已签拟办") the 60 px of 处理状态.
+    // Both fonts give their digits one width, so no date is wider than another of as
+    // many digits. A pixel size keeps the text in step with the widths, which are pixels.
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(11);
+    return font;
+}
+
 Grid::Grid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
 {
     setModel(model_);
+    setFont(cellFont());
     verticalHeader()->hide(); // the row numbers are the grid's own first column
     verticalHeader()->setDefaultSectionSize(22);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -171,6 +204,10 @@ Grid::Grid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
         if (!filling_ && index.isValid() && index == currentIndex())
             emit cursorMoved(index.row());
     });
+    // Rows counted after the first screen bring larger row numbers; rows changed in
+    // place may bring longer text.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &Grid::widenToText);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &Grid::widenToText);
 }
 
 void Grid::beginFill() { filling_ = true; }
@@ -183,11 +220,75 @@ int Grid::cursorRow() const
     return i.isValid() ? i.row() : -1;
 }
 
-void Grid::setColumnWidths(const QVector<int> &widths, int widthWhenNothingLeft)
+void Grid::setColumnWidths(const QVector<int> &widths, int widthWhenNothingLeft, FixedWidths rule)
 {
     widths_ = widths;
     widthWhenNothingLeft_ = widthWhenNothingLeft;
+    rule_ = rule;
     fitColumns();
+    widenToText();
+}
+
+int Grid::cellWidthFor(const QString &text) const
+{
+    // As the item delegate draws: the text inside the cell less the focus frame's margin
+    // and one pixel on either side; the cell is the column less the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return qCeil(QFontMetricsF(font()).horizontalAdvance(text)) + 2 * margin + (showGrid() ? 1 : 0);
+}
+
+int Grid::contentWidth(int column) const
+{
+    int width = horizontalHeader()->sectionSizeHint(column);
+    for (int r = 0; r < model_->rowCount(); ++r)
+        width = qMax(width, cellWidthFor(model_->cell(r, column)));
+    return width;
+}
+
+bool Grid::widen(int column, int width)
+{
+    if (column >= widths_.size() || widths_[column] == kSharesWidth || widths_[column] >= width)
+        return false;
+    widths_[column] = width;
+    return true;
+}
+
+void Grid::widenToText()
+{
+    if (rule_ != FixedWidths::AtLeastText)
+        return;
+    const int rows = model_->rowCount();
+    const int columns = qMin<int>(widths_.size(), model_->columnCount());
+    if (rows == 0 || columns == 0)
+        return;
+    // The widest row number has as many digits as the count, each the widest digit.
+    QChar widestDigit = QLatin1Char('0');
+    const QFontMetricsF metrics(font());
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(d);
+    bool widened = widen(0, cellWidthFor(QString(QString::number(rows).size(), widestDigit)));
+    // The rows shown: from the top row as far as the grid's height reaches. Worked out
+    // from the grid's own size, as a hidden grid has not laid out its viewport yet.
+    const int first = qMax(0, rowAt(0));
+    const int last = qMin(rows - 1, first + contentsRect().height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
+    for (int c = 1; c < columns; ++c) {
+        if (widths_[c] == kSharesWidth)
+            continue;
+        int width = 0;
+        for (int r = first; r <= last; ++r)
+            width = qMax(width, cellWidthFor(model_->cell(r, c)));
+        widened = widen(c, width) || widened;
+    }
+    if (widened)
+        fitColumns();
+}
+
+void Grid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        widenToText();
 }
 
 int Grid::shownWidth() const
@@ -218,6 +319,7 @@ void Grid::resizeEvent(QResizeEvent *event)
     // bar, which takes height from the viewport, and must not be undone by it.
     if (shownWidth() != fittedTo_)
         fitColumns();
+    widenToText(); // a taller grid shows more rows
 }
 
 void Grid::mousePressEvent(QMouseEvent *event)

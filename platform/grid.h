@@ -2,6 +2,7 @@
 // The grid every list of the program uses: a title row, cells of text, and an
 // optional column of tick boxes at the right end.
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHash>
 #include <QTableView>
 #include <QVector>
@@ -16,6 +17,9 @@ public:
     // The texts of row `row`; null for a row that is no longer there (the list changed
     // since it was counted). Valid until the next call.
     virtual const QVector<QString> *row(int row) = 0;
+    // The list's rows were counted apart from its first screen: from now on it has
+    // `rows` rows.
+    virtual void setCount(int rows) { Q_UNUSED(rows); }
 };
 
 class GridModel : public QAbstractTableModel {
@@ -29,6 +33,9 @@ public:
     // Starts over with rows read as they are shown: column 0 numbers the rows, the
     // columns after it come from `rows`.
     void reset(const QStringList &titles, std::unique_ptr<GridRows> rows, bool tickColumn);
+    // The rows read as shown were counted apart from the first screen (the count runs
+    // on another thread): the list grows or shrinks to `rows` rows, cursor and ticks kept.
+    void rowsCounted(int rows);
     void setCell(int row, int column, const QString &text);
     // Fills a whole row at once (the fast path of a list load).
     void setRow(int row, QVector<QString> &&cells);
@@ -86,7 +93,26 @@ public:
     // and the grid scrolls sideways. The grid keeps the shares fitted whenever its
     // shown width changes: the grid resized, or its vertical scroll bar shown or hidden.
     static constexpr int kSharesWidth = -1;
-    void setColumnWidths(const QVector<int> &widths, int widthWhenNothingLeft);
+    // How the given fixed widths are taken.
+    enum class FixedWidths {
+        AsGiven,
+        // At least as given: a fixed column widens to the widest text it shows, measured
+        // on the rows the grid shows as it shows them (never on rows it has not shown),
+        // and column 0, which numbers the rows, to the widest row number, worked out
+        // from the row count alone. The shared columns give up the width.
+        AtLeastText,
+    };
+    void setColumnWidths(const QVector<int> &widths, int widthWhenNothingLeft,
+                         FixedWidths rule = FixedWidths::AsGiven);
+    // The column width that shows `text` whole in a cell of this grid: the text in the
+    // grid's font, the margins the cells draw their text within, and the grid line.
+    int cellWidthFor(const QString &text) const;
+    // The column width that shows whole the title of `column` and the text of every row
+    // the grid holds; for grids holding their rows, not for rows read as shown.
+    int contentWidth(int column) const;
+    // The font of every grid: a Chinese font at the size in which the program's fixed
+    // column widths hold their longest dates, states, secrecy and urgency texts.
+    static QFont cellFont();
     // The width the cells can take: inside the frame, less the vertical scroll bar
     // while it is shown.
     int shownWidth() const;
@@ -103,12 +129,19 @@ protected:
     // bar appearing or going shows itself.
     void resizeEvent(QResizeEvent *event) override;
 
+    void scrollContentsBy(int dx, int dy) override;
+
 private:
     void fitColumns();
+    // With FixedWidths::AtLeastText: widens the fixed columns to the row numbers and to
+    // the rows now shown, and fits the columns again when any had to widen.
+    void widenToText();
+    bool widen(int column, int width);
 
     GridModel *model_;
     bool filling_ = false;
-    QVector<int> widths_;
+    QVector<int> widths_; // as fitted: the given widths, widened to their text
+    FixedWidths rule_ = FixedWidths::AsGiven;
     int widthWhenNothingLeft_ = 0;
     int fittedTo_ = -1; // the shown width the columns were last fitted to
 };

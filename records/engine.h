@@ -126,6 +126,24 @@ public:
     // The receiving side of a restore into this register: how the source is read, the
     // tables locked, emptied and filled, and the numbering set after.
     virtual std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) = 0;
+    // True when the statement's order is read through order keys the engine keeps
+    // beside the rows and so many are due that computing them would hold the caller for
+    // long; the order can then be prepared first (computeOrderKeys, on a connection of
+    // its own). Meanwhile the statement itself still gives its rows in the right order,
+    // only more slowly.
+    virtual bool orderWaitsForKeys(const QString &accessSql)
+    {
+        Q_UNUSED(accessSql);
+        return false;
+    }
+    // Computes the order keys due, in short transactions, telling `progress` how many
+    // of how many are done after each; stops, false, when `progress` says so or a
+    // step fails. True when none remains due.
+    virtual bool computeOrderKeys(const std::function<bool(qint64 done, qint64 total)> &progress)
+    {
+        Q_UNUSED(progress);
+        return true;
+    }
     // Where the register keeps the bytes of its attached files beside its rows; null
     // when it keeps none (the file: the attachments lie in file/ beside it).
     virtual ScanStore *scans() { return nullptr; }

@@ -79,6 +79,11 @@ int RowStream::count(Connection *connection, const QString &accessSql)
     return counted->value(0).toInt();
 }
 
+bool RowStream::orderWaitsForKeys(Connection *connection, const QString &accessSql)
+{
+    return connection && connection->isConnected() && connection->engine()->orderWaitsForKeys(accessSql);
+}
+
 bool RowStream::windowWantsCount(Connection *connection, const QString &accessSql)
 {
     return connection && connection->isConnected() && connection->engine()->windowWantsViewRows(accessSql);

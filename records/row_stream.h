@@ -36,6 +36,9 @@ public:
     // How many rows `accessSql` gives, counted by the engine with the statement's own
     // ORDER BY left out; -1 when the connection is closed or the engine refuses it.
     static int count(Connection *connection, const QString &accessSql);
+    // True when the statement's order waits for order keys to be computed apart
+    // (Engine::orderWaitsForKeys).
+    static bool orderWaitsForKeys(Connection *connection, const QString &accessSql);
     // True when the engine reaches a window of `accessSql` better for knowing the
     // list's count first (Engine::windowWantsViewRows).
     static bool windowWantsCount(Connection *connection, const QString &accessSql);

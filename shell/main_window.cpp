@@ -2,8 +2,10 @@
 
 #include "admin/database_commands.h"
 #include "admin/restore_window.h"
+#include "lists/list_count.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
+#include "lists/order_preparation.h"
 #include "lists/search.h"
 #include "lists/text_rows.h"
 #include "output/circulation_sheet.h"
@@ -257,6 +259,9 @@ void MainWindow::buildListPanel()
     透明标签_超期提示->setObjectName(QStringLiteral("透明标签_超期提示"));
     透明标签_超期提示->setGeometry(256, 439, 360, 24);
     overdueStatus_ = new OverdueStatus(透明标签_超期提示, this);
+    listCount_ = new ListCount(documentGrid, 透明标签_数据结果显示, this);
+    orderPreparation_ = new OrderPreparation(透明标签_数据结果显示, this);
+    connect(orderPreparation_, &OrderPreparation::ready, this, &MainWindow::reloadView);
 
     connect(viewTabs, &QTabBar::currentChanged, this, [this](int view) {
         if (ready_)
@@ -321,7 +326,7 @@ void MainWindow::loadView(int view)
 {
     ListLoader::Panel panel{组合框_排序字段->currentText(), 组合框_查询字段->currentText(),
                             组合框_日期类型->currentText(), 编辑框_起始日期->text(), 编辑框_终止日期->text()};
-    ListLoader::load(view, panel, 数据库连接1, documentGrid, 透明标签_数据结果显示);
+    ListLoader::load(view, panel, 数据库连接1, documentGrid, 透明标签_数据结果显示, listCount_, orderPreparation_);
 }
 
 void MainWindow::reloadView() { loadView(currentView()); }

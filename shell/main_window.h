@@ -7,6 +7,8 @@
 #include <QMainWindow>
 
 class Grid;
+class ListCount;
+class OrderPreparation;
 class OverdueStatus;
 class QComboBox;
 class QDateEdit;
@@ -101,6 +103,8 @@ private:
     void search(int command);
 
     OverdueStatus *overdueStatus_;
+    ListCount *listCount_; // the count of the list shown, apart from its first screen
+    OrderPreparation *orderPreparation_; // order keys due in large numbers, computed apart
     bool ready_ = false;
     bool reloadPending_ = false;
 };

@@ -59,13 +59,14 @@ OverdueWindow::~OverdueWindow() = default;
 
 void OverdueWindow::createControls()
 {
-    WindowParts::captionAt(this, "标签1", QStringLiteral("传阅超过"), QRect(8, 12, 60, 24));
     编辑框_超期天数 = WindowParts::placed(new QLineEdit(this), "编辑框_超期天数", 72, 12, 60, 24);
+    // "传阅超过 [3] 天未返回": the label before the box is its caption; the one after
+    // it says what the number counts.
+    WindowParts::captionAt(this, "标签1", QStringLiteral("传阅超过"), QRect(8, 12, 60, 24), 编辑框_超期天数);
     auto *unit = new QLabel(QStringLiteral("天未返回"), this);
     unit->setObjectName(QStringLiteral("标签2"));
     unit->setGeometry(138, 12, 64, 24);
-    unit->setBuddy(编辑框_超期天数);
-    编辑框_超期天数->setAccessibleName(QStringLiteral("超期天数"));
+    编辑框_超期天数->setAccessibleDescription(unit->text());
     按钮_刷新 = button(this, "按钮_刷新", QStringLiteral("刷新"), 206, 10, 80);
     overdueGrid = WindowParts::placed(new Grid(this), "高级表格1", 8, 44, 884, 420);
     overdueGrid->setAccessibleName(QStringLiteral("超期未返回文件"));
@@ -115,7 +116,12 @@ void OverdueWindow::load()
     if (!list.isEmpty())
         overdueGrid->setCurrentIndex(m->index(0, 0));
     overdueGrid->endFill();
-    overdueGrid->setColumnWidths({40, 80, Grid::kSharesWidth, 70, 150, 76, 70}, 200);
+    // Every column as wide as its title and its widest text; the titles share the rest.
+    QVector<int> widths(kTitles.size(), Grid::kSharesWidth);
+    for (int c = 0; c < widths.size(); ++c)
+        if (c != Title)
+            widths[c] = overdueGrid->contentWidth(c);
+    overdueGrid->setColumnWidths(widths, 200);
     标签_统计显示->setText(QStringLiteral("共有%1件传阅超过%2天未返回").arg(list.size()).arg(days_));
 }
 

@@ -148,10 +148,13 @@ void StatisticsWindow::showTable(const Statistics::Table &table)
         total << QString::number(table.totalStillOut);
     m->setRow(r, std::move(total << (table.total > 0 ? QStringLiteral("100.0%") : QString())));
     countGrid->endFill();
-    QVector<int> widths{40, Grid::kSharesWidth, 70};
-    if (table.hasStillOut())
-        widths << 60;
-    countGrid->setColumnWidths(widths << 64, 160);
+    // Every column as wide as its title and its widest text; the groups' names share
+    // the rest.
+    QVector<int> widths(titles.size(), Grid::kSharesWidth);
+    for (int c = 0; c < widths.size(); ++c)
+        if (c != 1)
+            widths[c] = countGrid->contentWidth(c);
+    countGrid->setColumnWidths(widths, 160);
 
     QChart *old = 图表_统计->chart();
     图表_统计->setChart(StatisticsChart::build(table, chartTitle()));

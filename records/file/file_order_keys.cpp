@@ -17,6 +17,11 @@ namespace {
 // the write lock.
 constexpr int kKeysPerTransaction = 20000;
 
+// Keys computed on the caller's thread when a list needs them: about 45 ms of work per
+// 1,000 documents, so a window waits for at most this many (under a tenth of a second);
+// more are computed apart (computeOrderKeys) before the list reads through them.
+constexpr int kKeysAtOnce = 1500;
+
 // A list smaller than this is sorted at once, whatever the register's size.
 constexpr int kSmallList = 2000;
 
@@ -117,7 +122,31 @@ private:
 
 } // namespace
 
+qint64 SqlCipherEngine::keysDue(qint64 atMost)
+{
+    const QString limit = atMost < 0 ? QString() : QStringLiteral(" LIMIT %1").arg(atMost + 1);
+    auto st = prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2)").arg(OrderKeys::dueTable(), limit));
+    return st && st->step() ? st->value(0).toLongLong() : -1;
+}
+
+bool SqlCipherEngine::orderWaitsForKeys(const QString &accessSql)
+{
+    return !JetDialect::translateByOrderKeys(accessSql, true).isEmpty() && keysDue(kKeysAtOnce) > kKeysAtOnce;
+}
+
 bool SqlCipherEngine::orderKeysReady()
+{
+    const qint64 due = keysDue(kKeysAtOnce);
+    if (due <= 0)
+        return due == 0;
+    // Too many for the caller to wait for: the list is sorted as it is until they are
+    // computed apart.
+    if (due > kKeysAtOnce)
+        return false;
+    return computeOrderKeys({});
+}
+
+bool SqlCipherEngine::computeOrderKeys(const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     const auto due = [this] {
         auto st = prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(OrderKeys::dueTable()));
@@ -128,6 +157,8 @@ bool SqlCipherEngine::orderKeysReady()
         return left == 0;
     if (damaged() || sqlite3_db_readonly(db_, "main") == 1)
         return false;
+    const qint64 total = progress ? keysDue(-1) : 0;
+    qint64 done = 0;
     const QString error = lastError_;
     // Another writer at work: the list is sorted as it was, and the keys wait.
     sqlite3_busy_timeout(db_, 100);
@@ -147,7 +178,12 @@ bool SqlCipherEngine::orderKeysReady()
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         noteResult(file_, batch.failure()); // a damaged file is told, and never written again
         left = ok ? due() : 1;
+        done = qMin(total, done + kKeysPerTransaction);
+        if (ok && left == 1 && progress && !progress(done, total))
+            break;
     }
+    if (ok && progress)
+        progress(left == 0 ? total : done, total);
     run(cache.arg(cacheBefore));
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
     lastError_ = error;

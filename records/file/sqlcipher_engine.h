@@ -22,6 +22,8 @@ public:
     QString windowOf(const QString &accessSql, int first, int count, int viewRows) override;
     // Only a list the order keys can serve is read by its size.
     bool windowWantsViewRows(const QString &accessSql) override;
+    bool orderWaitsForKeys(const QString &accessSql) override;
+    bool computeOrderKeys(const std::function<bool(qint64 done, qint64 total)> &progress) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
     // True when `accessSql` may sort its register numbers in byte order: it sorts none,
@@ -68,9 +70,13 @@ private:
     // damaged, another writer at work) opens without them and is tried again at its
     // next open.
     void addMissingIndexes();
-    // Computes the order keys of the documents due, in short transactions; false when
-    // some remain due (the file is read-only, damaged or busy) or it has no order keys.
+    // Computes the order keys of the documents due, in short transactions, when no
+    // more than a moment's work is due; false when some remain due (too many, or the
+    // file is read-only, damaged or busy) or it has no order keys.
     bool orderKeysReady();
+    // The documents due, counted up to `atMost` + 1 (all of them for -1); -1 when the
+    // file has no order keys.
+    qint64 keysDue(qint64 atMost);
     // True when reading rows [first, first + count) of a list of `viewRows` rows in key
     // order, which passes over the documents outside the list too, costs less than
     // sorting the list's rows.

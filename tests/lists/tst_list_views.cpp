@@ -2,6 +2,7 @@
 // grid they fill and the status line; and, for the list report that reuses it, the
 // text of each view's statement with every filter in force.
 #include "lists/fill_grid.h"
+#include "lists/list_count.h"
 #include "lists/list_loader.h"
 #include "lists/list_queries.h"
 #include "lists/paged_rows.h"
@@ -12,12 +13,14 @@
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/recordset.h"
+#include "records/row_stream.h"
 #include "records/text/sql_text.h"
 #include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -79,6 +82,7 @@ private slots:
     void emptyViewShowsTitleRowOnly();
     void listsAroundAPageAreCountedWhole_data();
     void listsAroundAPageAreCountedWhole();
+    void newerListSupersedesAnOlderCount();
     void printedAndExportedRowsReadTheViewAgain_data();
     void printedAndExportedRowsReadTheViewAgain();
     void printedRowsLetTheRegisterGoWhenIdle();
@@ -352,16 +356,20 @@ void ListViewsTest::listsAroundAPageAreCountedWhole_data()
 {
     QTest::addColumn<int>("documents");
     QTest::addColumn<QString>("sort");
+    QTest::addColumn<bool>("countApart");
     const int page = PagedRows::kPageRows;
     for (int n : {0, 1, page - 1, page, page + 1, 2 * page + 50})
         for (const char *sort : {"登记号", "来文标题"})
-            QTest::addRow("%d documents by %s", n, sort) << n << QString::fromUtf8(sort);
+            for (bool apart : {false, true})
+                QTest::addRow("%d documents by %s%s", n, sort, apart ? ", counted apart" : "")
+                    << n << QString::fromUtf8(sort) << apart;
 }
 
 void ListViewsTest::listsAroundAPageAreCountedWhole()
 {
     QFETCH(int, documents);
     QFETCH(QString, sort);
+    QFETCH(bool, countApart);
     // Documents 300000001 … titled 页界 and their number, found by that keyword alone.
     const QString sql = QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
@@ -372,14 +380,69 @@ void ListViewsTest::listsAroundAPageAreCountedWhole()
         QVERIFY(db_->begin() && db_->engine()->run(sql) && db_->commit());
     session().SearchMode = ListSearch::Keyword;
     session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("页界"));
-    loadView(ListQueries::AllDocuments, {sort, Kcol, Dcol, QStringLiteral("2026年1月1日"), QStringLiteral("2026年3月1日")});
+    const ListLoader::Panel byKeyword{sort, Kcol, Dcol, QStringLiteral("2026年1月1日"), QStringLiteral("2026年3月1日")};
+    ListCount count(grid_, status_);
+    QSignalSpy counted(&count, &ListCount::counted);
+    ListLoader::load(ListQueries::AllDocuments, byKeyword, *db_, grid_, status_, countApart ? &count : nullptr);
     const GridModel *m = grid_->grid();
+    // Counted apart, a list longer than its first page shows that page at once, and
+    // says its rows are being counted, until the count arrives.
+    if (count.waiting()) {
+        QVERIFY(documents >= PagedRows::kPageRows);
+        QCOMPARE(status_->text(), ListCount::countingText());
+        QCOMPARE(m->rowCount(), PagedRows::kPageRows);
+        QCOMPARE(m->cell(0, 1), QStringLiteral("300000001"));
+        QVERIFY(counted.wait(20000));
+    } else {
+        // Counted at once: asked to, or a list within one page, or one the file reads by
+        // its size (sorted by a text, through the order keys).
+        QVERIFY(!countApart || documents < PagedRows::kPageRows || (sort != Sort && !testsOnServer()));
+    }
     QCOMPARE(m->rowCount(), documents);
     QCOMPARE(status_->text(), QStringLiteral("当前共显示了 %1 条记录").arg(documents));
     if (documents > 0) {
         QCOMPARE(m->cell(0, 1), QStringLiteral("300000001"));
         QCOMPARE(m->cell(documents - 1, 1), QString::number(300000000 + documents));
     }
+}
+
+// A list shown supersedes the count of the one before: the count that ends after the
+// list it belonged to left the grid is never shown. A count that fails shows no
+// number, least of all 0, and leaves the list as it is.
+void ListViewsTest::newerListSupersedesAnOlderCount()
+{
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
+        "INSERT INTO 收文登记表 (登记号,登记人,来文时间,来文单位,来文标题,处理状态) "
+        "SELECT CAST(300000000+i AS TEXT), 'admin', '2026-05-01 00:00:00', '来文单位', '长列表', '已签拟办' FROM n");
+    QVERIFY(db_->begin() && db_->engine()->run(sql) && db_->commit());
+    ListCount count(grid_, status_);
+    QSignalSpy counted(&count, &ListCount::counted);
+    ListLoader::load(ListQueries::AllDocuments, panel(), *db_, grid_, status_, &count);
+    QVERIFY(count.waiting());
+    // A short view before the long one's count is back: its own count stands.
+    ListLoader::load(ListQueries::Archived, panel(), *db_, grid_, status_, &count);
+    QVERIFY(!count.waiting());
+    const int archived = grid_->grid()->rowCount();
+    const QString shown = status_->text();
+    QCOMPARE(shown, ListLoader::statusText(archived));
+    QTest::qWait(500);
+    QCOMPARE(counted.count(), 0);
+    QCOMPARE(grid_->grid()->rowCount(), archived);
+    QCOMPARE(status_->text(), shown);
+    // Two long lists in a row: the second's count is the one shown.
+    ListLoader::load(ListQueries::AllDocuments, panel(), *db_, grid_, status_, &count);
+    ListLoader::load(ListQueries::OpinionSigned, panel(), *db_, grid_, status_, &count);
+    QVERIFY(counted.wait(20000));
+    QCOMPARE(counted.count(), 1);
+    QCOMPARE(status_->text(), ListLoader::statusText(grid_->grid()->rowCount()));
+    QCOMPARE(grid_->grid()->rowCount(), RowStream::count(db_, session().CurrentListQuery));
+
+    // A count the register refuses.
+    count.start(QStringLiteral("select * from 没有这张表"));
+    QVERIFY(counted.wait(20000));
+    QCOMPARE(status_->text(), ListCount::countingText());
+    QCOMPARE(grid_->grid()->rowCount(), RowStream::count(db_, session().CurrentListQuery));
 }
 
 // The list report and the list export read the view again through its statement, not
@@ -444,7 +507,8 @@ void ListViewsTest::columnWidths_data()
     QTest::newRow("all: tick column") << 0 << "选择" << 30;
     QTest::newRow("in circulation") << 3 << "来文标题" << inner - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 30);
     QTest::newRow("circulation ended") << 4 << "来文标题" << inner - (30 + 75 + 90 + 150 + 140 + 160 + 65 + 55 + 30);
-    QTest::newRow("archived: five columns share") << 5 << "存档人" << (inner - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30)) / 5;
+    // 存档时间 has a date's width, as 来文时间 has: four columns share.
+    QTest::newRow("archived: four columns share") << 5 << "存档人" << (inner - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 90 + 30)) / 4;
 }
 
 void ListViewsTest::columnWidths()

@@ -81,6 +81,14 @@ private slots:
     void rowsThatVanishAreSkippedNeverTorn(); // changes the register: the last case
 
 private:
+    // The list's rows are counted apart from its first screen, and a text's order keys
+    // computed apart when many are due: the cases wait until the list is in its order
+    // and counted.
+    void waitForTheCount()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(window_->透明标签_数据结果显示->text().startsWith(QStringLiteral("当前共显示了")), 60000);
+    }
+
     QTemporaryDir pdfs_;
     PrintFolder *folder_ = nullptr;
     PrintingServices *services_ = nullptr;
@@ -105,6 +113,7 @@ void LongListTest::init()
     window_ = new MainWindow;
     QVERIFY(window_->startUp());
     window_->viewTabs->setCurrentIndex(0); // 全部文件, by 登记号
+    waitForTheCount();
     window_->documentGrid->resize(1064, 376);
 }
 
@@ -139,6 +148,7 @@ void LongListTest::sortedByATextInTheMiddle()
 {
     Grid *grid = window_->documentGrid;
     window_->组合框_排序字段->setCurrentText(QStringLiteral("来文标题"));
+    waitForTheCount();
     const GridModel *m = grid->grid();
     QCOMPARE(m->rowCount(), kGenerated + kFixtureRows);
     const int middle = kFixtureRows + kGenerated / 2;
@@ -169,6 +179,7 @@ void LongListTest::ticksStayWithTheirDocuments()
              (QStringList{QStringLiteral("202600003"), generatedAt(middle), generatedAt(middle + 7)}));
     // A load starts without ticks.
     window_->reloadView();
+    waitForTheCount();
     QVERIFY(window_->tickedDocuments().isEmpty());
     QVERIFY(!grid->grid()->isTicked(middle));
 }
@@ -240,6 +251,7 @@ void LongListTest::rowsThatVanishAreSkippedNeverTorn()
     QVERIFY(!m->isTicked(m->rowCount() - 1));
     // The next load counts again.
     window_->reloadView();
+    waitForTheCount();
     QCOMPARE(grid->grid()->rowCount(), kGenerated + kFixtureRows - 10);
     QCOMPARE(window_->透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 100002 条记录"));
 }

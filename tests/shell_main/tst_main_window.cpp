@@ -255,7 +255,7 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
         rowsTo = QFileInfo(folder.databasePath()).size();
         // Their order keys made, as a register in use has them (in pages after the rows'):
         // the damage is then met by reading alone.
-        db.engine()->windowOf(QStringLiteral("select 登记号 from 收文登记表 ORDER BY 来文标题"), 0, 1, 3000);
+        QVERIFY(db.engine()->computeOrderKeys({}));
         auto due = db.engine()->prepare(QStringLiteral("select count(*) from 收文排序待算"));
         QVERIFY(due && due->step());
         QCOMPARE(due->value(0).toInt(), 0);
@@ -493,8 +493,8 @@ void MainWindowTest::columnsFitTheShownWidth_data()
     QTest::newRow("long list, enlarged") << 40 << QSize(1300, 800) << QList<int>{};
     QTest::newRow("long list, shrunk a little") << 40 << QSize(1000, 600) << QList<int>{};
     // 734 px inside the grid's frame, less the scroll bar: the fixed columns of views
-    // 0, 3 and 4 (735, 740 and 795 px) no longer fit; those of views 1, 2 and 5 do.
-    QTest::newRow("long list, smallest size") << 40 << QSize(760, 420) << QList<int>{0, 3, 4};
+    // 0, 3, 4 and 5 (735, 740, 795 and 765 px) no longer fit; those of views 1 and 2 do.
+    QTest::newRow("long list, smallest size") << 40 << QSize(760, 420) << QList<int>{0, 3, 4, 5};
 }
 
 void MainWindowTest::columnsFitTheShownWidth()
@@ -525,7 +525,7 @@ void MainWindowTest::columnsFitTheShownWidth()
     const auto check = [&](int view) {
         const QString where = QStringLiteral("view %1").arg(view);
         QCOMPARE(w.currentView(), view);
-        QCOMPARE(grid->grid()->rowCount(), view == 0 ? 5 * perState : perState);
+        QTRY_COMPARE(grid->grid()->rowCount(), view == 0 ? 5 * perState : perState); // once counted
         QTRY_VERIFY2(grid->verticalScrollBar()->isVisible() == longList, qPrintable(where));
         const bool tooNarrow = viewsTooNarrow.contains(view);
         QTRY_VERIFY2(grid->horizontalScrollBar()->isVisible() == tooNarrow, qPrintable(where));
@@ -541,7 +541,7 @@ void MainWindowTest::columnsFitTheShownWidth()
             QCOMPARE(grid->columnWidth(title), 40);
             QVERIFY2(right > shown, qPrintable(ends));
         } else {
-            // Up to the fraction cut off when several columns share (view 5 has five).
+            // Up to the fraction cut off when several columns share (view 5 has four).
             QVERIFY2(right <= shown && right > shown - 5, qPrintable(ends));
         }
         // The narrow fixed columns keep their width, whatever the font's widest glyph.

@@ -1,0 +1,59 @@
+#include "lists/order_preparation.h"
+
+#include "records/connection.h"
+#include "records/record_store.h"
+
+#include <QLabel>
+
+OrderPreparation::OrderPreparation(QLabel *status, QObject *parent) : QObject(parent), status_(status) {}
+
+OrderPreparation::~OrderPreparation()
+{
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+QString OrderPreparation::progressText(const QString &sortColumn, int percent)
+{
+    // Short enough for the status line; the list itself shows it is in register order.
+    return QStringLiteral("正在准备按%1排序（%2%）……").arg(sortColumn).arg(percent);
+}
+
+void OrderPreparation::start(const QString &sortColumn)
+{
+    sortColumn_ = sortColumn;
+    showProgress(0);
+    if (running())
+        return;
+    // The location is read here, on the main thread.
+    const RecordStore::Location at = RecordStore::location();
+    worker_ = std::thread([this, at] {
+        bool done = false;
+        {
+            Connection own;
+            if (RecordStore::connectTo(own, at))
+                done = own.engine()->computeOrderKeys([this](qint64 computed, qint64 total) {
+                    const int percent = total > 0 ? int(computed * 100 / total) : 100;
+                    QMetaObject::invokeMethod(this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
+                    return !stop_;
+                });
+        }
+        QMetaObject::invokeMethod(this, [this, done] { finish(done); }, Qt::QueuedConnection);
+    });
+}
+
+void OrderPreparation::showProgress(int percent)
+{
+    if (status_)
+        status_->setText(progressText(sortColumn_, percent));
+}
+
+void OrderPreparation::finish(bool done)
+{
+    worker_.join(); // it ends with posting this
+    if (done)
+        emit ready();
+    else
+        emit failed();
+}
