@@ -127,10 +127,10 @@ void MainWindow::buildMenus()
         {"系统功能", "数据恢复导入", &MainWindow::onRestore},
         {"系统功能", "从EXCEL导入数据", &MainWindow::startImporter},
         {"系统功能", "程序初始化", &MainWindow::onInitialise},
-        {"系统功能", "退出系统", nullptr},
-        {"数据导出操作", "导出全部来文记录到EXCEL", nullptr},
-        {"数据导出操作", "导出全部传阅记录到EXCEL", nullptr},
-        {"数据导出操作", "导出当前显示的表单数据", nullptr},
+        {"系统功能", "退出系统", &MainWindow::onExit},
+        {"数据导出操作", "导出全部来文记录到EXCEL", &MainWindow::onExportAllDocuments},
+        {"数据导出操作", "导出全部传阅记录到EXCEL", &MainWindow::onExportAllHandOvers},
+        {"数据导出操作", "导出当前显示的表单数据", &MainWindow::onExportCurrentList},
         {"程序帮助", "版本信息", &MainWindow::showVersion},
         {"统计查询", "超期未返回文件", &MainWindow::onOverdue},
         {"统计查询", "收文统计", &MainWindow::onStatistics},
@@ -142,7 +142,6 @@ void MainWindow::buildMenus()
     右键操作功能 = new QMenu(QStringLiteral("右键操作功能"), this); // the grid's menu, not on the menu bar
     右键操作功能->setObjectName(QStringLiteral("右键操作功能"));
     QHash<QString, QMenu *> menus{{QStringLiteral("右键操作功能"), 右键操作功能}};
-    int exportIndex = 0;
     for (const Item &item : items) {
         const QString menuName = QString::fromUtf8(item.menu);
         QMenu *&menu = menus[menuName];
@@ -151,12 +150,7 @@ void MainWindow::buildMenus()
             menu->setObjectName(menuName);
         }
         QAction *action = menu->addAction(QString::fromUtf8(item.text));
-        if (item.handler)
-            connect(action, &QAction::triggered, this, item.handler);
-        else if (menuName == QStringLiteral("数据导出操作"))
-            connect(action, &QAction::triggered, this, [this, i = exportIndex++] { onExport(i); });
-        else // 退出系统 ends the program like closing the main window
-            connect(action, &QAction::triggered, this, &QWidget::close);
+        connect(action, &QAction::triggered, this, item.handler);
     }
 }
 
@@ -399,7 +393,7 @@ void MainWindow::startImporter()
 void MainWindow::onToolbar(Workflow::ToolbarCommand command)
 {
     Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet, PrintListReport,
-                                          [this] { onExport(2); }});
+                                          [this] { onExportCurrentList(); }});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
@@ -419,14 +413,21 @@ void MainWindow::showVersion()
 // Commands whose windows and steps come with the document workflow, output and
 // administration; each has its one place here.
 // `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
-void MainWindow::onExport(int what)
+void MainWindow::exportWith(void (*command)(const ExportSources &))
 {
     const ExportSources sources{this, [this] { return listRows(数据库连接1, session().CurrentListQuery); },
                                 viewTabs->tabText(currentView()), &数据库连接1,
                                 [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
-    void (*const commands[])(const ExportSources &) = {ExportAllDocuments, ExportAllHandOvers, ExportCurrentList};
-    commands[what](sources);
+    command(sources);
 }
+
+void MainWindow::onExportAllDocuments() { exportWith(ExportAllDocuments); }
+void MainWindow::onExportAllHandOvers() { exportWith(ExportAllHandOvers); }
+void MainWindow::onExportCurrentList() { exportWith(ExportCurrentList); }
+
+// 退出系统 ends the program as closing the main window does.
+void MainWindow::onExit() { close(); }
+
 void MainWindow::onBackup() { DatabaseCommands::backup(); }
 
 void MainWindow::onRestore()

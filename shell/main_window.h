@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+struct ExportSources;
 class Grid;
 class ListCount;
 class OrderPreparation;
@@ -99,7 +100,11 @@ private:
     void onShowCirculationHistory();
     void onPrintCirculationDetail();
     void onDeleteDocument();
-    void onExport(int what);
+    void onExportAllDocuments();
+    void onExportAllHandOvers();
+    void onExportCurrentList();
+    void exportWith(void (*command)(const ExportSources &));
+    void onExit();
     void search(int command);
 
     OverdueStatus *overdueStatus_;
