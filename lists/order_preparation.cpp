@@ -49,11 +49,21 @@ void OrderPreparation::showProgress(int percent)
         status_->setText(progressText(sortColumn_, percent));
 }
 
+QString OrderPreparation::failedText(const QString &sortColumn)
+{
+    return QStringLiteral("未能准备按%1排序，列表暂按登记号显示").arg(sortColumn);
+}
+
 void OrderPreparation::finish(bool done)
 {
     worker_.join(); // it ends with posting this
-    if (done)
+    if (done) {
         emit ready();
-    else
-        emit failed();
+        return;
+    }
+    // A damaged file has said so through its own message; the status line tells what
+    // the list shows.
+    if (status_)
+        status_->setText(failedText(sortColumn_));
+    emit failed();
 }

@@ -28,6 +28,7 @@ public:
     bool running() const { return worker_.joinable(); }
 
     static QString progressText(const QString &sortColumn, int percent);
+    static QString failedText(const QString &sortColumn);
 
 signals:
     // The keys are computed: a list sorted by a text reads in its order now.

@@ -1,8 +1,8 @@
-// The file's order keys (copy/order_keys.h): computed for the documents due, and read
+// The file's order keys (schema/order_keys.h): computed for the documents due, and read
 // for a window of a large list sorted by a keyed text.
 #include "records/file/sqlcipher_engine.h"
 
-#include "records/copy/order_keys.h"
+#include "records/schema/order_keys.h"
 #include "records/schema.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/text_rules.h"
@@ -160,8 +160,9 @@ bool SqlCipherEngine::computeOrderKeys(const std::function<bool(qint64 done, qin
     const qint64 total = progress ? keysDue(-1) : 0;
     qint64 done = 0;
     const QString error = lastError_;
-    // Another writer at work: the list is sorted as it was, and the keys wait.
-    sqlite3_busy_timeout(db_, 100);
+    // Another writer at work: the list is sorted as it was, and the keys wait; computed
+    // apart (with progress), the keys may wait longer for a save to end.
+    sqlite3_busy_timeout(db_, progress ? 2000 : 100);
     // The key indexes take their entries in no order: a larger cache saves rereading
     // their pages (the engine's default holds about 2 MB).
     const QString cache = QStringLiteral("PRAGMA cache_size = %1");

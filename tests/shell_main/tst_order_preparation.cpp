@@ -102,6 +102,22 @@ private slots:
         QCOMPARE(m->cell(kDocuments - 1, 3), QStringLiteral("重庆市卫生健康委员会"));
         QVERIFY(!preparation->running());
     }
+
+    // Keys that cannot be computed now (here: no register to connect to) leave the list
+    // as shown, and the status line says it is in register order.
+    void preparationThatFails()
+    {
+        ProgramFolder folder(ProgramFolder::NoDatabase);
+        QLabel status;
+        OrderPreparation preparation(&status);
+        QSignalSpy failed(&preparation, &OrderPreparation::failed);
+        QSignalSpy ready(&preparation, &OrderPreparation::ready);
+        preparation.start(QStringLiteral("来文标题"));
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(status.text(), OrderPreparation::failedText(QStringLiteral("来文标题")));
+        QVERIFY(!preparation.running());
+    }
 };
 
 QTEST_MAIN(OrderPreparationTest)
