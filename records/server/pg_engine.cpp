@@ -2,7 +2,7 @@
 
 #include "records/server/pg_columns.h"
 
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/pg_dialect.h"
 
@@ -129,11 +129,6 @@ struct Parameters {
             values << (list[i].isNull() && list[i].typeId() != QMetaType::QByteArray ? nullptr : data[i].constData());
     }
 };
-
-QString firstWords(const QString &sql, int n)
-{
-    return sql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, n - 1).toUpper();
-}
 
 } // namespace
 

@@ -13,6 +13,10 @@ typedef struct pg_result PGresult;
 
 namespace records {
 
+// The first `n` words of a statement, in capitals: what the engine tells its
+// transaction statements by.
+QString firstWords(const QString &sql, int n);
+
 // The shared register on a PostgreSQL server, through libpq. Tables carry a hidden
 // column "rowid" (an identity) that plays the part of the embedded engine's row
 // identity; results never show it.

@@ -14,10 +14,6 @@ namespace records {
 
 namespace {
 
-QString firstWords(const QString &sql, int n)
-{
-    return sql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, n - 1).toUpper();
-}
 
 struct LostListener {
     QMutex lock;
@@ -46,6 +42,12 @@ const QString kLostTransaction =
     QStringLiteral("the connection to the server was lost; the open transaction was rolled back");
 
 } // namespace
+
+QString firstWords(const QString &sql, int n)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return sql.trimmed().section(space, 0, n - 1).toUpper();
+}
 
 bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
 {
