@@ -11,7 +11,7 @@
 #include "bench/bench_register.h"
 #include "bench/bench_setup.h"
 #include "lists/list_queries.h"
-#include "records/copy/table_description.h"
+#include "records/schema/table_description.h"
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "records/text/sql_text.h"

@@ -1,8 +1,6 @@
 #pragma once
 // The database engine behind the connection and recordset objects. Only records/
 // sees this interface; the windows speak to Connection and Recordset.
-#include "records/text/jet_dialect.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,18 +66,7 @@ public:
     // `rangeApart` as JetDialect::windowByRowIdentity's; `latestHandOvers` (the file)
     // reads a circulation list's window so too (JetDialect::windowOfLatestHandOvers).
     static QString windowOfTranslated(const QString &translatedSql, int first, int count, bool rangeApart = false,
-                                      bool latestHandOvers = false)
-    {
-        constexpr int kWindowByIdentity = 5000;
-        const QString window = windowClause(first, count);
-        QString twoSteps;
-        if (count <= kWindowByIdentity) {
-            twoSteps = JetDialect::windowByRowIdentity(translatedSql, window, rangeApart);
-            if (twoSteps.isEmpty() && latestHandOvers)
-                twoSteps = JetDialect::windowOfLatestHandOvers(translatedSql, window);
-        }
-        return twoSteps.isEmpty() ? translatedSql + window : twoSteps;
-    }
+                                      bool latestHandOvers = false);
     // What follows a translated statement's ORDER BY for such a window: both engines
     // read LIMIT and OFFSET alike.
     static QString windowClause(int first, int count)

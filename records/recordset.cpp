@@ -4,6 +4,7 @@
 #include "records/connection.h"
 #include "records/text/date_text.h"
 #include "records/engine.h"
+#include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "platform/date_field.h"
 #include "platform/numeric_edit.h"
 #include "platform/refill_combo_box.h"
-#include "platform/sender_unit_field.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
 #include "records/text/date_text.h"
+#include "register/sender_unit_field.h"
 #include "tables/documents.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "records/connection.h"
 #include "records/copy/restore.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "tools/register_copy.h"
 #include "tools/shipped_database.h"
 

@@ -3,7 +3,7 @@
 #include "records/connection.h"
 #include "records/schema.h"
 #include "records/file/sqlcipher_engine.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "tables/accounts.h"
 #include "tables/report_info.h"
 

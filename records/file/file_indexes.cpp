@@ -2,8 +2,8 @@
 // opened.
 #include "records/file/sqlcipher_engine.h"
 
-#include "records/copy/order_keys.h"
-#include "records/copy/table_description.h"
+#include "records/schema/order_keys.h"
+#include "records/schema/table_description.h"
 #include "records/schema.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "records/file/sqlcipher_engine.h"
 
-#include "records/copy/order_keys.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/order_keys.h"
+#include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
 #include "records/text/text_rules.h"

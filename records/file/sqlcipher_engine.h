@@ -1,5 +1,6 @@
 #pragma once
 #include "records/engine.h"
+#include "records/text/jet_dialect.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,7 +19,7 @@ public:
     bool isOpen() const override { return db_ != nullptr; }
     QString translate(const QString &accessSql) const override;
     // A window of a large list sorted by a text with order keys reads through them
-    // (copy/order_keys.h) when that costs less than sorting the list's rows.
+    // (schema/order_keys.h) when that costs less than sorting the list's rows.
     QString windowOf(const QString &accessSql, int first, int count, int viewRows) override;
     // Only a list the order keys can serve is read by its size.
     bool windowWantsViewRows(const QString &accessSql) override;

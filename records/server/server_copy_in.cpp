@@ -11,7 +11,7 @@
 #include "records/copy/restore_rules.h"
 #include "records/copy/restore_source.h"
 #include "records/text/sql_text.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 
 #include <cmath>
 

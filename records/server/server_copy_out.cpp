@@ -4,7 +4,7 @@
 
 #include "records/copy/backup.h"
 #include "records/copy/restore.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "records/file/file_handle.h"
 #include "records/file/sqlcipher_engine.h"
 #include "records/text/sql_text.h"

@@ -3,7 +3,7 @@
 // to the register.
 #include "records/server/pg_engine.h"
 
-#include "records/copy/table_description.h"
+#include "records/schema/table_description.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 // The register's layout in the server's words, and what the tools that lay it out on
 // a server ask of the server itself.
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 
 #include "records/connection.h"
-#include "records/copy/table_description.h"
+#include "records/schema/table_description.h"
 #include "records/server/server_scans.h"
 
 namespace TableLayout {

@@ -1,7 +1,7 @@
 #include "records/text/jet_dialect.h"
 
-#include "records/copy/order_keys.h"
-#include "records/copy/table_description.h"
+#include "records/schema/order_keys.h"
+#include "records/schema/table_description.h"
 #include "records/schema.h"
 #include "records/text/order_terms.h"
 

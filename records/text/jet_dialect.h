@@ -29,7 +29,7 @@ bool ordersByCode(const SqlTokens::OrderTerm &term);
 bool ordersByBytes(const SqlTokens::OrderTerm &term, bool codesInByteOrder);
 
 // The translation of a SELECT of the documents alone, ordered by one short text that has
-// an order key (copy/order_keys.h), with the order given by that key instead: the keys'
+// an order key (schema/order_keys.h), with the order given by that key instead: the keys'
 // table is read first, in its index's order, and each document found by its row
 // identity. The rows and their order are translate()'s, as long as every document has
 // its keys. Empty for any other statement, one that selects "*" (which would show the

@@ -1,7 +1,7 @@
 #pragma once
 // The one walk over a statement's ORDER BY lists that both dialect translations make;
 // each finishes a term its own way (a collation, an order key and the place of nulls).
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "records/text/sql_tokens.h"
 
 #include <functional>

@@ -14,7 +14,7 @@
 #include "records/password.h"
 #include "records/copy/restore.h"
 #include "records/schema.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "session/session.h"
 #include "tests/admin/admin_support.h"
 #include "tests/support/access_register.h"

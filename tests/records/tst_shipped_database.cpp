@@ -5,7 +5,7 @@
 #include "records/text/jet_dialect.h"
 #include "records/password.h"
 #include "records/record_store.h"
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 #include "records/recordset.h"
 #include "records/schema.h"
 #include "records/text/sql_text.h"

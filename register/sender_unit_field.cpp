@@ -1,4 +1,4 @@
-#include "platform/sender_unit_field.h"
+#include "register/sender_unit_field.h"
 
 #include "platform/refill_combo_box.h"
 #include "platform/window_parts.h"

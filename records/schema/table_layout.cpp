@@ -1,7 +1,7 @@
-#include "records/copy/table_layout.h"
+#include "records/schema/table_layout.h"
 
-#include "records/copy/order_keys.h"
-#include "records/copy/table_description.h"
+#include "records/schema/order_keys.h"
+#include "records/schema/table_description.h"
 
 #include "records/schema.h"
 

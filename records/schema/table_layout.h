@@ -11,7 +11,7 @@ class Connection;
 namespace TableLayout {
 
 // The statements that lay out the tables and indexes in a new encrypted file, and its
-// order keys (copy/order_keys.h).
+// order keys (schema/order_keys.h).
 const QStringList &fileStatements();
 
 // The statements that lay out the tables on an empty server database: first the

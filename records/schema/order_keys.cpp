@@ -1,4 +1,4 @@
-#include "records/copy/order_keys.h"
+#include "records/schema/order_keys.h"
 
 #include "records/schema.h"
 
