@@ -1,6 +1,7 @@
-// The server engine's side of a restore: the source file is read row by row and its
-// rows are sent in batches, one column array per column and statement, so a large
-// register takes a few hundred round trips, not one per row.
+// The server engine's side of a restore: the source file is read row by row and each
+// table's rows stream to the server in one COPY ... FROM STDIN, in COPY's text format:
+// the server reads every value by its column's type, as it reads a value written in a
+// statement, and a large register takes one command per table.
 #include "records/server/pg_engine.h"
 
 #include "records/copy/copy_in.h"
@@ -13,128 +14,210 @@
 #include "records/text/sql_text.h"
 #include "records/schema/table_layout.h"
 
+#include <libpq-fe.h>
+
 #include <cmath>
 
 namespace Restore {
 
 namespace {
 
-constexpr int kBatchRows = 2000;
+constexpr qint64 kProgressRows = 2000;
+constexpr int kPieceBytes = 256 * 1024; // handed to the client library at a time
 const QString kRowId = QStringLiteral("rowid");
 const QString kSavepoint = QStringLiteral("velmora_restore");
+const char *const kSourceUnread = "the source file could not be read to its end";
+const char *const kRowsUnsent = "the rows could not be sent";
 
 Outcome fail(Status s, const QString &table = {}) { return {s, table, {}}; }
 
 using SqlText::quotedName;
+using Columns = QList<QPair<QString, QString>>;
 
 // The server's columns of `table` (the row identity left out), each with the type it
-// is declared with, as the catalog writes it.
-QList<QPair<QString, QString>> serverColumns(records::Engine *e, const QString &table)
+// is declared with, as the catalog writes it; false when the catalog could not be
+// asked (the engine keeps why).
+bool serverColumns(records::Engine *e, const QString &table, Columns *cols)
 {
-    QList<QPair<QString, QString>> cols;
     auto st = e->prepare(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
                                         "WHERE attrelid = to_regclass(%1) AND attnum > 0 AND NOT attisdropped "
                                         "AND attname <> 'rowid' ORDER BY attnum")
                              .arg(SqlText::quoted(quotedName(table))));
-    while (st && st->step())
-        cols.append({st->value(0).toString(), st->value(1).toString()});
-    return cols;
+    if (!st)
+        return false;
+    while (st->step())
+        cols->append({st->value(0).toString(), st->value(1).toString()});
+    return true;
 }
 
-// One element of a server array literal: NULL, or the value's text in double quotes
-// with its quotes and backslashes escaped.
-void appendElement(QByteArray &out, const QVariant &v)
+// Text in a field of COPY's text format: the backslash, which starts an escape, and
+// the tab, newline and carriage return, which would end the field or the row, are
+// written as escapes; every other byte as it is.
+void appendEscaped(QByteArray &out, const QByteArray &text)
 {
-    if (v.typeId() == QMetaType::UnknownType) {
-        out += "NULL";
-        return;
+    const char *run = text.constData();
+    const char *const end = run + text.size();
+    for (const char *p = run; p < end; ++p) {
+        const char *escape = nullptr;
+        switch (*p) {
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        default:
+            continue;
+        }
+        out.append(run, p - run).append(escape, 2);
+        run = p + 1;
     }
-    QByteArray text;
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-        text = QByteArray::number(v.toLongLong());
-    else if (v.typeId() == QMetaType::Double)
-        text = QByteArray::number(v.toDouble(), 'g', 17);
-    else if (v.typeId() == QMetaType::QByteArray)
-        text = "\\x" + v.toByteArray().toHex();
-    else
-        text = v.toString().toUtf8();
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
+    out.append(run, end - run);
 }
 
-// The rows of one table on their way to the server: one growing array per column.
-class Batch {
+// One field of a row: \N for NULL (so an empty text stays an empty text); a number
+// in full (a double with the 17 digits that give it back exactly); bytes in the
+// server's hex form; anything else as its text.
+void appendField(QByteArray &out, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        out += "\\N";
+        return;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    case QMetaType::Double:
+        out += QByteArray::number(v.toDouble(), 'g', 17);
+        return;
+    case QMetaType::QByteArray:
+        out += "\\\\x"; // the hex form's own backslash, escaped
+        out += v.toByteArray().toHex();
+        return;
+    default:
+        appendEscaped(out, v.toString().toUtf8());
+    }
+}
+
+// One COPY ... FROM STDIN on the engine's connection. Rows are gathered into pieces
+// that go to the client library as they fill. The engine hears of it as of any other
+// statement: told before it is sent (so a loss meanwhile takes the open transaction
+// with it) and given the server's words when it fails, which for a refused row name
+// the table, the row's line (its place in the source table, from 1) and the column.
+class CopyStream {
 public:
-    Batch(records::Engine *server, const QString &table, const QStringList &names, const QStringList &types)
-        : server_(server), arrays_(names.size())
+    explicit CopyStream(records::PgEngine *server) : server_(server), conn_(server->link()) {}
+    ~CopyStream()
     {
-        QStringList quoted, unnested;
-        for (int i = 0; i < names.size(); ++i) {
-            quoted << quotedName(names[i]);
-            unnested << QStringLiteral("?::%1[]").arg(types[i]);
+        if (open_)
+            end(kSourceUnread);
+    }
+    CopyStream(const CopyStream &) = delete;
+    CopyStream &operator=(const CopyStream &) = delete;
+
+    // Starts the copy `sql`; false when the server did not.
+    bool begin(const QString &sql)
+    {
+        if (!conn_)
+            return false;
+        server_->aboutToSend();
+        PGresult *r = PQexec(conn_, sql.toUtf8().constData());
+        open_ = PQresultStatus(r) == PGRES_COPY_IN;
+        if (!open_)
+            server_->noteError(r);
+        PQclear(r);
+        if (open_)
+            piece_.reserve(kPieceBytes + kPieceBytes / 4);
+        return open_;
+    }
+
+    // Adds one row; false when the connection would not take it.
+    bool add(const QVariantList &row)
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i)
+                piece_ += '\t';
+            appendField(piece_, row[i]);
         }
-        // INSERT ... SELECT: the server sends nothing back for the rows it took.
-        sql_ = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
-                   .arg(quotedName(table), quoted.join(QLatin1Char(',')), unnested.join(QLatin1Char(',')));
+        piece_ += '\n';
+        return piece_.size() < kPieceBytes || send();
     }
 
-    void add(const QVariantList &row)
+    // Ends the copy, with every row when `unfinished` is null, or cut off for that
+    // reason (the server then keeps none of them); true when the server took them all.
+    bool end(const char *unfinished = nullptr)
     {
-        for (int i = 0; i < arrays_.size(); ++i)
-            appendElement(arrays_[i] += (rows_ ? "," : "{"), row.value(i));
-        ++rows_;
-    }
-    int rows() const { return rows_; }
-
-    bool send()
-    {
-        if (rows_ == 0)
-            return true;
-        QVariantList values;
-        for (QByteArray &a : arrays_)
-            values << QString::fromUtf8(a + '}');
-        const bool ok = server_->run(sql_, values);
-        for (QByteArray &a : arrays_)
-            a.clear();
-        rows_ = 0;
-        return ok;
+        open_ = false;
+        const bool sent = !unfinished && send();
+        PQputCopyEnd(conn_, sent ? nullptr : unfinished ? unfinished : kRowsUnsent);
+        // The copy's one result, and then none; a copy whose end could not be sent
+        // stays open on a connection that has failed.
+        bool done = false, told = false;
+        while (PGresult *r = PQgetResult(conn_)) {
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_COPY_IN) {
+                PQclear(r);
+                if (!told)
+                    server_->noteError(nullptr);
+                break;
+            }
+            if (!told) {
+                told = true;
+                done = sent && s == PGRES_COMMAND_OK;
+                if (s != PGRES_COMMAND_OK)
+                    server_->noteError(r);
+            }
+            PQclear(r);
+        }
+        return done;
     }
 
 private:
-    records::Engine *server_;
-    QString sql_;
-    QVector<QByteArray> arrays_;
-    int rows_ = 0;
+    bool send()
+    {
+        if (piece_.isEmpty())
+            return true;
+        const bool put = PQputCopyData(conn_, piece_.constData(), int(piece_.size())) == 1;
+        piece_.resize(0); // the space is kept for the next piece
+        return put;
+    }
+
+    records::PgEngine *server_;
+    PGconn *conn_;
+    QByteArray piece_;
+    bool open_ = false;
 };
 
-// What is read from one source table and how it is sent: the server's columns, their
-// types, the source expressions, and which values need the server's form.
+// What is read from one source table and how it is sent: the server's columns, the
+// source expressions, and which values need the server's form.
 struct Plan {
-    QStringList names{kRowId}, types{QStringLiteral("bigint")}, values{QStringLiteral("rowid")};
+    QStringList names{kRowId}, values{QStringLiteral("rowid")};
     QVector<bool> isDate{false}, isWhole{true};
 };
 
-Plan planFor(records::FileHandle &src, records::Engine *server, const QString &table)
+// False when the server's columns could not be read.
+bool planFor(records::FileHandle &src, records::Engine *server, const QString &table, Plan *plan)
 {
-    const auto target = serverColumns(server, table);
+    Columns target;
+    if (!serverColumns(server, table, &target))
+        return false;
     QStringList targetNames;
     for (const auto &c : target)
         targetNames << c.first;
-    Plan plan;
     for (const Rules::CopiedColumn &c : Rules::matchedColumns(src, Source::schema(), table, targetNames)) {
-        plan.names << c.name;
-        plan.types << target[targetNames.indexOf(c.name)].second;
-        plan.values << c.value;
-        plan.isDate << (c.type == AdoType::Date);
-        plan.isWhole << QStringList{"integer", "bigint", "smallint"}.contains(plan.types.last());
+        plan->names << c.name;
+        plan->values << c.value;
+        plan->isDate << (c.type == AdoType::Date);
+        plan->isWhole << QStringList{"integer", "bigint", "smallint"}.contains(target[targetNames.indexOf(c.name)].second);
     }
-    return plan;
+    return true;
 }
 
 // A source row in the form the server compares and takes: dates in the one stored
@@ -151,42 +234,48 @@ QVariantList sentForm(const Plan &plan, QVariantList row)
     return row;
 }
 
-// Fills one emptied server table from the source, reporting progress per batch.
-bool fillTable(records::FileHandle &src, Source::Attached &source, records::Engine *server, int index,
+// Fills one emptied server table from the source in one copy, in the order the source
+// added its rows, reporting progress every few thousand rows.
+bool fillTable(records::FileHandle &src, Source::Attached &source, records::PgEngine *server, int index,
                const Progress &progress)
 {
     const QString table = tableOrder()[index];
-    const Plan plan = planFor(src, server, table);
+    Plan plan;
+    if (!planFor(src, server, table, &plan))
+        return false;
     const qint64 total = source.rowCount(src, table);
     if (progress)
         progress(index, 0, total);
-    Batch batch(server, table, plan.names, plan.types);
+    QStringList columns;
+    for (const QString &name : plan.names)
+        columns << quotedName(name);
+    CopyStream copy(server);
+    if (!copy.begin(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quotedName(table), columns.join(QLatin1Char(',')))))
+        return false;
     qint64 done = 0;
     bool sent = true;
     const bool read = src.forEachRow(
         QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
             .arg(plan.values.join(QLatin1Char(',')), Source::schema(), quotedName(table)),
         [&](const QVariantList &row) {
-            batch.add(sentForm(plan, row));
-            if (batch.rows() < kBatchRows)
-                return true;
-            done += batch.rows();
-            sent = batch.send();
-            if (sent && progress)
+            sent = copy.add(sentForm(plan, row));
+            if (sent && ++done % kProgressRows == 0 && progress)
                 progress(index, done, total);
             return sent;
         });
-    done += batch.rows();
-    sent = read && sent && batch.send();
-    if (sent && progress)
+    if (!copy.end(!sent ? kRowsUnsent : !read ? kSourceUnread : nullptr))
+        return false;
+    if (progress)
         progress(index, done, total);
-    return sent;
+    return true;
 }
 
 // New rows of a restored table are numbered past the greatest number stored.
 bool renumber(records::Engine *server, const QString &table)
 {
-    const auto present = serverColumns(server, table);
+    Columns present;
+    if (!serverColumns(server, table, &present))
+        return false;
     QStringList columns{kRowId};
     for (const QString &c : TableLayout::numberedColumns(table))
         for (const auto &p : present)
@@ -205,7 +294,7 @@ bool renumber(records::Engine *server, const QString &table)
 // none is open).
 class PgCopyIn : public CopyIn {
 public:
-    explicit PgCopyIn(records::Engine *server) : server_(server) {}
+    explicit PgCopyIn(records::PgEngine *server) : server_(server) {}
 
     Outcome open() override { return src_.openInMemory() ? Outcome() : fail(Status::SourceUnreadable); }
     records::FileHandle &reader() override { return src_; }
@@ -222,7 +311,7 @@ public:
     bool finish(bool keep) override;
 
 private:
-    records::Engine *server_;
+    records::PgEngine *server_;
     records::FileHandle src_;
     bool saved_ = false; // the savepoint is set
 };

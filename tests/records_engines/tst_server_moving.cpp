@@ -5,7 +5,9 @@
 // bad sources leave the old rows, a move that fails leaves the database empty, a
 // server gone away leaves no backup file; and the initialisation on the server. An
 // office's old Access file moves with the command an office runs, onto the server and
-// into a new folder's file.
+// into a new folder's file. A restore into the server keeps every awkward value exact,
+// names a refused row in the server's words, and survives the server going away while
+// the rows stream in.
 #include "admin/database_commands.h"
 #include "admin/restore_window.h"
 #include "lists/list_queries.h"
@@ -38,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -269,6 +272,9 @@ private slots:
     void accessFilesThatBrokeTheReader();
     void scansMoveWithTheRows_data();
     void scansMoveWithTheRows();
+    void valuesSurviveTheCopyExactly();
+    void refusedRowNamedInTheServersWords();
+    void serverLostWhileRowsStreamIn();
 };
 
 void ServerMovingTest::initTestCase() { QVERIFY2(server_.start(), qPrintable(server_.error())); }
@@ -732,4 +738,182 @@ void ServerMovingTest::scansMoveWithTheRows()
     Attachments::openForDocument(db, QStringLiteral("202600003"));
     QCOMPARE(fake.texts(), QStringList{QStringLiteral("当前记录对应的文件路径为：\\file\\202600003-C.pdf，但在file文件夹中找不到对应的文件，请确认file文件夹中对应文件是否存在！")});
     qunsetenv("XDG_CACHE_HOME");
+}
+
+namespace {
+
+// The same value: the same type and content, a double to its last bit.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+QString described(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::UnknownType)
+        return QStringLiteral("NULL");
+    const QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                         : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                : v.toString();
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(v.typeName()), text.left(60));
+}
+
+} // namespace
+
+// Values the rows' way to the server must escape or tell apart, each in a document of
+// its own, restored into a register on the server: each reads back as the file kept
+// it, of the same type. The server's documents have three columns more, of types the
+// register lays out nowhere (bigint, double precision, bytea), which the restore
+// copies by name as any other, so the largest integers and doubles get there too.
+void ServerMovingTest::valuesSurviveTheCopyExactly()
+{
+    struct Case {
+        const char *name;
+        const char *column;
+        QVariant value;
+        std::optional<QVariant> stored = {}; // what the server keeps, when not the value itself
+    };
+    const QString longText = QStringLiteral("来文摘要很长，逐字保存。\t\\N\n").repeated(60000);
+    const QList<Case> cases = {
+        {"tab", "来文标题", QStringLiteral("甲\t乙")},
+        {"newline", "来文标题", QStringLiteral("第一行\n第二行")},
+        {"carriage return", "来文标题", QStringLiteral("第一行\r\n第二行\r")},
+        {"backslash", "来文标题", QStringLiteral("\\file\\202600001-A.pdf\\")},
+        {"\\N as text", "来文标题", QStringLiteral("\\N")},
+        {"the end-of-data line as text", "来文标题", QStringLiteral("\\.")},
+        {"escapes together", "来文标题", QStringLiteral("\\\t\\n\n\r\\\\N\t")},
+        {"lone quote", "来文标题", QStringLiteral("'")},
+        {"double quotes and braces", "来文标题", QStringLiteral("\"{甲,乙}\"")},
+        {"NULL as text", "来文标题", QStringLiteral("NULL")},
+        {"spaces only", "来文标题", QStringLiteral("  ")},
+        {"empty text", "来文标题", QString("")},
+        {"null text", "来文标题", QVariant()},
+        {"4-byte UTF-8", "来文标题", QStringLiteral("𠀀𪚥😀 and 中文")},
+        {"very long text", "来文摘要", longText},
+        {"date in its stored form", "来文时间", QStringLiteral("2026-03-07 09:05:03")},
+        {"largest 32-bit whole number", "来文份数", QVariant::fromValue<qint64>(std::numeric_limits<qint32>::max())},
+        {"smallest 32-bit whole number", "来文份数", QVariant::fromValue<qint64>(std::numeric_limits<qint32>::min())},
+        {"largest integer", "大整数", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::max())},
+        {"smallest integer", "大整数", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::min())},
+        {"0.1", "小数", 0.1},
+        {"2/3", "小数", 2.0 / 3.0},
+        {"1e-300", "小数", 1e-300},
+        {"smallest subnormal double", "小数", std::numeric_limits<double>::denorm_min()},
+        {"largest double", "小数", std::numeric_limits<double>::max()},
+        {"bytes that are escapes in text", "字节", QByteArray("\0\\\t\n\r\\N\xff", 8)},
+        {"empty bytes", "字节", QByteArray("")},
+        {"null bytes, copied as empty bytes", "字节", QVariant(), QVariant(QByteArray(""))},
+    };
+
+    ProgramFolder folder;
+    {
+        Connection file;
+        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+        for (const char *column : {"大整数 INTEGER", "小数 DOUBLE", "字节 BLOB"})
+            QVERIFY(run(file, QStringLiteral("ALTER TABLE 收文登记表 ADD COLUMN ") + QString::fromUtf8(column)));
+        for (int i = 0; i < cases.size(); ++i)
+            QVERIFY2(file.engine()->run(QStringLiteral("INSERT INTO 收文登记表 (登记号, %1) VALUES (?, ?)")
+                                            .arg(QString::fromUtf8(cases[i].column)),
+                                        {QString::number(100 + i), cases[i].value}),
+                     cases[i].name);
+    }
+    const ServerSettings target = freshRegister();
+    QVERIFY2(server_.execute(target.database, QStringLiteral("ALTER TABLE 收文登记表 ADD COLUMN 大整数 bigint, "
+                                                             "ADD COLUMN 小数 double precision, ADD COLUMN 字节 bytea")),
+             qPrintable(server_.error()));
+    Connection server;
+    QVERIFY(server.connectServer(target));
+    const Restore::Outcome outcome = Restore::run(folder.databasePath(), server, Settings::databasePassword());
+    QVERIFY2(outcome.status == Restore::Status::Done, qPrintable(outcome.table + QLatin1Char(' ') + server.lastError()));
+
+    const QStringList columns = server.columnsOf(Schema::kDocuments);
+    QHash<QString, QVariantList> byNumber;
+    for (const QVariantList &row : rowsOf(server, Schema::kDocuments))
+        byNumber.insert(row[0].toString(), row);
+    QCOMPARE(byNumber.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const QVariantList row = byNumber.value(QString::number(100 + i));
+        const int at = columns.indexOf(QString::fromUtf8(c.column));
+        QVERIFY2(at > 0 && at < row.size(), c.name);
+        const QVariant expected = c.stored.value_or(c.value);
+        QVERIFY2(sameValue(row[at], expected),
+                 qPrintable(QStringLiteral("%1: %2 != %3").arg(QString::fromUtf8(c.name), described(row[at]), described(expected))));
+        // The other columns of the document were not written: null, not empty, on the server too.
+        const int title = columns.indexOf(QStringLiteral("来文标题"));
+        if (at != title)
+            QVERIFY2(row[title].typeId() == QMetaType::UnknownType, c.name);
+    }
+}
+
+// A row the server refuses fails the restore of its table, and the server's words say
+// which table, which row (its place in the source table) and which column.
+void ServerMovingTest::refusedRowNamedInTheServersWords()
+{
+    ProgramFolder folder;
+    {
+        Connection file;
+        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+        QVERIFY(run(file, QStringLiteral("CREATE TABLE u (单位编号 VARCHAR(255), 单位名称 VARCHAR(255))")));
+        QVERIFY(run(file, QStringLiteral("INSERT INTO u VALUES ('1', '甲单位'), ('2', '乙单位'), ('丙', '丙单位'), ('4', '丁单位')")));
+        QVERIFY(run(file, QStringLiteral("DROP TABLE 来文单位信息表")));
+        QVERIFY(run(file, QStringLiteral("ALTER TABLE u RENAME TO 来文单位信息表")));
+    }
+    Connection server;
+    QVERIFY(server.connectServer(freshRegister()));
+    const QList<Rows> before = snapshot(server);
+    const Restore::Outcome outcome = Restore::run(folder.databasePath(), server, Settings::databasePassword());
+    QCOMPARE(int(outcome.status), int(Restore::Status::CopyFailed));
+    QCOMPARE(outcome.table, Schema::kSenderUnits);
+    const QString said = server.lastError();
+    for (const char *part : {"来文单位信息表", "line 3", "单位编号", "丙"})
+        QVERIFY2(said.contains(QString::fromUtf8(part)), qPrintable(said));
+    QCOMPARE(snapshot(server), before);
+}
+
+// The server restarts while the documents stream in: the restore fails on that table
+// and the connection says once that it was lost. The transaction went with the
+// connection, so the register keeps its old rows, and the same connection restores
+// the file in full once the server is back.
+void ServerMovingTest::serverLostWhileRowsStreamIn()
+{
+    constexpr int kDocuments = 5000;
+    ProgramFolder folder;
+    {
+        Connection file;
+        QVERIFY(file.connect(folder.databasePath(), Settings::databasePassword()));
+        QVERIFY(run(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "INSERT INTO 收文登记表 (登记号, 来文标题) SELECT printf('2026%05d', i), '来文' || i FROM n")
+                              .arg(kDocuments)));
+    }
+    Connection server;
+    QVERIFY(server.connectServer(freshRegister()));
+    addDocument(server, {QStringLiteral("202500001"), QStringLiteral("新登记"), QStringLiteral("2025-06-01")});
+    const QList<Rows> before = snapshot(server);
+
+    int lost = 0;
+    Connection::setConnectionLostListener([&] { ++lost; });
+    const struct Unset {
+        ~Unset() { Connection::setConnectionLostListener(nullptr); }
+    } unset;
+    bool restarted = false;
+    const Restore::Outcome outcome = Restore::run(
+        folder.databasePath(), server, Settings::databasePassword(), [&](int table, qint64 done, qint64 total) {
+            if (!restarted && Restore::tableOrder()[table] == Schema::kDocuments && done > 0 && done < total)
+                restarted = server_.stop() && server_.start();
+        });
+    QVERIFY2(restarted, qPrintable(server_.error()));
+    QCOMPARE(int(outcome.status), int(Restore::Status::CopyFailed));
+    QCOMPARE(outcome.table, Schema::kDocuments);
+    QCOMPARE(lost, 1);
+    QCOMPARE(snapshot(server), before);
+
+    QCOMPARE(int(Restore::run(folder.databasePath(), server, Settings::databasePassword()).status),
+             int(Restore::Status::Done));
+    QCOMPARE(rowsOf(server, Schema::kDocuments).size(), kDocuments);
+    QCOMPARE(lost, 1);
 }
