@@ -18,6 +18,7 @@ ListCount::~ListCount()
 }
 
 QString ListCount::countingText() { return QStringLiteral("正在统计记录数……"); }
+QString ListCount::failedText() { return QStringLiteral("记录数未能统计"); }
 
 void ListCount::start(const QString &statement, bool showInStatus)
 {
@@ -69,10 +70,9 @@ void ListCount::finish(quint64 list, std::optional<int> rows)
     if (list != shown_)
         return; // a list shown no longer
     waiting_ = false;
-    if (rows && grid_) {
+    if (rows && grid_)
         grid_->grid()->rowsCounted(*rows);
-        if (status_ && showInStatus_)
-            status_->setText(ListLoader::statusText(grid_->grid()->rowCount()));
-    }
+    if (status_ && showInStatus_)
+        status_->setText(rows && grid_ ? ListLoader::statusText(grid_->grid()->rowCount()) : failedText());
     emit counted();
 }

@@ -5,8 +5,9 @@
 // of the first page and the status line says the rows are being counted.
 //
 // A newer list supersedes an older count: only the count of the list the grid shows
-// is ever shown. A count that fails shows nothing (never 0): the status line keeps
-// saying that the rows are being counted, and the grid the rows it has.
+// is ever shown. A count that fails shows no number (never 0): the status line says
+// the rows could not be counted, and the grid keeps the rows it has (a lost server or
+// a damaged file has told the user through its own message already).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +37,7 @@ public:
     bool waiting() const { return waiting_; }
 
     static QString countingText();
+    static QString failedText();
 
 signals:
     // The count of the list shown has ended, shown or not.

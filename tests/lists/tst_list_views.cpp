@@ -441,7 +441,7 @@ void ListViewsTest::newerListSupersedesAnOlderCount()
     // A count the register refuses.
     count.start(QStringLiteral("select * from 没有这张表"));
     QVERIFY(counted.wait(20000));
-    QCOMPARE(status_->text(), ListCount::countingText());
+    QCOMPARE(status_->text(), ListCount::failedText());
     QCOMPARE(grid_->grid()->rowCount(), RowStream::count(db_, session().CurrentListQuery));
 }
 
