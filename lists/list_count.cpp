@@ -2,20 +2,11 @@
 
 #include "lists/list_loader.h"
 #include "platform/grid.h"
-#include "records/connection.h"
-#include "records/record_store.h"
 #include "records/row_stream.h"
 
 #include <QLabel>
 
 ListCount::ListCount(Grid *grid, QLabel *status, QObject *parent) : QObject(parent), grid_(grid), status_(status) {}
-
-ListCount::~ListCount()
-{
-    // Its result, posted to this object, is dropped with it.
-    if (worker_.joinable())
-        worker_.join();
-}
 
 QString ListCount::countingText() { return QStringLiteral("正在统计记录数……"); }
 QString ListCount::failedText() { return QStringLiteral("记录数未能统计"); }
@@ -27,7 +18,7 @@ void ListCount::start(const QString &statement, bool showInStatus)
     showInStatus_ = showInStatus;
     if (status_ && showInStatus)
         status_->setText(countingText());
-    if (worker_.joinable()) {
+    if (worker_.running()) {
         next_ = statement; // counted as soon as the running count ends
         return;
     }
@@ -43,25 +34,14 @@ void ListCount::drop()
 
 void ListCount::run(const QString &statement, quint64 list)
 {
-    // The location is read here, on the main thread.
-    const RecordStore::Location at = RecordStore::location();
-    worker_ = std::thread([this, at, statement, list] {
-        std::optional<int> rows;
-        {
-            Connection own;
-            if (RecordStore::connectTo(own, at)) {
-                const int n = RowStream::count(&own, statement);
-                if (n >= 0)
-                    rows = n;
-            }
-        }
-        QMetaObject::invokeMethod(this, [this, list, rows] { finish(list, rows); }, Qt::QueuedConnection);
-    });
+    worker_.start<int>([statement](Connection &own) { return RowStream::count(&own, statement); },
+                       [this, list](std::optional<int> rows) {
+                           finish(list, rows && *rows >= 0 ? rows : std::nullopt);
+                       });
 }
 
 void ListCount::finish(quint64 list, std::optional<int> rows)
 {
-    worker_.join(); // it ends with posting this
     if (!next_.isEmpty()) {
         const QString statement = std::exchange(next_, QString());
         run(statement, shown_);

@@ -8,12 +8,11 @@
 // is ever shown. A count that fails shows no number (never 0): the status line says
 // the rows could not be counted, and the grid keeps the rows it has (a lost server or
 // a damaged file has told the user through its own message already).
+#include "platform/work_apart.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include <optional>
-#include <thread>
 
 class Grid;
 class QLabel;
@@ -22,8 +21,6 @@ class ListCount : public QObject {
     Q_OBJECT
 public:
     ListCount(Grid *grid, QLabel *status, QObject *parent = nullptr);
-    // Waits for a count that still runs.
-    ~ListCount() override;
 
     // The grid now shows the list of `statement`, not yet counted: counts it at the
     // register's location. A count of an earlier list that still runs is let finish
@@ -49,9 +46,9 @@ private:
 
     QPointer<Grid> grid_;
     QPointer<QLabel> status_;
-    std::thread worker_;     // joinable from a count's start until its end is taken here
     quint64 shown_ = 0;      // the list the grid shows
     QString next_;           // a list to count once the running count ends
     bool waiting_ = false;
     bool showInStatus_ = true;
+    WorkApart worker_{this}; // a count still running is waited for when this goes
 };

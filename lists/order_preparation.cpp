@@ -1,7 +1,5 @@
 #include "lists/order_preparation.h"
 
-#include "records/connection.h"
-#include "records/record_store.h"
 
 #include <QLabel>
 
@@ -9,9 +7,7 @@ OrderPreparation::OrderPreparation(QLabel *status, QObject *parent) : QObject(pa
 
 OrderPreparation::~OrderPreparation()
 {
-    stop_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    stop_ = true; // after the step under way; the worker then waits for it
 }
 
 QString OrderPreparation::progressText(const QString &sortColumn, int percent)
@@ -26,21 +22,15 @@ void OrderPreparation::start(const QString &sortColumn)
     showProgress(0);
     if (running())
         return;
-    // The location is read here, on the main thread.
-    const RecordStore::Location at = RecordStore::location();
-    worker_ = std::thread([this, at] {
-        bool done = false;
-        {
-            Connection own;
-            if (RecordStore::connectTo(own, at))
-                done = own.engine()->computeOrderKeys([this](qint64 computed, qint64 total) {
-                    const int percent = total > 0 ? int(computed * 100 / total) : 100;
-                    QMetaObject::invokeMethod(this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
-                    return !stop_;
-                });
-        }
-        QMetaObject::invokeMethod(this, [this, done] { finish(done); }, Qt::QueuedConnection);
-    });
+    worker_.start<bool>(
+        [this](Connection &own) {
+            return own.engine()->computeOrderKeys([this](qint64 computed, qint64 total) {
+                const int percent = total > 0 ? int(computed * 100 / total) : 100;
+                QMetaObject::invokeMethod(this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
+                return !stop_;
+            });
+        },
+        [this](std::optional<bool> done) { finish(done.value_or(false)); });
 }
 
 void OrderPreparation::showProgress(int percent)
@@ -56,7 +46,6 @@ QString OrderPreparation::failedText(const QString &sortColumn)
 
 void OrderPreparation::finish(bool done)
 {
-    worker_.join(); // it ends with posting this
     if (done) {
         emit ready();
         return;

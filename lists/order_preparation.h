@@ -6,12 +6,13 @@
 // connection of its own on another thread, while the window stays free. Meanwhile the
 // list shows in the order of its register numbers and the status line says how far
 // the order is prepared; when the keys are ready the list is loaded again in its order.
+#include "platform/work_apart.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <atomic>
-#include <thread>
 
 class QLabel;
 
@@ -25,7 +26,7 @@ public:
     // Prepares the order of a list sorted by `sortColumn` (named in the status line),
     // unless it is being prepared already.
     void start(const QString &sortColumn);
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return worker_.running(); }
 
     static QString progressText(const QString &sortColumn, int percent);
     static QString failedText(const QString &sortColumn);
@@ -43,6 +44,6 @@ private:
 
     QPointer<QLabel> status_;
     QString sortColumn_;
-    std::thread worker_;
     std::atomic<bool> stop_{false};
+    WorkApart worker_{this}; // waited for when this goes, after stop_ is set
 };

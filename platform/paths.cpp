@@ -76,12 +76,30 @@ QString databaseFile() { return inRegisterFolder(QStringLiteral("data/sw.mdb"));
 QString settingsFile() { return inRegisterFolder(QStringLiteral("ini/sys.ini")); }
 QString attachmentFolder() { return inRegisterFolder(QStringLiteral("file")); }
 
+QString shownAttachmentPath(const QString &storedPath)
+{
+    if (storedPath.isEmpty())
+        return QString();
+    QString relative = storedPath;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return registerFolder() + relative;
+}
+
+QString storedPathShownAt(const QString &shownPath)
+{
+    const QString folder = registerFolder() + QStringLiteral("/file/");
+    if (!shownPath.startsWith(folder))
+        return QString();
+    QString stored = kStoredFolder + shownPath.mid(folder.size());
+    stored.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return stored;
+}
+
 QStringList attachmentParts(const QString &storedPath)
 {
-    const QString prefix = QStringLiteral("\\file\\");
-    if (!storedPath.startsWith(prefix))
+    if (!storedPath.startsWith(kStoredFolder))
         return {};
-    QString relative = storedPath.mid(prefix.size());
+    QString relative = storedPath.mid(kStoredFolder.size());
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = relative.split(QLatin1Char('/'));
     for (const QString &part : parts)

@@ -29,10 +29,18 @@ QString databaseFile();     // data/sw.mdb of the register folder
 QString settingsFile();     // ini/sys.ini of the register folder
 QString attachmentFolder(); // file/ of the register folder
 
+// What every attachment's stored path (存放路径) begins with.
+inline const QString kStoredFolder = QStringLiteral("\\file\\");
+
 // The folders and name below file/ that an attachment's stored path (存放路径,
 // "\file\202600001-XYZ.pdf") names; empty when it does not begin with "\file\" or a
 // part of it would step out of the folder. Stored paths of older registrations may
 // name a subfolder.
 QStringList attachmentParts(const QString &storedPath);
+// The file in the register folder that a stored path names, as the edit window shows
+// it (empty for an empty path); and back, the stored path of such a file (empty for a
+// path outside the register folder's file/).
+QString shownAttachmentPath(const QString &storedPath);
+QString storedPathShownAt(const QString &shownPath);
 
 } // namespace Paths

@@ -22,7 +22,6 @@ const QString kChooseFirst = QStringLiteral("请先选择要上传的文件！")
 const QString kUploaded = QStringLiteral("上传成功，请保存所登记的信息！");
 const QString kUploadFailed = QStringLiteral("文件上传失败！");
 const QString kNoAttachment = QStringLiteral("当前记录没上传过对应的文件！");
-const QString kFolderPrefix = QStringLiteral("\\file\\");
 
 QString canonicalAttachmentFolder()
 {
@@ -61,6 +60,24 @@ QString copyToOwnFile(const QString &source, const QString &folder)
     return out.fileName();
 }
 
+// The window's own copy of `source` in file/; empty when it could not be made (the
+// folder missing, the source no file).
+QString copyIntoFolder(const QString &source)
+{
+    const QString folder = canonicalAttachmentFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(source).isFile())
+        return {};
+    return copyToOwnFile(source, folder);
+}
+
+// The key the register keeps the window's own copy of `source` under; empty when it
+// was not stored.
+QString uploadedKey(records::ScanStore &store, const QString &source)
+{
+    const QString key = ScanCache::pendingKey();
+    return ScanCache::upload(store, source, key) ? key : QString();
+}
+
 } // namespace
 
 QString Attachments::extensionOf(const QString &sourcePath)
@@ -71,7 +88,7 @@ QString Attachments::extensionOf(const QString &sourcePath)
 
 QString Attachments::storedPathFor(const QString &number, const QString &reference, const QString &extension)
 {
-    return kFolderPrefix + number + QLatin1Char('-') + reference + extension;
+    return Paths::kStoredFolder + number + QLatin1Char('-') + reference + extension;
 }
 
 QString Attachments::diskPathOf(const QString &storedPath)
@@ -104,27 +121,19 @@ bool Attachments::upload(const QString &sourcePath, const QString &number, const
     const QString name = number + QLatin1Char('-') + reference + extension;
     records::ScanStore *store = connection.scans();
     QString copy;
-    if (store && staysInFolder(name)) {
-        const QString key = ScanCache::pendingKey();
-        if (ScanCache::upload(*store, sourcePath, key))
-            copy = key;
-    } else if (const QString folder = canonicalAttachmentFolder();
-               staysInFolder(name) && !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(sourcePath).isFile()) {
-        copy = copyToOwnFile(sourcePath, folder);
-    }
+    if (staysInFolder(name))
+        copy = store ? uploadedKey(*store, sourcePath) : copyIntoFolder(sourcePath);
     if (copy.isEmpty()) {
         services().inform(kUploadFailed);
         return false;
     }
     // The window's earlier copy, never stored, is replaced.
-    if (!pendingFile_.isEmpty() && store)
-        store->remove(pendingFile_);
-    else if (!pendingFile_.isEmpty())
-        QFile::remove(pendingFile_);
+    if (!pendingFile_.isEmpty())
+        store ? store->remove(pendingFile_) : QFile::remove(pendingFile_);
     pendingFile_ = copy;
     reference_ = reference;
     extension_ = extension;
-    pending_ = kFolderPrefix + name;
+    pending_ = Paths::kStoredFolder + name;
     services().inform(kUploaded);
     return true;
 }

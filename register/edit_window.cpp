@@ -13,20 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-
-// What the file path box shows for a stored attachment path: the file in the register folder.
-QString shownPath(const QString &stored)
-{
-    if (stored.isEmpty())
-        return QString();
-    QString relative = stored;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return Paths::registerFolder() + relative;
-}
-
-} // namespace
-
 EditWindow::EditWindow(const QString &document, QWidget *parent)
     : DocumentForm(parent, DocumentFields::Window::Edit), document_(document)
 {
@@ -79,7 +65,7 @@ void EditWindow::load()
     编辑框_登记号->setText(document_);
     if (const std::optional<Document> stored = Documents::find(数据库连接1, document_)) {
         readFields(*stored);
-        编辑框_文件路径->setText(shownPath(stored->storedPath()));
+        编辑框_文件路径->setText(Paths::shownAttachmentPath(stored->storedPath()));
     }
 }
 

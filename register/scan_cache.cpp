@@ -7,7 +7,6 @@
 #include "records/sha256.h"
 #include "session/session.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,13 +168,15 @@ QString folder()
     // share cached files.
     const ServerSettings s = Settings::server();
     const QByteArray where = (s.host + QLatin1Char('\n') + s.port + QLatin1Char('\n') + s.database).toUtf8();
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(where, QCryptographicHash::Sha256).toHex().left(16));
+    Sha256 sha;
+    sha.add(where);
+    const QString name = QString::fromLatin1(sha.hex().left(16));
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/velmora/") + name;
 }
 
 QString pendingKey()
 {
-    return QStringLiteral("\\file\\.upload-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return Paths::kStoredFolder + QStringLiteral(".upload-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 bool upload(records::ScanStore &store, const QString &sourcePath, const QString &key)
@@ -186,11 +187,7 @@ bool upload(records::ScanStore &store, const QString &sourcePath, const QString 
     // The edit window shows a stored attachment as the register folder's file/ path,
     // which no disk of a workstation holds: uploading it again keeps the same file, as
     // a copy on the server.
-    const QString shownFolder = Paths::registerFolder() + QStringLiteral("/file/");
-    if (!sourcePath.startsWith(shownFolder))
-        return false;
-    QString stored = QStringLiteral("\\file\\") + sourcePath.mid(shownFolder.size());
-    stored.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString stored = Paths::storedPathShownAt(sourcePath);
     return !Paths::attachmentParts(stored).isEmpty() && store.copy(stored, key, session().UserName);
 }
 

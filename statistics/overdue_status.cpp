@@ -1,8 +1,6 @@
 #include "statistics/overdue_status.h"
 
 #include "platform/services.h"
-#include "records/connection.h"
-#include "records/record_store.h"
 #include "statistics/overdue_setting.h"
 #include "tables/overdue.h"
 
@@ -10,16 +8,13 @@
 
 OverdueStatus::OverdueStatus(QLabel *label, QObject *parent) : QObject(parent), label_(label) {}
 
-OverdueStatus::~OverdueStatus()
-{
-    // Its result, posted to this object, is dropped with it.
-    if (worker_.joinable())
-        worker_.join();
-}
+// A count still running is waited for; its result, posted to this object, is dropped
+// with it.
+OverdueStatus::~OverdueStatus() = default;
 
 void OverdueStatus::update()
 {
-    if (counting()) {
+    if (worker_.running()) {
         again_ = true;
         return;
     }
@@ -28,24 +23,17 @@ void OverdueStatus::update()
 
 void OverdueStatus::start()
 {
-    // The settings, the clock and the location are read here, on the main thread.
-    const RecordStore::Location at = RecordStore::location();
+    // The settings and the clock are read here, on the main thread.
     const QDate today = services().now().date();
     const int days = OverdueSetting::days();
-    worker_ = std::thread([this, at, today, days] {
-        std::optional<int> count;
-        {
-            Connection own;
-            if (RecordStore::connectTo(own, at))
-                count = Overdue::count(own, today, days);
-        }
-        QMetaObject::invokeMethod(this, [this, count, days] { finish(count, days); }, Qt::QueuedConnection);
-    });
+    worker_.start<std::optional<int>>([today, days](Connection &own) { return Overdue::count(own, today, days); },
+                                      [this, days](std::optional<std::optional<int>> count) {
+                                          finish(count.value_or(std::nullopt), days);
+                                      });
 }
 
 void OverdueStatus::finish(std::optional<int> count, int days)
 {
-    worker_.join(); // it ends with posting this
     if (again_) {
         again_ = false;
         start();

@@ -5,11 +5,10 @@
 //
 // The label keeps its last text until a count succeeds: a count that cannot reach the
 // register shows nothing new (a lost server has its own message).
+#include "platform/work_apart.h"
+
 #include <QObject>
 #include <QPointer>
-
-#include <optional>
-#include <thread>
 
 class QLabel;
 
@@ -30,12 +29,10 @@ signals:
     void counted();
 
 private:
-    bool counting() const { return worker_.joinable(); }
     void start();
     void finish(std::optional<int> count, int days);
 
     QPointer<QLabel> label_;
-    // Joinable from the start of a count until its result is taken on the main thread.
-    std::thread worker_;
     bool again_ = false;
+    WorkApart worker_{this};
 };

@@ -200,12 +200,12 @@ std::unique_ptr<Statement> PgEngine::prepare(const QString &sql)
     return st;
 }
 
-PGresult *PgEngine::exec(const QString &sql, const QVariantList &values)
+PGresult *PgEngine::execWith(const QString &sql, const QVariantList &values, bool binaryResults)
 {
     const Parameters p(values);
     const QByteArray text = PgDialect::numberedPlaceholders(sql).toUtf8();
     return PQexecParams(conn_, text.constData(), p.values.size(), p.types.constData(), p.values.constData(),
-                        p.lengths.constData(), p.formats.constData(), 0);
+                        p.lengths.constData(), p.formats.constData(), binaryResults ? 1 : 0);
 }
 
 bool PgEngine::runOne(const QString &sql, const QVariantList &values)

@@ -72,13 +72,17 @@ public:
     // open, which a lost connection takes with it.
     void aboutToSend();
     PGconn *link() const { return conn_; }
+    // Sends `sql` (with ? placeholders) and `values`, bound as run() binds them; the
+    // result's values in the server's binary form when `binaryResults`. The caller
+    // clears the result and tells failures (noteError).
+    PGresult *execWith(const QString &sql, const QVariantList &values, bool binaryResults);
     // Lives while this session with the server does (until close() or a new session
     // after a loss): what a cursor declared in it lives as long as.
     std::weak_ptr<const int> session() const { return session_; }
 
 private:
     bool openServer(const ServerSettings &server, bool requireRegister);
-    PGresult *exec(const QString &sql, const QVariantList &values);
+    PGresult *exec(const QString &sql, const QVariantList &values) { return execWith(sql, values, false); }
     bool runOne(const QString &sql, const QVariantList &values);
     // True when a statement may be sent: a connection found gone earlier is tried
     // again here, and a transaction the loss rolled back takes nothing but its end.

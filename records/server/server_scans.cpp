@@ -52,41 +52,34 @@ bool ServerScans::isOwnTable(const QString &name) { return name == kFiles || nam
 
 void ServerScans::fail(const QString &why) { error_ = why; }
 
-PGresult *ServerScans::exec(const char *sql, const QList<QByteArray> &text, const QByteArray *bytes)
+PGresult *ServerScans::exec(const QString &sql, const QVariantList &values)
 {
-    QVector<const char *> values;
-    QVector<int> lengths, formats;
-    QVector<Oid> types;
-    for (const QByteArray &t : text) {
-        values << t.constData();
-        lengths << t.size();
-        formats << 0;
-        types << 0; // the column the value goes to decides its type
-    }
-    if (bytes) {
-        values << bytes->constData();
-        lengths << bytes->size();
-        formats << 1;
-        types << PgType::kBytea;
-    }
     engine_->aboutToSend();
-    PGresult *r = PQexecParams(engine_->link(), sql, values.size(), types.constData(), values.constData(),
-                               lengths.constData(), formats.constData(), 1);
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-        engine_->noteError(r);
-        error_ = engine_->lastError();
-        PQclear(r);
-        return nullptr;
-    }
-    return r;
+    PGresult *r = engine_->execWith(sql, values, true);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return r;
+    engine_->noteError(r);
+    error_ = engine_->lastError();
+    PQclear(r);
+    return nullptr;
 }
 
-bool ServerScans::runDone(const char *sql, const QList<QByteArray> &text, const QByteArray *bytes)
+bool ServerScans::runDone(const QString &sql, const QVariantList &values)
 {
-    PGresult *r = exec(sql, text, bytes);
+    PGresult *r = exec(sql, values);
     PQclear(r);
     return r != nullptr;
+}
+
+bool ServerScans::changedTheOne(const QString &sql, const QVariantList &values, const QString &key)
+{
+    PGresult *r = exec(sql, values);
+    const bool one = r && QByteArray(PQcmdTuples(r)) == "1";
+    if (r && !one)
+        fail(QStringLiteral("no file is kept under ") + key);
+    PQclear(r);
+    return one;
 }
 
 bool ServerScans::begin(bool *own, const char *how)
@@ -125,8 +118,7 @@ bool ServerScans::put(const QString &key, QIODevice &source, const QString &acco
     bool own = false;
     if (!begin(&own))
         return false;
-    const QByteArray path = key.toUtf8();
-    bool ok = runDone("INSERT INTO 收文附件 (存放路径, 大小, 校验值, 上传人) VALUES ($1, 0, '', $2)", {path, account.toUtf8()});
+    bool ok = runDone(QStringLiteral("INSERT INTO 收文附件 (存放路径, 大小, 校验值, 上传人) VALUES (?, 0, '', ?)"), {key, account});
     Sha256 sha;
     qint64 size = 0;
     for (int n = 0; ok && !source.atEnd(); ++n) {
@@ -138,11 +130,11 @@ bool ServerScans::put(const QString &key, QIODevice &source, const QString &acco
         }
         sha.add(piece);
         size += piece.size();
-        ok = runDone("INSERT INTO 收文附件块 (附件编号, 块号, 内容) SELECT 编号, $2, $3 FROM 收文附件 WHERE 存放路径 = $1",
-                     {path, QByteArray::number(n)}, &piece);
+        ok = runDone(QStringLiteral("INSERT INTO 收文附件块 (附件编号, 块号, 内容) SELECT 编号, ?, ? FROM 收文附件 WHERE 存放路径 = ?"),
+                     {n, piece, key});
     }
-    ok = ok && runDone("UPDATE 收文附件 SET 大小 = $2, 校验值 = $3 WHERE 存放路径 = $1",
-                       {path, QByteArray::number(size), sha.hex()});
+    ok = ok && runDone(QStringLiteral("UPDATE 收文附件 SET 大小 = ?, 校验值 = ? WHERE 存放路径 = ?"),
+                       {size, QString::fromLatin1(sha.hex()), key});
     return end(own, ok);
 }
 
@@ -151,15 +143,9 @@ bool ServerScans::move(const QString &from, const QString &to)
     bool own = false;
     if (!begin(&own))
         return false;
-    const QByteArray target = to.toUtf8();
-    PGresult *moved = nullptr;
-    bool ok = from == to || (runDone("DELETE FROM 收文附件 WHERE 存放路径 = $1", {target}) &&
-                             (moved = exec("UPDATE 收文附件 SET 存放路径 = $2 WHERE 存放路径 = $1", {from.toUtf8(), target})));
-    if (moved && QByteArray(PQcmdTuples(moved)) != "1") {
-        fail(QStringLiteral("no file is kept under ") + from);
-        ok = false;
-    }
-    PQclear(moved);
+    const bool ok = from == to || (runDone(QStringLiteral("DELETE FROM 收文附件 WHERE 存放路径 = ?"), {to}) &&
+                                   changedTheOne(QStringLiteral("UPDATE 收文附件 SET 存放路径 = ? WHERE 存放路径 = ?"),
+                                                 {to, from}, from));
     return end(own, ok);
 }
 
@@ -168,29 +154,25 @@ bool ServerScans::copy(const QString &from, const QString &to, const QString &ac
     bool own = false;
     if (!begin(&own))
         return false;
-    const QByteArray source = from.toUtf8(), target = to.toUtf8();
-    PGresult *made = exec("INSERT INTO 收文附件 (存放路径, 大小, 校验值, 上传人) SELECT $2, 大小, 校验值, $3 FROM 收文附件 "
-                          "WHERE 存放路径 = $1",
-                          {source, target, account.toUtf8()});
-    bool ok = made && QByteArray(PQcmdTuples(made)) == "1";
-    if (made && !ok)
-        fail(QStringLiteral("no file is kept under ") + from);
-    PQclear(made);
-    ok = ok && runDone("INSERT INTO 收文附件块 (附件编号, 块号, 内容) SELECT t.编号, p.块号, p.内容 FROM 收文附件块 p "
-                       "JOIN 收文附件 f ON f.编号 = p.附件编号 JOIN 收文附件 t ON t.存放路径 = $2 WHERE f.存放路径 = $1",
-                       {source, target});
+    const bool ok = changedTheOne(QStringLiteral("INSERT INTO 收文附件 (存放路径, 大小, 校验值, 上传人) SELECT ?, 大小, 校验值, ? "
+                                                 "FROM 收文附件 WHERE 存放路径 = ?"),
+                                  {to, account, from}, from) &&
+                    runDone(QStringLiteral("INSERT INTO 收文附件块 (附件编号, 块号, 内容) SELECT t.编号, p.块号, p.内容 "
+                                           "FROM 收文附件块 p JOIN 收文附件 f ON f.编号 = p.附件编号 "
+                                           "JOIN 收文附件 t ON t.存放路径 = ? WHERE f.存放路径 = ?"),
+                            {to, from});
     return end(own, ok);
 }
 
 bool ServerScans::remove(const QString &key)
 {
     bool own = false;
-    return begin(&own) && end(own, runDone("DELETE FROM 收文附件 WHERE 存放路径 = $1", {key.toUtf8()}));
+    return begin(&own) && end(own, runDone(QStringLiteral("DELETE FROM 收文附件 WHERE 存放路径 = ?"), {key}));
 }
 
 ScanStore::Found ServerScans::findIn(const QString &key, StoredScan *scan)
 {
-    PGresult *r = exec("SELECT 大小, 校验值 FROM 收文附件 WHERE 存放路径 = $1", {key.toUtf8()});
+    PGresult *r = exec(QStringLiteral("SELECT 大小, 校验值 FROM 收文附件 WHERE 存放路径 = ?"), {key});
     if (!r)
         return Found::Failed;
     const bool found = PQntuples(r) == 1;
@@ -204,7 +186,10 @@ ScanStore::Found ServerScans::findIn(const QString &key, StoredScan *scan)
 
 ScanStore::Found ServerScans::find(const QString &key, StoredScan *scan)
 {
-    if (!engine_->link() || (outsideTransaction(engine_->link()) && !engine_->run(QStringLiteral("SELECT 1")))) {
+    // A connection found gone is tried again by the engine's next statement; a sound
+    // one is asked at once, in one round trip.
+    const bool gone = engine_->link() && PQstatus(engine_->link()) != CONNECTION_OK;
+    if (!engine_->link() || (gone && !engine_->run(QStringLiteral("SELECT 1")))) {
         error_ = engine_->lastError();
         return Found::Failed;
     }

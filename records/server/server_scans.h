@@ -6,6 +6,7 @@
 #include "records/scan_store.h"
 
 #include <QStringList>
+#include <QVariantList>
 
 typedef struct pg_result PGresult;
 
@@ -34,10 +35,13 @@ public:
     static constexpr int kPieceBytes = 1 << 20;
 
 private:
-    // Runs `sql` with text parameters (and `bytes` as one binary parameter at the end,
-    // when given); null after a failure, which is noted.
-    PGresult *exec(const char *sql, const QList<QByteArray> &text, const QByteArray *bytes = nullptr);
-    bool runDone(const char *sql, const QList<QByteArray> &text, const QByteArray *bytes = nullptr);
+    // Runs `sql` with `values` bound as the engine binds them, its result in binary form;
+    // null after a failure, which is noted.
+    PGresult *exec(const QString &sql, const QVariantList &values);
+    bool runDone(const QString &sql, const QVariantList &values);
+    // Runs a statement that acts on the file kept under `key`; false (and why) unless
+    // it changed exactly one row.
+    bool changedTheOne(const QString &sql, const QVariantList &values, const QString &key);
     // Opens a transaction unless the caller has one open; `own` says which.
     bool begin(bool *own, const char *how = "BEGIN");
     bool end(bool own, bool ok);

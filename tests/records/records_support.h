@@ -33,7 +33,6 @@ bool addDocument(Connection &db, const QString &number, const Fields &more = {})
 QStringList readColumn(Connection &db, const QString &sql, const FieldRef &field);
 int countRows(Connection &db, const QString &sql);
 
-QByteArray fileBytes(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray randomBytes(int n, quint32 seed);
 

@@ -672,11 +672,7 @@ void ServerMovingTest::scansMoveWithTheRows()
     QTemporaryDir scans;
     const QByteArray first = "first scan", second = QByteArray(3 << 20, 's');
     QString database;
-    auto put = [](const QString &path, const QByteArray &bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    };
+    auto put = [](const QString &path, const QByteArray &bytes) { return !placeFile(path, bytes).isEmpty(); };
     {
         ProgramFolder old;
         Connection db;
@@ -730,9 +726,7 @@ void ServerMovingTest::scansMoveWithTheRows()
         Attachments::openForDocument(db, QString::fromLatin1(number));
         QCOMPARE(fake.opened.size(), 1);
         QVERIFY2(fake.opened[0].startsWith(cache.path()), qPrintable(fake.opened[0]));
-        QFile opened(fake.opened[0]);
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QVERIFY(opened.readAll() == bytes);
+        QVERIFY(fileBytes(fake.opened[0]) == bytes);
     }
     QVERIFY(fake.messages.isEmpty());
     Attachments::openForDocument(db, QStringLiteral("202600003"));

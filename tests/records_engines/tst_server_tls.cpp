@@ -256,9 +256,8 @@ private slots:
         first.writeSettings(PrivateServer::settingsSection(clerk()));
         second.writeSettings(PrivateServer::settingsSection(clerk()));
         const QByteArray scan = QByteArray("%PDF-1.4 ") + QByteArray(2 << 20, 'x');
-        QFile source(files.filePath(QStringLiteral("scan.pdf")));
-        QVERIFY(source.open(QIODevice::WriteOnly) && source.write(scan) == scan.size());
-        source.close();
+        const QString source = placeFile(files.filePath(QStringLiteral("scan.pdf")), scan);
+        QVERIFY(!source.isEmpty());
 
         Paths::setProgramFolder(first.path());
         RegisterLocation::use();
@@ -269,7 +268,7 @@ private slots:
             w.编辑框_来文单位->setText(QStringLiteral("省财政厅"));
             w.编辑框_来文字号->setText(QStringLiteral("财〔2026〕9号"));
             w.编辑框_来文标题->setPlainText(QStringLiteral("关于网络传输的通知"));
-            w.编辑框_文件路径->setText(source.fileName());
+            w.编辑框_文件路径->setText(source);
             w.按钮_上传文件->click();
             w.按钮_保存->click();
             number = w.编辑框_登记号->text();
@@ -285,9 +284,7 @@ private slots:
         QCOMPARE(services.texts(), QStringList{QStringLiteral("上传成功，请保存所登记的信息！")});
         QCOMPARE(services.opened.size(), 1);
         QVERIFY2(services.opened[0].startsWith(cache.path()), qPrintable(services.opened[0]));
-        QFile opened(services.opened[0]);
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QVERIFY(opened.readAll() == scan);
+        QVERIFY(fileBytes(services.opened[0]) == scan);
     }
 };
 

@@ -21,15 +21,6 @@ namespace {
 const QString kUploaded = QStringLiteral("上传成功，请保存所登记的信息！");
 const QString kFailed = QStringLiteral("文件上传失败！");
 
-QString makeFile(const QString &path, const QByteArray &content = "content")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-    return path;
-}
-
 QStringList filesUnder(const QString &folder)
 {
     QStringList names;
@@ -51,12 +42,6 @@ void setStoredPath(const QString &number, const QString &stored)
     rs.open(QStringLiteral("select * from 收文登记表 where 登记号=") + SqlText::quoted(number));
     rs.setText("存放路径", stored);
     rs.update();
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
 // A clerk's register window, filled in and ready to upload its own scan.
@@ -124,7 +109,7 @@ class AttachmentsTest : public QObject {
         for (auto it = scanByTitle.begin(); it != scanByTitle.end(); ++it) {
             const QString stored = paths.value(it.key());
             QVERIFY2(!stored.isEmpty(), qPrintable(it.key()));
-            QCOMPARE(contentOf(diskPath(stored)), it.value());
+            QCOMPARE(fileBytes(diskPath(stored)), it.value());
             distinct.insert(stored);
         }
         QCOMPARE(distinct.size(), scanByTitle.size());
@@ -162,7 +147,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, reference);
         QFETCH(QString, stored);
-        const QString path = makeFile(sources_->filePath(source), "scan bytes");
+        const QString path = placeFile(sources_->filePath(source), "scan bytes");
         Attachments a;
         QVERIFY(a.upload(path, QStringLiteral("202600001"), reference, uploadConnection()));
         QCOMPARE(a.pending(), stored);
@@ -181,8 +166,8 @@ private slots:
     void uploadReplacesAnEarlierCopy()
     {
         Attachments a;
-        QVERIFY(a.upload(makeFile(sources_->filePath("first.pdf"), "first"), "202600001", "R", uploadConnection()));
-        QVERIFY(a.upload(makeFile(sources_->filePath("second.pdf"), "second"), "202600001", "R", uploadConnection()));
+        QVERIFY(a.upload(placeFile(sources_->filePath("first.pdf"), "first"), "202600001", "R", uploadConnection()));
+        QVERIFY(a.upload(placeFile(sources_->filePath("second.pdf"), "second"), "202600001", "R", uploadConnection()));
         Connection db;
         QVERIFY(RecordStore::connect(db));
         QVERIFY(a.place(a.pathToStore("202600001", db), db, "202600001", QString()));
@@ -211,7 +196,7 @@ private slots:
         QFETCH(QString, reference);
         QFETCH(bool, removeFolder);
         Attachments a;
-        QVERIFY(a.upload(makeFile(sources_->filePath("earlier.pdf")), "202600001", "OLD", uploadConnection()));
+        QVERIFY(a.upload(placeFile(sources_->filePath("earlier.pdf"), "content"), "202600001", "OLD", uploadConnection()));
         const QString before = a.pending();
         services_->messages.clear();
         if (removeFolder)
@@ -219,7 +204,7 @@ private slots:
         const QStringList programFiles = filesUnder(folder_->path());
         const QStringList attachmentFiles = filesUnder(fileFolder());
 
-        const QString path = source == "-" ? sources_->filePath("missing.pdf") : makeFile(sources_->filePath(source));
+        const QString path = source == "-" ? sources_->filePath("missing.pdf") : placeFile(sources_->filePath(source), "content");
         QVERIFY(!a.upload(path, "202600001", reference, uploadConnection()));
         QCOMPARE(services_->texts(), QStringList{kFailed});
         QCOMPARE(a.pending(), before);
@@ -256,9 +241,9 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(QString, referenceB);
-        const QString scanA = makeFile(sources_->filePath("src-A.pdf"), "scan of A");
-        const QString scanB = makeFile(sources_->filePath("src-B.pdf"), "scan of B");
-        const QString scanB2 = makeFile(sources_->filePath("src-B2.pdf"), "second scan of B");
+        const QString scanA = placeFile(sources_->filePath("src-A.pdf"), "scan of A");
+        const QString scanB = placeFile(sources_->filePath("src-B.pdf"), "scan of B");
+        const QString scanB2 = placeFile(sources_->filePath("src-B2.pdf"), "second scan of B");
         Clerk a(QStringLiteral("甲"), QStringLiteral("财办〔2026〕7号"), scanA);
         Clerk b(QStringLiteral("乙"), referenceB, scanB);
         QCOMPARE(a.window.编辑框_登记号->text(), QStringLiteral("202600001"));
@@ -293,13 +278,13 @@ private slots:
     {
         QFETCH(bool, uploadFirst);
         const QString reference = QStringLiteral("财办〔2026〕7号");
-        Clerk a(QStringLiteral("甲"), reference, makeFile(sources_->filePath("src-A.pdf"), "scan of A"));
+        Clerk a(QStringLiteral("甲"), reference, placeFile(sources_->filePath("src-A.pdf"), "scan of A"));
         QCOMPARE(a.window.编辑框_登记号->text(), QStringLiteral("202600001"));
         if (uploadFirst)
             a.upload();
         QProcess b;
         b.start(QStringLiteral(CLERK_PROGRAM),
-                {folder_->path(), makeFile(sources_->filePath("src-B.pdf"), "scan of B"), reference, QStringLiteral("乙")});
+                {folder_->path(), placeFile(sources_->filePath("src-B.pdf"), "scan of B"), reference, QStringLiteral("乙")});
         QVERIFY(b.waitForFinished(60000));
         QCOMPARE(b.exitCode(), 0);
         const QStringList said = QString::fromLocal8Bit(b.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -316,18 +301,18 @@ private slots:
     // save and 修改, and in the edit window of a stored document.
     void reuploadReplacesOwnFile()
     {
-        Clerk a(QStringLiteral("甲"), QStringLiteral("R"), makeFile(sources_->filePath("first.pdf"), "first"));
+        Clerk a(QStringLiteral("甲"), QStringLiteral("R"), placeFile(sources_->filePath("first.pdf"), "first"));
         a.upload();
         a.save();
         a.window.按钮_修改->click();
-        a.scan = makeFile(sources_->filePath("second.pdf"), "second");
+        a.scan = placeFile(sources_->filePath("second.pdf"), "second");
         a.upload();
         a.save();
         verifyOwnScans({{QStringLiteral("甲"), "second"}});
         QCOMPARE(storedPathsByTitle().value("甲"), QStringLiteral("\\file\\202600001-R.pdf"));
 
         EditWindow e(QStringLiteral("202600001"));
-        typeInto(e.编辑框_文件路径, makeFile(sources_->filePath("third.pdf"), "third"));
+        typeInto(e.编辑框_文件路径, placeFile(sources_->filePath("third.pdf"), "third"));
         e.按钮_上传文件->click();
         e.按钮_保存->click();
         verifyOwnScans({{QStringLiteral("甲"), "third"}});
@@ -340,14 +325,14 @@ private slots:
     void nameOfAnotherDocumentIsKept()
     {
         setStoredPath(QStringLiteral("202500077"), QStringLiteral("\\file\\202600001-R.pdf"));
-        makeFile(fileFolder() + QStringLiteral("/202600001-R.pdf"), "older document");
-        Clerk a(QStringLiteral("甲"), QStringLiteral("R"), makeFile(sources_->filePath("a.pdf"), "scan of A"));
+        placeFile(fileFolder() + QStringLiteral("/202600001-R.pdf"), "older document");
+        Clerk a(QStringLiteral("甲"), QStringLiteral("R"), placeFile(sources_->filePath("a.pdf"), "scan of A"));
         QCOMPARE(a.window.编辑框_登记号->text(), QStringLiteral("202600001"));
         a.upload();
         a.save();
         QCOMPARE(storedPathsByTitle().value("甲"), QStringLiteral("\\file\\202600001-R(2).pdf"));
-        QCOMPARE(contentOf(diskPath("\\file\\202600001-R(2).pdf")), QByteArray("scan of A"));
-        QCOMPARE(contentOf(fileFolder() + QStringLiteral("/202600001-R.pdf")), QByteArray("older document"));
+        QCOMPARE(fileBytes(diskPath("\\file\\202600001-R(2).pdf")), QByteArray("scan of A"));
+        QCOMPARE(fileBytes(fileFolder() + QStringLiteral("/202600001-R.pdf")), QByteArray("older document"));
     }
 
     void openCurrentDocument_data()
@@ -379,7 +364,7 @@ private slots:
         disk.replace(QLatin1Char('\\'), QLatin1Char('/'));
         disk = folder_->path() + disk;
         if (fileThere)
-            makeFile(disk);
+            placeFile(disk, "content");
         session().CurrentDocument = current;
         Attachments::openForCurrentDocument();
         if (message.isEmpty()) {
@@ -394,7 +379,7 @@ private slots:
 
     void linkOutOfTheFolderIsNotOpened()
     {
-        const QString outside = makeFile(sources_->filePath("secret.txt"));
+        const QString outside = placeFile(sources_->filePath("secret.txt"), "content");
         QVERIFY(QFile::link(outside, fileFolder() + QStringLiteral("/202600001-R.txt")));
         Attachments::open(uploadConnection(), QStringLiteral("\\file\\202600001-R.txt"));
         QVERIFY(services_->opened.isEmpty());

@@ -65,15 +65,6 @@ private:
     }
 };
 
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
-
 } // namespace
 
 class ScanCacheTest : public QObject {
@@ -118,10 +109,8 @@ private slots:
         services.messages.clear();
         QCOMPARE(ScanCache::open(store, MemoryStore::kKey), ScanCache::Opened::Yes);
         QCOMPARE(services.opened.size(), 1);
-        QFile opened(services.opened[0]);
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QVERIFY(opened.readAll() == store.bytes);
-        QCOMPARE(filesBelow(cache.path()), QStringList{services.opened[0]});
+        QVERIFY(fileBytes(services.opened[0]) == store.bytes);
+        QCOMPARE(filesBelow(cache.path()), QStringList{QDir(cache.path()).relativeFilePath(services.opened[0])});
         qunsetenv("XDG_CACHE_HOME");
     }
 

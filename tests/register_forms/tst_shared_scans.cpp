@@ -26,32 +26,6 @@ namespace {
 
 const QString kUploaded = QStringLiteral("上传成功，请保存所登记的信息！");
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-QString writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(content);
-    return path;
-}
-
-// Every file below `folder`, relative to it.
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 // A workstation: the program folder it runs from and the user's cache of that machine.
 struct Workstation {
     QString folder;
@@ -142,7 +116,7 @@ private slots:
     {
         const QByteArray firstScan = QByteArray("%PDF-1.4 A's scan ") + QByteArray(3 << 20, 'a') + "end";
         const QString number = registerWithScan(QStringLiteral("财〔2026〕7号"),
-                                                writeFile(sources_.filePath(QStringLiteral("scan.pdf")), firstScan));
+                                                placeFile(sources_.filePath(QStringLiteral("scan.pdf")), firstScan));
         QCOMPARE(services_->texts(), QStringList{kUploaded});
         const QString stored = storedDocument(number).text("存放路径");
         QCOMPARE(stored, QStringLiteral("\\file\\") + number + QStringLiteral("-财〔2026〕7号.pdf"));
@@ -153,7 +127,7 @@ private slots:
         services_->messages.clear();
         const QString openedAtB = openFromMainList(number);
         QCOMPARE(services_->texts(), QStringList());
-        QCOMPARE(contentOf(openedAtB), firstScan);
+        QCOMPARE(fileBytes(openedAtB), firstScan);
         if (testsOnServer())
             QVERIFY2(openedAtB.startsWith(b_.cache + QStringLiteral("/velmora/")), qPrintable(openedAtB));
 
@@ -161,7 +135,7 @@ private slots:
         const QByteArray secondScan = "B's corrected scan";
         {
             EditWindow edit(number);
-            services_->openFileAnswer = writeFile(sources_.filePath(QStringLiteral("corrected.pdf")), secondScan);
+            services_->openFileAnswer = placeFile(sources_.filePath(QStringLiteral("corrected.pdf")), secondScan);
             edit.按钮_选择文件->click();
             edit.按钮_上传文件->click();
             edit.按钮_保存->click();
@@ -169,11 +143,11 @@ private slots:
         QCOMPARE(storedDocument(number).text("存放路径"), stored);
         a_.use();
         services_->messages.clear();
-        QCOMPARE(contentOf(openFromMainList(number)), secondScan);
+        QCOMPARE(fileBytes(openFromMainList(number)), secondScan);
         QCOMPARE(services_->texts(), QStringList());
         // And B, whose cache still holds the first scan, gets the second too.
         b_.use();
-        QCOMPARE(contentOf(openFromMainList(number)), secondScan);
+        QCOMPARE(fileBytes(openFromMainList(number)), secondScan);
     }
 
     // In 信息修改 the path box shows the stored attachment; uploading it again without
@@ -181,7 +155,7 @@ private slots:
     void reuploadOfTheShownAttachment()
     {
         const QByteArray scan = "the scan A uploaded";
-        const QString number = registerWithScan(QStringLiteral("R3"), writeFile(sources_.filePath(QStringLiteral("s.pdf")), scan));
+        const QString number = registerWithScan(QStringLiteral("R3"), placeFile(sources_.filePath(QStringLiteral("s.pdf")), scan));
         b_.use();
         services_->messages.clear();
         {
@@ -193,9 +167,9 @@ private slots:
         QCOMPARE(services_->texts(), QStringList{kUploaded});
         const QString stored = QStringLiteral("\\file\\") + number + QStringLiteral("-R3-更正.pdf");
         QCOMPARE(storedDocument(number).text("存放路径"), stored);
-        QCOMPARE(contentOf(openFromMainList(number)), scan);
+        QCOMPARE(fileBytes(openFromMainList(number)), scan);
         a_.use();
-        QCOMPARE(contentOf(openFromMainList(number)), scan);
+        QCOMPARE(fileBytes(openFromMainList(number)), scan);
     }
 
     // The cache is only a copy: what another program changed there, or a cache that
@@ -205,17 +179,17 @@ private slots:
         if (!testsOnServer())
             QSKIP("the file keeps its scans in file/, with no cache");
         const QByteArray scan = "the scan as uploaded";
-        const QString number = registerWithScan(QStringLiteral("R1"), writeFile(sources_.filePath(QStringLiteral("s.tif")), scan));
+        const QString number = registerWithScan(QStringLiteral("R1"), placeFile(sources_.filePath(QStringLiteral("s.tif")), scan));
         b_.use();
         const QString cached = openFromMainList(number);
-        QCOMPARE(contentOf(cached), scan);
-        writeFile(cached, "changed by another program");
+        QCOMPARE(fileBytes(cached), scan);
+        placeFile(cached, "changed by another program");
         QCOMPARE(openFromMainList(number), cached);
-        QCOMPARE(contentOf(cached), scan);
+        QCOMPARE(fileBytes(cached), scan);
         // A cache that cannot be written is named, and nothing is opened.
         QVERIFY(QFile::remove(cached));
         const QString blocked = caches_.filePath(QStringLiteral("not-a-folder"));
-        writeFile(blocked, "a file where the cache folder would be");
+        placeFile(blocked, "a file where the cache folder would be");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(blocked));
         services_->messages.clear();
         QCOMPARE(openFromMainList(number), QString());
@@ -229,7 +203,7 @@ private slots:
     {
         if (!testsOnServer())
             QSKIP("only a register on a server keeps checksums beside its scans");
-        const QString number = registerWithScan(QStringLiteral("R2"), writeFile(sources_.filePath(QStringLiteral("s.pdf")), "true bytes"));
+        const QString number = registerWithScan(QStringLiteral("R2"), placeFile(sources_.filePath(QStringLiteral("s.pdf")), "true bytes"));
         {
             Connection db;
             QVERIFY(RecordStore::connect(db));

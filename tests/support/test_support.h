@@ -117,6 +117,14 @@ void damageBetween(QByteArray &file, qint64 from, qint64 to);
 // ctest runs the window tests both ways).
 bool testsOnServer();
 
+// Writes `bytes` into a new file at `path`, its folders made; the path, or empty when
+// it could not be written.
+QString placeFile(const QString &path, const QByteArray &bytes);
+// The bytes of the file at `path`; none when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Every file below `folder` (hidden ones too, in subfolders too), relative to it, sorted.
+QStringList filesBelow(const QString &folder);
+
 // The bytes of the attachment kept under the stored path `stored` (存放路径) in the
 // register the program works on: the file in file/, or what a register on a server
 // keeps; null when there is none.
