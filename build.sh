@@ -35,6 +35,9 @@ packages=(
   zbar-tools                         # tests: the printed barcode decoded (zbarimg)
   dpkg-dev                           # the Debian package: dpkg-shlibdeps names the libraries it depends on
   clang libclang-rt-14-dev           # tests: the readers of outside files built with AddressSanitizer, UBSan and libFuzzer (tests/fuzz)
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng  # the words of scans: text recognition, Simplified Chinese and English
+  libpoppler-qt6-dev                 # the words of scans: the text layer of a PDF, and its pages drawn for recognition
+  tesseract-ocr                      # bench: the tesseract command the scan reader is measured against
   llvm-14                            # tests: llvm-symbolizer, so the sanitizers' reports name files and lines
 )
 missing=()
