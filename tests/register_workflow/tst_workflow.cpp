@@ -58,9 +58,9 @@ private slots:
     void printChoice();
 
 private:
-    Workflow::ToolbarContext context(int tab, const QStringList &ticked = {})
+    Workflow::ToolbarContext context(int tab, const QString &current, const QStringList &ticked = {})
     {
-        return {tab, ticked, nullptr, [this](const QString &n) { printed_ << n; }};
+        return {tab, current, ticked, nullptr, [this](const QString &n, const QStringList &) { printed_ << n; }};
     }
     FakeServices *services_ = nullptr;
     ProgramFolder *folder_ = nullptr;
@@ -144,13 +144,11 @@ void WorkflowTest::dispatch()
     QFETCH(QString, current);
     QFETCH(QString, message);
     QFETCH(QString, window);
-    session().CurrentDocument = current;
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand(button), context(tab, {QStringLiteral("202600002")}));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand(button), context(tab, current, {QStringLiteral("202600002")}));
     QCOMPARE(services_->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty())
         QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
     QCOMPARE(opened_, window.isEmpty() ? QStringList() : QStringList{window});
-    QCOMPARE(session().TickedDocuments, QStringList{QStringLiteral("202600002")});
 }
 
 void WorkflowTest::endOfCirculation_data()
@@ -163,10 +161,10 @@ void WorkflowTest::endOfCirculation_data()
 void WorkflowTest::endOfCirculation()
 {
     QFETCH(bool, confirm);
-    session().CurrentDocument = QStringLiteral("202600004");
     services_->answers = {confirm};
     // Ticked rows are ignored: only the current document changes.
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::EndCirculation, context(3, {QStringLiteral("202600012")}));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::EndCirculation,
+                                context(3, QStringLiteral("202600004"), {QStringLiteral("202600012")}));
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要结束当前选中文件的传阅流程么？")});
     QCOMPARE(stateOf(QStringLiteral("202600004")), confirm ? QStringLiteral("传阅结束") : QStringLiteral("传阅中"));
     QCOMPARE(stateOf(QStringLiteral("202600012")), QStringLiteral("传阅中"));
@@ -190,9 +188,8 @@ void WorkflowTest::deletion()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4");
     }
-    session().CurrentDocument = number;
     services_->answers = {confirm};
-    Workflow::deleteCurrentDocument();
+    Workflow::deleteDocument(number);
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要删除当前选中的数据么？")});
     QCOMPARE(rowsOf(QStringLiteral("传阅登记表"), number), confirm ? 0 : 3);
     QCOMPARE(rowsOf(QStringLiteral("收文登记表"), number), confirm ? 0 : 1);
@@ -211,9 +208,8 @@ void WorkflowTest::deletionWithoutCurrentDocument()
         addDocument(db, {QString(""), QStringLiteral("新登记")});
         addHandOver(db, {QString(""), QStringLiteral("1"), QStringLiteral("2026-03-01 10:00"), QStringLiteral("甲")});
     }
-    session().CurrentDocument.clear();
     services_->answers = {true};
-    Workflow::deleteCurrentDocument();
+    Workflow::deleteDocument(QString());
     QCOMPARE(rowsOf(QStringLiteral("收文登记表"), QString()), 1);
     QCOMPARE(rowsOf(QStringLiteral("传阅登记表"), QString()), 1);
     QCOMPARE(rowsOf(QStringLiteral("收文登记表"), QStringLiteral("202600007")), 1);
@@ -242,9 +238,8 @@ void WorkflowTest::printChoice()
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, question);
     QFETCH(QStringList, printed);
-    session().CurrentDocument = QStringLiteral("202600001");
     services_->answers = answers;
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context(5, ticked));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context(5, QStringLiteral("202600001"), ticked));
     QCOMPARE(services_->texts(), question);
     QCOMPARE(printed_, printed);
     QCOMPARE(refreshes_, 0);
