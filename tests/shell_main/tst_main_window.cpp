@@ -6,6 +6,7 @@
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "register/register_window.h"
+#include "circulation/circulation_history_window.h"
 #include "shell/main_window.h"
 #include "tests/support/main_controls.h"
 #include "platform/register_location.h"
@@ -88,6 +89,7 @@ private slots:
     void dateFormFromSettings();
     void catalogue();
     void cursorSelectsTheRowsDocument();
+    void historyOfTheRowUnderTheCursor();
     void tickAllAndClearAll();
     void sortChangeReloads();
     void resizeLaysOutAndReloads();
@@ -408,6 +410,40 @@ void MainWindowTest::cursorSelectsTheRowsDocument()
     // A new load empties it again.
     w.reloadView();
     QVERIFY(w.currentDocument().isEmpty());
+}
+
+// The grid's 查看传阅明细 shows the hand-overs of the row under the cursor; after a new
+// load no row is chosen, and the window shows none.
+void MainWindowTest::historyOfTheRowUnderTheCursor()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeListFixture(db);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    Main::viewTabs(w)->setCurrentIndex(0);
+    QStringList counts;
+    services_->onModal = [&](QDialog *d) {
+        if (auto *history = qobject_cast<CirculationHistoryWindow *>(d))
+            counts << history->标签_统计显示->text();
+        return int(QDialog::Accepted);
+    };
+    QAction *showHistory = nullptr;
+    for (QAction *a : Main::右键操作功能(w)->actions())
+        if (a->text() == QStringLiteral("查看传阅明细"))
+            showHistory = a;
+    QVERIFY(showHistory);
+    Grid *g = Main::documentGrid(w);
+    const int row = numbersShown(w).indexOf(QStringLiteral("202600006"));
+    QVERIFY(row >= 0);
+    g->setCurrentIndex(g->model()->index(row, 3));
+    showHistory->trigger();
+    w.reloadView();
+    showHistory->trigger();
+    QCOMPARE(counts, (QStringList{QStringLiteral("当前文件共传阅过10人次"), QStringLiteral("当前文件共传阅过0人次")}));
 }
 
 void MainWindowTest::tickAllAndClearAll()
