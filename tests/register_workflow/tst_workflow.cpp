@@ -40,6 +40,17 @@ int rowsOf(const QString &table, const QString &number)
     return rs.recordCount();
 }
 
+// The 来文标题 a window shows, from whichever kind of box holds it; empty when it
+// shows none.
+QString shownTitle(const QDialog *window)
+{
+    const QWidget *box = window->findChild<QWidget *>(QStringLiteral("编辑框_来文标题"));
+    if (!box)
+        return {};
+    const QVariant plain = box->property("plainText");
+    return plain.isValid() ? plain.toString() : box->property("text").toString();
+}
+
 } // namespace
 
 class WorkflowTest : public QObject {
@@ -65,6 +76,7 @@ private:
     FakeServices *services_ = nullptr;
     ProgramFolder *folder_ = nullptr;
     QStringList opened_;
+    QStringList titles_; // the 来文标题 each opened window shows
     QStringList printed_;
     int refreshes_ = 0;
 };
@@ -80,10 +92,12 @@ void WorkflowTest::init()
     }
     resetSession();
     opened_.clear();
+    titles_.clear();
     printed_.clear();
     refreshes_ = 0;
     services_->onModal = [this](QDialog *w) {
         opened_ << w->windowTitle();
+        titles_ << shownTitle(w);
         return int(QDialog::Rejected);
     };
     MainList::setRefresher([this] { ++refreshes_; });
@@ -149,6 +163,9 @@ void WorkflowTest::dispatch()
     if (!message.isEmpty())
         QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
     QCOMPARE(opened_, window.isEmpty() ? QStringList() : QStringList{window});
+    // A window on a document opens on the one under the cursor, not on a ticked one.
+    if (!window.isEmpty() && !current.isEmpty())
+        QCOMPARE(titles_, QStringList{QStringLiteral("关于预算编制的通知")});
 }
 
 void WorkflowTest::endOfCirculation_data()
