@@ -10,6 +10,7 @@
 #include "records/record_store.h"
 #include "session/session.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -37,10 +38,10 @@ int main(int argc, char **argv)
     MainWindow w;
     if (!w.startUp())
         return 1;
-    w.viewTabs->setCurrentIndex(0);
+    Main::viewTabs(w)->setCurrentIndex(0);
     QElapsedTimer clock;
     clock.start();
-    while (w.透明标签_数据结果显示->text() == ListCount::countingText() && clock.elapsed() < 60000)
+    while (Main::透明标签_数据结果显示(w)->text() == ListCount::countingText() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     qint64 longest = 0, last = 0;
@@ -53,17 +54,17 @@ int main(int argc, char **argv)
     auto *preparation = w.findChild<OrderPreparation *>();
     clock.restart();
     beat.start(5);
-    w.组合框_排序字段->setCurrentText(QStringLiteral("来文单位"));
+    Main::组合框_排序字段(w)->setCurrentText(QStringLiteral("来文单位"));
     const qint64 shown = clock.elapsed();
     last = shown;
     const bool prepared = preparation && preparation->running();
     const QString done = QStringLiteral("当前共显示了 %1 条记录").arg(documents);
-    while (w.透明标签_数据结果显示->text() != done && clock.elapsed() < 600000)
+    while (Main::透明标签_数据结果显示(w)->text() != done && clock.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 sorted = clock.elapsed();
     std::printf("%d documents, every order key due, sorted by 来文单位:\n", documents);
     std::printf("  list shown (in register-number order%s)  %lld ms\n", prepared ? ", order prepared apart" : "", shown);
     std::printf("  list shown in its order                  %lld ms\n", sorted);
     std::printf("  longest the window was held meanwhile    %lld ms (beside the first load above)\n", longest);
-    return w.透明标签_数据结果显示->text() == done ? 0 : 1;
+    return Main::透明标签_数据结果显示(w)->text() == done ? 0 : 1;
 }

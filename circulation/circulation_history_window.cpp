@@ -6,7 +6,6 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
-#include "session/session.h"
 #include "tables/hand_overs.h"
 
 #include <QGroupBox>
@@ -46,8 +45,8 @@ CirculationHistoryWindow::CirculationHistoryWindow(const QString &document, QWid
 
 CirculationHistoryWindow::~CirculationHistoryWindow() = default;
 
-void CirculationHistoryWindow::showForCurrentDocument(QWidget *parent)
+void CirculationHistoryWindow::showFor(const QString &document, QWidget *parent)
 {
-    CirculationHistoryWindow window(session().CurrentDocument, parent);
+    CirculationHistoryWindow window(document, parent);
     services().showModal(&window);
 }

@@ -17,10 +17,10 @@ public:
     explicit CirculationHistoryWindow(const QString &document, QWidget *parent = nullptr);
     ~CirculationHistoryWindow() override;
 
-    // The context menu's 查看传阅明细: the history of session().CurrentDocument,
-    // shown modally. No document is required: with none chosen the window shows an
-    // empty header, an empty list and the count 0.
-    static void showForCurrentDocument(QWidget *parent);
+    // The context menu's 查看传阅明细: the history of `document`, shown modally. No
+    // document is required: with none chosen (empty) the window shows an empty
+    // header, an empty list and the count 0.
+    static void showFor(const QString &document, QWidget *parent);
 
     QGroupBox *headerBox;       // 分组框1: the document shown
     QLineEdit *编辑框_来文字号;

@@ -20,7 +20,6 @@ void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLab
           OrderPreparation *order)
 {
     Session &s = session();
-    s.CurrentDocument.clear();
     if (hasDateRange(s.SearchMode)) {
         s.RangeStart = DateText::boundText(DateText::fromText(panel.startDateText));
         s.RangeEnd = DateText::boundText(DateText::fromText(panel.endDateText));

@@ -64,10 +64,9 @@ void fillDetailsHeader(ReportEngine &e, const QString &number, const Document &d
 // A batch reports what is wrong with the template, the font or the printer once, with
 // the first sheet it gets as far as filling; the problems are the same for every sheet.
 // The batch is the ticked list, printed from its first entry on.
-bool firstFilledOfBatch(const QString &number, bool filled)
+bool firstFilledOfBatch(const QString &number, const QStringList &ticked, bool filled)
 {
     static bool reported = false;
-    const QStringList &ticked = session().TickedDocuments;
     if (number == ticked.value(0))
         reported = false;
     if (!filled || reported)
@@ -78,12 +77,12 @@ bool firstFilledOfBatch(const QString &number, bool filled)
 
 } // namespace
 
-void PrintCirculationSheet(const QString &number)
+void PrintCirculationSheet(const QString &number, const QStringList &ticked)
 {
-    const bool batch = session().TickedDocuments.size() > 1;
+    const bool batch = ticked.size() > 1;
     const std::optional<Document> row = Printing::readDocument(number);
     const bool found = row.has_value();
-    const bool firstOfBatch = firstFilledOfBatch(number, found) || !batch;
+    const bool firstOfBatch = firstFilledOfBatch(number, ticked, found) || !batch;
     if (!found)
         return;
     const auto kept = Printing::engineWithTemplate(QStringLiteral("cyd.grf"));
@@ -96,9 +95,8 @@ void PrintCirculationSheet(const QString &number)
     Printing::deliver(engine, !batch, !firstOfBatch);
 }
 
-void PrintCirculationDetails()
+void PrintCirculationDetails(const QString &number)
 {
-    const QString number = session().CurrentDocument;
     const std::optional<Document> row = Printing::readDocument(number);
     if (!row)
         return;

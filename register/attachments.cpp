@@ -6,7 +6,6 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "register/scan_cache.h"
-#include "session/session.h"
 #include "tables/documents.h"
 
 #include <QDir>
@@ -207,12 +206,12 @@ void Attachments::openForDocument(Connection &connection, const QString &number)
     open(connection, document ? document->storedPath() : QString());
 }
 
-void Attachments::openForCurrentDocument()
+void Attachments::openForDocument(const QString &number)
 {
     Connection connection;
     if (!RecordStore::connect(connection)) {
         services().inform(WindowParts::connectionFailedText());
         return;
     }
-    openForDocument(connection, session().CurrentDocument);
+    openForDocument(connection, number);
 }

@@ -58,9 +58,9 @@ public:
     static void open(Connection &connection, const QString &storedPath);
     // Opens the attachment of document `number`, read through `connection`.
     static void openForDocument(Connection &connection, const QString &number);
-    // The main grid's "打开文件": the attachment of session().CurrentDocument, read
-    // through a connection of its own.
-    static void openForCurrentDocument();
+    // The main grid's "打开文件": the attachment of document `number`, read through a
+    // connection of its own.
+    static void openForDocument(const QString &number);
 
 private:
     QString pending_;

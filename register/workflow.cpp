@@ -11,7 +11,6 @@
 #include "register/edit_window.h"
 #include "register/opinion_window.h"
 #include "register/register_window.h"
-#include "session/session.h"
 #include "tables/documents.h"
 
 #include <QDialog>
@@ -28,7 +27,7 @@ const QString kNoDocument = QStringLiteral("当前没有数据被选择，请先
 template <class Window>
 void openWindow(const ToolbarContext &c)
 {
-    Window window(session().CurrentDocument, c.parent);
+    Window window(c.current, c.parent);
     services().showModal(&window);
 }
 
@@ -42,16 +41,16 @@ void openPlainWindow(const ToolbarContext &c)
 
 void printSheets(const ToolbarContext &c)
 {
-    const QStringList &ticked = session().TickedDocuments;
+    const QStringList &ticked = c.ticked;
     if (ticked.isEmpty()) {
-        c.printSheet(session().CurrentDocument);
+        c.printSheet(c.current, ticked);
         return;
     }
     if (ticked.size() > 1 &&
         !services().ask(QStringLiteral("当前共选择了%1份文件，确定要批量打印所选全部文件的传阅单么？").arg(ticked.size())))
         return;
     for (const QString &number : ticked)
-        c.printSheet(number);
+        c.printSheet(number, ticked);
 }
 
 using View = ListQueries::View;
@@ -75,7 +74,7 @@ const QList<Command> &commands()
         {C::Circulation, true, {View::OpinionSigned, View::InCirculation},
          QStringLiteral("只有【已签拟办文件】和【传阅中文件】才能进行此操作！"), openWindow<CirculationWindow>},
         {C::EndCirculation, true, {View::InCirculation}, QStringLiteral("只有【传阅中文件】才能进行此操作！"),
-         [](const ToolbarContext &) { endCirculation(); }},
+         [](const ToolbarContext &c) { endCirculation(c.current); }},
         {C::PrintSheet, true, {}, {}, printSheets},
         {C::Archive, true, {View::CirculationEnded}, QStringLiteral("只有【传阅结束文件】才能进行此操作！"),
          openWindow<ArchiveWindow>},
@@ -91,13 +90,12 @@ const QList<Command> &commands()
 
 void runToolbarCommand(ToolbarCommand which, const ToolbarContext &context)
 {
-    session().TickedDocuments = context.ticked;
     const auto it = std::find_if(commands().begin(), commands().end(),
                                  [which](const Command &c) { return c.command == which; });
     if (it == commands().end())
         return;
     const Command &command = *it;
-    if (command.needsDocument && session().CurrentDocument.isEmpty()) {
+    if (command.needsDocument && context.current.isEmpty()) {
         services().inform(kNoDocument);
         return;
     }
@@ -108,27 +106,27 @@ void runToolbarCommand(ToolbarCommand which, const ToolbarContext &context)
     command.run(context);
 }
 
-void endCirculation()
+void endCirculation(const QString &number)
 {
     if (!services().ask(QStringLiteral("确定要结束当前选中文件的传阅流程么？")))
         return;
     {
         Connection db;
         RecordStore::connect(db);
-        if (Documents::endCirculation(db, session().CurrentDocument).outcome == WriteResult::Refused)
+        if (Documents::endCirculation(db, number).outcome == WriteResult::Refused)
             services().inform(QStringLiteral("传阅结束标记保存失败！"));
     }
     MainList::refresh();
 }
 
-void deleteCurrentDocument()
+void deleteDocument(const QString &number)
 {
     if (!services().ask(QStringLiteral("确定要删除当前选中的数据么？")))
         return;
     {
         Connection db;
         RecordStore::connect(db);
-        if (Documents::remove(db, session().CurrentDocument).outcome == WriteResult::Refused)
+        if (Documents::remove(db, number).outcome == WriteResult::Refused)
             services().inform(QStringLiteral("数据删除失败！"));
     }
     MainList::refresh();

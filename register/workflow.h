@@ -25,11 +25,15 @@ enum class ToolbarCommand {
     PrintList,      // 打印当前表单
 };
 
+// What a command works on: the main grid's selection and the window's own steps.
 struct ToolbarContext {
     int tab = 0;                 // the tab showing (a ListQueries::View)
+    QString current;             // 登记号 of the row under the cursor; empty when none
     QStringList ticked;          // 登记号 of the ticked rows, top to bottom
     QWidget *parent = nullptr;   // owner of the windows opened
-    std::function<void(const QString &)> printSheet; // prints one circulation sheet
+    // Prints the circulation sheet of one document of the ticked rows (or of the
+    // current document when none is ticked).
+    std::function<void(const QString &number, const QStringList &ticked)> printSheet;
     std::function<void()> printList;                 // prints the current list
     std::function<void()> exportList;                // exports the list shown to a workbook
 };
@@ -37,10 +41,10 @@ struct ToolbarContext {
 // Runs a toolbar command after the tests of the current document and of the tab.
 void runToolbarCommand(ToolbarCommand command, const ToolbarContext &context);
 
-// Ends the circulation of the current document after confirmation.
-void endCirculation();
-// Deletes the current document and its hand-overs after confirmation; the attachment
+// Ends the circulation of document `number` after confirmation.
+void endCirculation(const QString &number);
+// Deletes document `number` and its hand-overs after confirmation; the attachment
 // file stays on disk.
-void deleteCurrentDocument();
+void deleteDocument(const QString &number);
 
 } // namespace Workflow

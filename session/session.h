@@ -31,10 +31,6 @@ struct Session {
     QString SearchKeyword; // already escaped for LIKE
     QString CurrentListQuery;
 
-    // The selection of the main grid.
-    QString CurrentDocument;
-    QStringList TickedDocuments;
-
     // The report engines of the circulation sheets and of the list report: each print
     // makes a fresh one here, releasing the one before. The session only keeps them
     // alive; the printing code fills and shows them.

@@ -318,6 +318,7 @@ void MainWindow::search(int command)
 
 void MainWindow::loadView(int view)
 {
+    currentDocument_.clear(); // the list's rows are new: none is chosen until the cursor moves
     ListLoader::Panel panel{组合框_排序字段->currentText(), 组合框_查询字段->currentText(),
                             组合框_日期类型->currentText(), 编辑框_起始日期->text(), 编辑框_终止日期->text()};
     ListLoader::load(view, panel, 数据库连接1, documentGrid, 透明标签_数据结果显示, listCount_, orderPreparation_);
@@ -335,7 +336,7 @@ void MainWindow::refresh()
 
 void MainWindow::showOverdueCount() { overdueStatus_->update(); }
 
-void MainWindow::selectDocumentAt(int row) { session().CurrentDocument = documentGrid->grid()->cell(row, 1); }
+void MainWindow::selectDocumentAt(int row) { currentDocument_ = documentGrid->grid()->cell(row, 1); }
 
 QStringList MainWindow::tickedDocuments()
 {
@@ -392,17 +393,17 @@ void MainWindow::startImporter()
 
 void MainWindow::onToolbar(Workflow::ToolbarCommand command)
 {
-    Workflow::runToolbarCommand(command, {currentView(), tickedDocuments(), this, PrintCirculationSheet, PrintListReport,
-                                          [this] { onExportCurrentList(); }});
+    Workflow::runToolbarCommand(command, {currentView(), currentDocument_, tickedDocuments(), this, PrintCirculationSheet,
+                                          PrintListReport, [this] { onExportCurrentList(); }});
 }
 
-void MainWindow::onDeleteDocument() { Workflow::deleteCurrentDocument(); }
+void MainWindow::onDeleteDocument() { Workflow::deleteDocument(currentDocument_); }
 
-void MainWindow::onOpenAttachment() { Attachments::openForCurrentDocument(); }
+void MainWindow::onOpenAttachment() { Attachments::openForDocument(currentDocument_); }
 
-void MainWindow::onShowCirculationHistory() { CirculationHistoryWindow::showForCurrentDocument(this); }
+void MainWindow::onShowCirculationHistory() { CirculationHistoryWindow::showFor(currentDocument_, this); }
 
-void MainWindow::onPrintCirculationDetail() { PrintCirculationDetails(); }
+void MainWindow::onPrintCirculationDetail() { PrintCirculationDetails(currentDocument_); }
 
 void MainWindow::showVersion()
 {

@@ -40,6 +40,17 @@ public:
     // The 登记号 of the ticked rows, top to bottom.
     QStringList tickedDocuments();
 
+    // The 登记号 of the row under the grid's cursor; empty when there is none (no row
+    // chosen since the list was last loaded).
+    QString currentDocument() const { return currentDocument_; }
+
+    // The main connection, which the lists and the export read through.
+    Connection &connection() { return 数据库连接1; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     // Controls. Tests and users find them by the object names the program gives them
     // (工具条1, 分组框1, 高级选择夹1, 高级表格1, …).
     QToolBar *toolbar;
@@ -68,10 +79,6 @@ public:
 
     Connection 数据库连接1;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void buildMenus();
     void buildToolbar();
     void buildSearchPanel();
@@ -110,6 +117,7 @@ private:
     OverdueStatus *overdueStatus_;
     ListCount *listCount_; // the count of the list shown, apart from its first screen
     OrderPreparation *orderPreparation_; // order keys due in large numbers, computed apart
+    QString currentDocument_;
     bool ready_ = false;
     bool reloadPending_ = false;
 };

@@ -8,6 +8,7 @@
 #include "records/engine.h"
 #include "shell/init_progress_window.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "session/session.h"
 #include "tests/admin/admin_support.h"
 
@@ -139,16 +140,16 @@ void DatabaseCommandsTest::throughTheMainWindow()
     f.fake.onModal = [](QDialog *login) { return signInAsAdmin(login); };
     MainWindow w;
     QVERIFY(w.startUp());
-    QCOMPARE(w.documentGrid->grid()->rowCount(), 1); // 202600001 is newly registered
-    w.viewTabs->setCurrentIndex(0);
-    QCOMPARE(w.documentGrid->grid()->rowCount(), 2);
+    QCOMPARE(Main::documentGrid(w)->grid()->rowCount(), 1); // 202600001 is newly registered
+    Main::viewTabs(w)->setCurrentIndex(0);
+    QCOMPARE(Main::documentGrid(w)->grid()->rowCount(), 2);
     f.fake.messages.clear();
     QAction *init = menuItem(w, QStringLiteral("程序初始化"));
     QVERIFY(init);
     init->trigger();
     QCOMPARE(f.fake.texts(), (QStringList{kQuestion, kDone}));
-    QCOMPARE(w.viewTabs->currentIndex(), 1);
-    QCOMPARE(w.documentGrid->grid()->rowCount(), 0);
+    QCOMPARE(Main::viewTabs(w)->currentIndex(), 1);
+    QCOMPARE(Main::documentGrid(w)->grid()->rowCount(), 0);
     QVERIFY(w.findChildren<InitProgressWindow *>().isEmpty());
     QCOMPARE(counts(f.db), (Counts{0, 0, 3, 2, 1}));
 }

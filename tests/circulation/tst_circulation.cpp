@@ -28,12 +28,13 @@ namespace {
 const QString kDoc = QStringLiteral("202600003");
 
 // A program folder with one document, the main list's refreshes counted, and
-// CurrentDocument naming the document.
+// `document` naming the document.
 struct Register {
     FakeServices fake;
     ProgramFolder folder;
     Connection db;
     int refreshes = 0;
+    QString document; // the 登记号 the windows are opened on
 
     explicit Register(const QString &number = kDoc, const QString &state = QStringLiteral("已签拟办"),
                       const QString &title = QStringLiteral("会议通知"))
@@ -42,7 +43,7 @@ struct Register {
         RecordStore::connect(db);
         addDocument(db, {number, state, QStringLiteral("2026-03-01"), QStringLiteral("长沙市人民政府"),
                          QStringLiteral("长政7号"), title});
-        session().CurrentDocument = number;
+        document = number;
         MainList::setRefresher([this] { ++refreshes; });
     }
     ~Register()
@@ -173,9 +174,9 @@ void CirculationTest::windows()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (history)
-        w = std::make_unique<CirculationHistoryWindow>(session().CurrentDocument);
+        w = std::make_unique<CirculationHistoryWindow>(reg.document);
     else
-        w = std::make_unique<CirculationWindow>(session().CurrentDocument);
+        w = std::make_unique<CirculationWindow>(reg.document);
     QCOMPARE(w->windowTitle(), QStringLiteral("文件传阅记录"));
     QCOMPARE(w->minimumSize(), size);
     QCOMPARE(w->maximumSize(), size);
@@ -233,9 +234,9 @@ void CirculationTest::controls()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (history)
-        w = std::make_unique<CirculationHistoryWindow>(session().CurrentDocument);
+        w = std::make_unique<CirculationHistoryWindow>(reg.document);
     else
-        w = std::make_unique<CirculationWindow>(session().CurrentDocument);
+        w = std::make_unique<CirculationWindow>(reg.document);
 
     const QList<QWidget *> found = w->findChildren<QWidget *>(control);
     QCOMPARE(found.size(), 1);
@@ -263,7 +264,7 @@ void CirculationTest::controls()
 void CirculationTest::headerShowsTheDocument()
 {
     Register reg;
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     QCOMPARE(w.编辑框_来文字号->text(), QStringLiteral("长政7号"));
     QCOMPARE(w.编辑框_来文单位->text(), QStringLiteral("长沙市人民政府"));
     QCOMPARE(w.编辑框_来文标题->text(), QStringLiteral("会议通知"));
@@ -293,7 +294,7 @@ void CirculationTest::nextNumberFollowsTheHandOverAddedLast()
     addDocument(reg.db, {QStringLiteral("202600004"), QStringLiteral("传阅中")});
     reg.handOver(QStringLiteral("40"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("王五"), QStringLiteral("202600004"));
 
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     w.按钮_新增->click();
     QCOMPARE(w.编辑框_传阅序号->text(), next);
     // The current date and time of the clock, as date text.
@@ -308,7 +309,7 @@ void CirculationTest::nextNumberFollowsTheHandOverAddedLast()
 void CirculationTest::handOversListedLatestFirst()
 {
     Register reg;
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     for (const char *reader : {"甲", "乙", "丙"})
         addThroughWindow(w, QString::fromUtf8(reader));
     QVERIFY(locked(w));
@@ -339,7 +340,7 @@ void CirculationTest::changeRewritesOnlyTheChosenHandOver()
     reg.handOver(QStringLiteral("3"), QStringLiteral("2026-03-04 10:45"), QStringLiteral("丙"));
     const auto before = storedHandOvers(reg.db);
 
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     putCursorOn(w.handOverGrid, 1); // rows show 3, 2, 1
     QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("2"));
     QCOMPARE(w.编辑框_传阅时间->text(), QStringLiteral("2026年3月3日9时15分"));
@@ -373,7 +374,7 @@ void CirculationTest::changeAfterAddingChangesTheNewHandOver()
 {
     Register reg;
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("甲"));
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     addThroughWindow(w, QStringLiteral("乙"));
     QCOMPARE(w.selectedHandOver(), QStringLiteral("2"));
     w.按钮_修改->click();
@@ -393,7 +394,7 @@ void CirculationTest::numberTakenMeanwhile()
 {
     Register reg;
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("甲"));
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     w.按钮_新增->click();
     QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("2"));
     reg.handOver(QStringLiteral("2"), QStringLiteral("2026-03-03 08:00"), QStringLiteral("另一台"));
@@ -436,7 +437,7 @@ void CirculationTest::handOverTimes()
     QFETCH(QString, shown);
     Register reg;
     {
-        CirculationWindow w(session().CurrentDocument);
+        CirculationWindow w(reg.document);
         w.按钮_新增->click();
         type(w, typed, QStringLiteral("甲"), QString(), typed, QString());
         w.按钮_保存->click();
@@ -448,7 +449,7 @@ void CirculationTest::handOverTimes()
     QCOMPARE(s[0].handedAt, stored);
     QCOMPARE(s[0].returnedAt, stored);
 
-    CirculationWindow again(session().CurrentDocument);
+    CirculationWindow again(reg.document);
     putCursorOn(again.handOverGrid, 0);
     QCOMPARE(again.编辑框_传阅时间->text(), shown);
     QCOMPARE(again.编辑框_返回时间->text(), shown);
@@ -457,7 +458,7 @@ void CirculationTest::handOverTimes()
 void CirculationTest::pickersWriteDateAndTime()
 {
     Register reg;
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     w.按钮_新增->click();
     w.日期框_传阅时间->setDateTime(at(2026, 3, 5, 9, 30));
     w.日期框_返回时间->setDateTime(at(2026, 3, 6, 16, 45));
@@ -469,7 +470,7 @@ void CirculationTest::choosingARowWhileTypingDropsTheInput()
 {
     Register reg;
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("甲"));
-    CirculationWindow w(session().CurrentDocument);
+    CirculationWindow w(reg.document);
     w.按钮_新增->click();
     w.编辑框_阅文人员->setText(QStringLiteral("乙"));
     putCursorOn(w.handOverGrid, 0);
@@ -506,7 +507,7 @@ void CirculationTest::closing()
     for (int i = 1; i <= handOversBefore; ++i)
         reg.handOver(QString::number(i));
     {
-        CirculationWindow w(session().CurrentDocument);
+        CirculationWindow w(reg.document);
         if (addOne)
             addThroughWindow(w, QStringLiteral("甲"));
         QCOMPARE(reg.refreshes, 0); // nothing happens before the window is closed
@@ -525,13 +526,13 @@ void CirculationTest::closingNotDestroyingWrites()
 {
     Register reg(kDoc, QStringLiteral("已签拟办"));
     {
-        CirculationWindow w(session().CurrentDocument);
+        CirculationWindow w(reg.document);
         addThroughWindow(w, QStringLiteral("甲"));
     }
     QCOMPARE(reg.state(), QStringLiteral("已签拟办"));
     QCOMPARE(reg.refreshes, 0);
     {
-        CirculationWindow w(session().CurrentDocument);
+        CirculationWindow w(reg.document);
         w.reject();
         QCOMPARE(reg.state(), QStringLiteral("传阅中"));
         QCOMPARE(reg.refreshes, 1);
@@ -559,7 +560,7 @@ void CirculationTest::historyCountLine()
     addDocument(reg.db, {QStringLiteral("202600004"), QStringLiteral("传阅中")});
     reg.handOver(QStringLiteral("1"), QStringLiteral("2026-03-02 08:00"), QStringLiteral("王五"), QStringLiteral("202600004"));
     {
-        CirculationHistoryWindow w(session().CurrentDocument);
+        CirculationHistoryWindow w(reg.document);
         QCOMPARE(w.标签_统计显示->text(), line);
         QCOMPARE(w.handOverGrid->grid()->rowCount(), handOvers);
         if (handOvers == 4) {
@@ -577,7 +578,6 @@ void CirculationTest::historyOfNoDocument()
 {
     Register reg;
     reg.handOver(QStringLiteral("1"));
-    session().CurrentDocument.clear();
     bool shown = false;
     QStringList header;
     int rows = -1;
@@ -591,7 +591,7 @@ void CirculationTest::historyOfNoDocument()
         }
         return int(QDialog::Accepted);
     };
-    CirculationHistoryWindow::showForCurrentDocument(nullptr);
+    CirculationHistoryWindow::showFor(QString(), nullptr);
     QVERIFY(shown);
     QCOMPARE(header, (QStringList{QString(), QString(), QString()}));
     QCOMPARE(rows, 0);
@@ -608,7 +608,7 @@ void CirculationTest::quotesStoredLiterally()
     const QString reader = QStringLiteral("O'Neil"), opinion = QStringLiteral("it's ' or '1'='1"),
                   note = QStringLiteral("'; drop table 传阅登记表; --");
     {
-        CirculationWindow w(session().CurrentDocument);
+        CirculationWindow w(reg.document);
         QCOMPARE(w.编辑框_来文标题->text(), QStringLiteral("O'Brien's 'note'"));
         w.按钮_新增->click();
         QCOMPARE(w.编辑框_传阅序号->text(), QStringLiteral("1"));
@@ -638,7 +638,7 @@ void CirculationTest::quotesStoredLiterally()
     QCOMPARE(reg.state(number), QStringLiteral("传阅中"));
     QCOMPARE(reg.refreshes, 1);
 
-    CirculationHistoryWindow history(session().CurrentDocument);
+    CirculationHistoryWindow history(reg.document);
     QCOMPARE(history.标签_统计显示->text(), QStringLiteral("当前文件共传阅过2人次"));
 }
 

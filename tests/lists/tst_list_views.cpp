@@ -162,13 +162,11 @@ void ListViewsTest::queryAndRows()
     QFETCH(QStringList, expected);
     session().SearchMode = ListSearch(mode);
     session().SearchKeyword = SqlText::escapeKeyword(Kw);
-    session().CurrentDocument = QStringLiteral("202600001");
 
     loadView(view, panel());
 
     QCOMPARE(column(grid_->grid(), 1), expected);
     QCOMPARE(status_->text(), QStringLiteral("当前共显示了 %1 条记录").arg(expected.size()));
-    QVERIFY(session().CurrentDocument.isEmpty());
     QStringList rowNumbers;
     for (int r = 1; r <= expected.size(); ++r)
         rowNumbers << QString::number(r);

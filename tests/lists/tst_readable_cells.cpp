@@ -12,6 +12,7 @@
 #include "records/text/date_text.h"
 #include "session/session.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "statistics/overdue_window.h"
 #include "statistics/statistics_window.h"
 #include "tests/support/test_support.h"
@@ -204,12 +205,12 @@ void ReadableCellsTest::mainWindowViews()
     QVERIFY(w.startUp());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    Grid *grid = w.documentGrid;
+    Grid *grid = Main::documentGrid(w);
     QSet<QString> shown;
     for (int view = 0; view < ListQueries::kViewCount; ++view) {
-        w.viewTabs->setCurrentIndex(view);
+        Main::viewTabs(w)->setCurrentIndex(view);
         QTRY_COMPARE(grid->grid()->rowCount(), view == ListQueries::AllDocuments ? kDocuments : kPerState);
-        checkBothEnds(grid, w.viewTabs->tabText(view), &shown);
+        checkBothEnds(grid, Main::viewTabs(w)->tabText(view), &shown);
         if (QTest::currentTestFailed())
             return;
     }

@@ -3,6 +3,7 @@
 #include "records/connection.h"
 #include "records/record_store.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
@@ -76,7 +77,7 @@ void SearchTest::cleanup()
 QStringList SearchTest::shown() const
 {
     QStringList n;
-    const GridModel *m = w_->documentGrid->grid();
+    const GridModel *m = Main::documentGrid(*w_)->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         n << m->cell(r, 1);
     return n;
@@ -113,39 +114,39 @@ void SearchTest::searches()
     QFETCH(int, view);
     QFETCH(QString, button);
     QFETCH(QStringList, expected);
-    w_->viewTabs->setCurrentIndex(view);
-    w_->编辑框_关键词->setText(QStringLiteral("通知"));
-    w_->编辑框_起始日期->setText(QStringLiteral("2026年1月1日"));
-    w_->编辑框_终止日期->setText(QStringLiteral("2026年3月1日"));
+    Main::viewTabs(*w_)->setCurrentIndex(view);
+    Main::编辑框_关键词(*w_)->setText(QStringLiteral("通知"));
+    Main::编辑框_起始日期(*w_)->setText(QStringLiteral("2026年1月1日"));
+    Main::编辑框_终止日期(*w_)->setText(QStringLiteral("2026年3月1日"));
     w_->findChild<QPushButton *>(button)->click();
     QCOMPARE(shown(), expected);
     QVERIFY(services_->messages.isEmpty());
-    QCOMPARE(w_->透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 %1 条记录").arg(expected.size()));
+    QCOMPARE(Main::透明标签_数据结果显示(*w_)->text(), QStringLiteral("当前共显示了 %1 条记录").arg(expected.size()));
 }
 
 void SearchTest::filterStaysUntilCleared()
 {
-    w_->viewTabs->setCurrentIndex(0);
-    w_->编辑框_关键词->setText(QStringLiteral("通知"));
-    click(w_->按钮_关键词查询);
+    Main::viewTabs(*w_)->setCurrentIndex(0);
+    Main::编辑框_关键词(*w_)->setText(QStringLiteral("通知"));
+    click(Main::按钮_关键词查询(*w_));
     // The tab change searches the column the box shows now, with the keyword fixed
     // when the search was started.
-    w_->编辑框_关键词->setText(QStringLiteral("别的"));
-    w_->viewTabs->setCurrentIndex(5);
+    Main::编辑框_关键词(*w_)->setText(QStringLiteral("别的"));
+    Main::viewTabs(*w_)->setCurrentIndex(5);
     QCOMPARE(shown(), numbers({8}));
-    w_->组合框_排序方式->setCurrentText(QStringLiteral("倒序"));
+    Main::组合框_排序方式(*w_)->setCurrentText(QStringLiteral("倒序"));
     QCOMPARE(shown(), numbers({8}));
     w_->refresh();
     QCOMPARE(shown(), numbers({8}));
-    w_->组合框_查询字段->setCurrentText(QStringLiteral("来文字号"));
+    Main::组合框_查询字段(*w_)->setCurrentText(QStringLiteral("来文字号"));
     QCOMPARE(shown(), numbers({8})); // nothing reloads until the next load
-    w_->viewTabs->setCurrentIndex(0);
+    Main::viewTabs(*w_)->setCurrentIndex(0);
     QCOMPARE(shown(), QStringList());
-    click(w_->按钮_清除查询);
+    click(Main::按钮_清除查询(*w_));
     QCOMPARE(session().SearchMode, ListSearch::None);
     QCOMPARE(shown().size(), 12);
     QCOMPARE(shown().first(), QStringLiteral("202600012")); // still descending
-    QCOMPARE(w_->编辑框_关键词->text(), QStringLiteral("别的"));
+    QCOMPARE(Main::编辑框_关键词(*w_)->text(), QStringLiteral("别的"));
 }
 
 void SearchTest::refusedSearchesChangeNothing_data()
@@ -170,13 +171,13 @@ void SearchTest::refusedSearchesChangeNothing()
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, message);
-    w_->viewTabs->setCurrentIndex(0);
-    w_->编辑框_关键词->setText(QStringLiteral("报告"));
-    click(w_->按钮_关键词查询);
+    Main::viewTabs(*w_)->setCurrentIndex(0);
+    Main::编辑框_关键词(*w_)->setText(QStringLiteral("报告"));
+    click(Main::按钮_关键词查询(*w_));
     const QString query = session().CurrentListQuery;
-    w_->编辑框_关键词->setText(keyword);
-    w_->编辑框_起始日期->setText(start);
-    w_->编辑框_终止日期->setText(end);
+    Main::编辑框_关键词(*w_)->setText(keyword);
+    Main::编辑框_起始日期(*w_)->setText(start);
+    Main::编辑框_终止日期(*w_)->setText(end);
     w_->findChild<QPushButton *>(button)->click();
     QCOMPARE(services_->texts(), QStringList{message});
     QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
@@ -187,10 +188,10 @@ void SearchTest::refusedSearchesChangeNothing()
 
 void SearchTest::startAfterEndListsNothing()
 {
-    w_->viewTabs->setCurrentIndex(0);
-    w_->编辑框_起始日期->setText(QStringLiteral("2026年3月1日"));
-    w_->编辑框_终止日期->setText(QStringLiteral("2026年1月1日"));
-    click(w_->按钮_时段查询);
+    Main::viewTabs(*w_)->setCurrentIndex(0);
+    Main::编辑框_起始日期(*w_)->setText(QStringLiteral("2026年3月1日"));
+    Main::编辑框_终止日期(*w_)->setText(QStringLiteral("2026年1月1日"));
+    click(Main::按钮_时段查询(*w_));
     QCOMPARE(shown(), QStringList());
     QVERIFY(session().CurrentListQuery.contains(QStringLiteral("来文时间>=#2026-3-1# AND 来文时间<=#2026-1-1#")));
 }
@@ -211,22 +212,22 @@ void SearchTest::literalKeywords()
     QFETCH(QString, column);
     QFETCH(QString, keyword);
     QFETCH(QStringList, expected);
-    w_->viewTabs->setCurrentIndex(0);
-    w_->组合框_查询字段->setCurrentText(column);
-    w_->编辑框_关键词->setText(keyword);
-    click(w_->按钮_关键词查询);
+    Main::viewTabs(*w_)->setCurrentIndex(0);
+    Main::组合框_查询字段(*w_)->setCurrentText(column);
+    Main::编辑框_关键词(*w_)->setText(keyword);
+    click(Main::按钮_关键词查询(*w_));
     QCOMPARE(shown(), expected);
 }
 
 void SearchTest::pickingADateWritesDateText()
 {
     const QString before = session().CurrentListQuery;
-    w_->日期框_起始日期->setDate(QDate(2024, 3, 7));
-    QCOMPARE(w_->编辑框_起始日期->text(), QStringLiteral("2024年3月7日"));
+    Main::日期框_起始日期(*w_)->setDate(QDate(2024, 3, 7));
+    QCOMPARE(Main::编辑框_起始日期(*w_)->text(), QStringLiteral("2024年3月7日"));
     QCOMPARE(session().CurrentListQuery, before); // picking loads nothing
-    w_->编辑框_终止日期->setText(QStringLiteral("2026年12月31日"));
-    w_->viewTabs->setCurrentIndex(0);
-    click(w_->按钮_时段查询);
+    Main::编辑框_终止日期(*w_)->setText(QStringLiteral("2026年12月31日"));
+    Main::viewTabs(*w_)->setCurrentIndex(0);
+    click(Main::按钮_时段查询(*w_));
     QVERIFY(session().CurrentListQuery.contains(QStringLiteral(">=#2024-3-7#")));
 }
 

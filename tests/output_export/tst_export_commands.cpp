@@ -9,6 +9,7 @@
 #include "records/record_store.h"
 #include "shell/export_progress_window.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "session/session.h"
 #include "tests/support/register_fixture.h"
 #include "tests/support/test_support.h"
@@ -335,7 +336,7 @@ void ExportCommandsTest::toolbarAndMenuExport()
     MainWindow w;
     services_->onModal = signInAsAdmin;
     QVERIFY(w.startUp());
-    QAction *toolbarExport = w.toolbar->findChild<QAction *>(QStringLiteral("工具条1_9"));
+    QAction *toolbarExport = Main::toolbar(w)->findChild<QAction *>(QStringLiteral("工具条1_9"));
     QVERIFY(toolbarExport);
     toolbarExport->trigger();
     QCOMPARE(services_->opened, QStringList{documents() + QStringLiteral("/新登记文件_2026年12月13日_153012.xlsx")});
@@ -357,8 +358,8 @@ void ExportCommandsTest::toolbarAndMenuExport()
                                                     documents() + "/新登记文件" + at + ".xlsx"}));
     QVERIFY(services_->messages.isEmpty());
 
-    w.viewTabs->setCurrentIndex(5); // 已存档文件
-    w.viewTabs->setCurrentIndex(2); // 已签拟办文件: two documents
+    Main::viewTabs(w)->setCurrentIndex(5); // 已存档文件
+    Main::viewTabs(w)->setCurrentIndex(2); // 已签拟办文件: two documents
     session().SearchMode = ListSearch::Keyword;
     session().SearchKeyword = QStringLiteral("没有这样的标题");
     w.reloadView();

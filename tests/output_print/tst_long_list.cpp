@@ -8,6 +8,7 @@
 #include "records/record_store.h"
 #include "session/session.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "tests/output_print/print_fixture.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ QString generatedAt(int row) { return QString::number(300000000 + row - kFixture
 
 QAction *toolbarAction(MainWindow &w, const QString &text)
 {
-    for (QAction *a : w.toolbar->actions())
+    for (QAction *a : Main::toolbar(w)->actions())
         if (a->text() == text)
             return a;
     return nullptr;
@@ -86,7 +87,7 @@ private:
     // and counted.
     void waitForTheCount()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(window_->透明标签_数据结果显示->text().startsWith(QStringLiteral("当前共显示了")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Main::透明标签_数据结果显示(*window_)->text().startsWith(QStringLiteral("当前共显示了")), 60000);
     }
 
     QTemporaryDir pdfs_;
@@ -112,9 +113,9 @@ void LongListTest::init()
     resetSession();
     window_ = new MainWindow;
     QVERIFY(window_->startUp());
-    window_->viewTabs->setCurrentIndex(0); // 全部文件, by 登记号
+    Main::viewTabs(*window_)->setCurrentIndex(0); // 全部文件, by 登记号
     waitForTheCount();
-    window_->documentGrid->resize(1064, 376);
+    Main::documentGrid(*window_)->resize(1064, 376);
 }
 
 void LongListTest::cleanup()
@@ -125,10 +126,10 @@ void LongListTest::cleanup()
 
 void LongListTest::rowsReadWhereTheyAreShown()
 {
-    Grid *grid = window_->documentGrid;
+    Grid *grid = Main::documentGrid(*window_);
     const GridModel *m = grid->grid();
     QCOMPARE(m->rowCount(), kGenerated + kFixtureRows);
-    QCOMPARE(window_->透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 100012 条记录"));
+    QCOMPARE(Main::透明标签_数据结果显示(*window_)->text(), QStringLiteral("当前共显示了 100012 条记录"));
     const int middle = kFixtureRows + kGenerated / 2;
     grid->scrollTo(m->index(middle, 1));
     QCOMPARE(m->cell(middle, 0), QString::number(middle + 1));
@@ -138,7 +139,7 @@ void LongListTest::rowsReadWhereTheyAreShown()
     QCOMPARE(m->cell(0, 1), QStringLiteral("202600001"));
     // The cursor selects what it stands on, wherever that is.
     grid->setCurrentIndex(m->index(middle + 3, 2));
-    QCOMPARE(session().CurrentDocument, generatedAt(middle + 3));
+    QCOMPARE(window_->currentDocument(), generatedAt(middle + 3));
 }
 
 // Sorted by 来文标题 the list is read in the order of the titles' keys: the generated
@@ -146,8 +147,8 @@ void LongListTest::rowsReadWhereTheyAreShown()
 // whole.
 void LongListTest::sortedByATextInTheMiddle()
 {
-    Grid *grid = window_->documentGrid;
-    window_->组合框_排序字段->setCurrentText(QStringLiteral("来文标题"));
+    Grid *grid = Main::documentGrid(*window_);
+    Main::组合框_排序字段(*window_)->setCurrentText(QStringLiteral("来文标题"));
     waitForTheCount();
     const GridModel *m = grid->grid();
     QCOMPARE(m->rowCount(), kGenerated + kFixtureRows);
@@ -163,7 +164,7 @@ void LongListTest::sortedByATextInTheMiddle()
 
 void LongListTest::ticksStayWithTheirDocuments()
 {
-    Grid *grid = window_->documentGrid;
+    Grid *grid = Main::documentGrid(*window_);
     const int middle = kFixtureRows + kGenerated / 2;
     grid->scrollTo(grid->model()->index(middle, 1));
     tick(grid, middle + 7);
@@ -186,10 +187,10 @@ void LongListTest::ticksStayWithTheirDocuments()
 
 void LongListTest::tickAllMeansEveryRowOfTheView()
 {
-    Grid *grid = window_->documentGrid;
+    Grid *grid = Main::documentGrid(*window_);
     const int middle = kFixtureRows + kGenerated / 2;
     grid->scrollTo(grid->model()->index(middle, 1));
-    window_->按钮_执行全选->click();
+    Main::按钮_执行全选(*window_)->click();
     QVERIFY(grid->grid()->isTicked(0));
     QVERIFY(grid->grid()->isTicked(grid->grid()->rowCount() - 1));
     // One untick by hand in the middle; the rest of the view stays ticked.
@@ -202,14 +203,14 @@ void LongListTest::tickAllMeansEveryRowOfTheView()
     QCOMPARE(ticked.last(), QStringLiteral("300100000"));
     QVERIFY(!ticked.contains(generatedAt(middle)));
     QCOMPARE(ticked.value(middle), generatedAt(middle + 1));
-    window_->按钮_清除全选->click();
+    Main::按钮_清除全选(*window_)->click();
     QVERIFY(window_->tickedDocuments().isEmpty());
     QVERIFY(!grid->grid()->isTicked(middle + 1));
 }
 
 void LongListTest::batchPrintOfRowsTickedInTheMiddle()
 {
-    Grid *grid = window_->documentGrid;
+    Grid *grid = Main::documentGrid(*window_);
     const int middle = kFixtureRows + kGenerated / 2;
     grid->scrollTo(grid->model()->index(middle, 1));
     grid->setCurrentIndex(grid->model()->index(middle, 1));
@@ -226,7 +227,7 @@ void LongListTest::batchPrintOfRowsTickedInTheMiddle()
 
 void LongListTest::rowsThatVanishAreSkippedNeverTorn()
 {
-    Grid *grid = window_->documentGrid;
+    Grid *grid = Main::documentGrid(*window_);
     const GridModel *m = grid->grid();
     const int middle = kFixtureRows + kGenerated / 2;
     {
@@ -253,7 +254,7 @@ void LongListTest::rowsThatVanishAreSkippedNeverTorn()
     window_->reloadView();
     waitForTheCount();
     QCOMPARE(grid->grid()->rowCount(), kGenerated + kFixtureRows - 10);
-    QCOMPARE(window_->透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 100002 条记录"));
+    QCOMPARE(Main::透明标签_数据结果显示(*window_)->text(), QStringLiteral("当前共显示了 100002 条记录"));
 }
 
 QTEST_MAIN(LongListTest)

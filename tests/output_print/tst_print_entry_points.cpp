@@ -2,6 +2,7 @@
 // 打印当前表单 on the toolbar, 打印传阅明细单 in the grid's menu.
 #include "platform/grid.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "session/session.h"
 #include "tests/output_print/print_fixture.h"
 
@@ -37,15 +38,15 @@ void PrintEntryPointsTest::mainWindowPrints()
     resetSession();
     MainWindow w;
     QVERIFY(w.startUp());
-    w.viewTabs->setCurrentIndex(3); // 传阅中文件
-    w.documentGrid->setCurrentIndex(w.documentGrid->model()->index(0, 2));
-    const QString current = session().CurrentDocument;
+    Main::viewTabs(w)->setCurrentIndex(3); // 传阅中文件
+    Main::documentGrid(w)->setCurrentIndex(Main::documentGrid(w)->model()->index(0, 2));
+    const QString current = w.currentDocument();
     QVERIFY(!current.isEmpty());
 
-    actionNamed(w.toolbar->actions(), QStringLiteral("打印传阅单"))->trigger();
-    actionNamed(w.右键操作功能->actions(), QStringLiteral("打印传阅明细单"))->trigger();
+    actionNamed(Main::toolbar(w)->actions(), QStringLiteral("打印传阅单"))->trigger();
+    actionNamed(Main::右键操作功能(w)->actions(), QStringLiteral("打印传阅明细单"))->trigger();
     const QString listQuery = session().CurrentListQuery;
-    actionNamed(w.toolbar->actions(), QStringLiteral("打印当前表单"))->trigger();
+    actionNamed(Main::toolbar(w)->actions(), QStringLiteral("打印当前表单"))->trigger();
 
     QCOMPARE(services.texts(), QStringList());
     QCOMPARE(services.previews.size(), 3);
@@ -55,7 +56,7 @@ void PrintEntryPointsTest::mainWindowPrints()
     // In 传阅中文件 the list query starts with "select A.登记号": the report runs it as it is.
     QCOMPARE(services.previews[2].query, listQuery);
     QCOMPARE(session().CurrentListQuery, listQuery);
-    QCOMPARE(services.previews[2].detailRows, w.documentGrid->model()->rowCount());
+    QCOMPARE(services.previews[2].detailRows, Main::documentGrid(w)->model()->rowCount());
     QVERIFY(services.direct.isEmpty());
 }
 

@@ -77,7 +77,7 @@ void PrintedSheetsTest::sheetControlsHoldTheDocument()
     setDocumentField(kSheet, QStringLiteral("来文页数"), 0);
     setDocumentField(kSheet, QStringLiteral("发文时间"), QDateTime(QDate(2025, 12, 28), QTime(9, 5), Qt::UTC));
     const QString before = storedData();
-    PrintCirculationSheet(kSheet);
+    PrintCirculationSheet(kSheet, {});
     QCOMPARE(services_->texts(), QStringList());
     QCOMPARE(services_->previews.size(), 1);
     const PrintedJob &job = services_->previews[0];
@@ -121,7 +121,7 @@ void PrintedSheetsTest::printingDayFollowsTheDateForm()
     QFETCH(QString, printed);
     services_->clock = QDateTime(today, QTime(23, 59), Qt::UTC);
     session().DateForm = form;
-    PrintCirculationSheet(kSheet);
+    PrintCirculationSheet(kSheet, {});
     QCOMPARE(services_->previews.value(0).texts.value(QStringLiteral("拟办落款时间")), printed);
 }
 
@@ -141,7 +141,7 @@ void PrintedSheetsTest::secrecyMark()
     QFETCH(QString, secrecy);
     QFETCH(bool, shown);
     setDocumentField(kSheet, QStringLiteral("秘级"), secrecy);
-    PrintCirculationSheet(kSheet);
+    PrintCirculationSheet(kSheet, {});
     const PrintedJob job = services_->previews.value(0);
     QCOMPARE(job.visible.value(QStringLiteral("密字")), shown);
     QCOMPARE(job.visible.value(QStringLiteral("密圆")), shown);
@@ -155,7 +155,7 @@ void PrintedSheetsTest::secrecyMark()
 
 void PrintedSheetsTest::sheetPdfReadsBack()
 {
-    PrintCirculationSheet(kSheet);
+    PrintCirculationSheet(kSheet, {});
     const QString pdf = services_->previews.value(0).pdf;
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(pdfPageCount(pdf), 1);
@@ -182,8 +182,7 @@ void PrintedSheetsTest::previewOrBatch()
     QFETCH(QStringList, ticked);
     QFETCH(QStringList, previewed);
     QFETCH(QStringList, printed);
-    session().CurrentDocument = QStringLiteral("202600001");
-    Workflow::ToolbarContext context{0, ticked, nullptr, PrintCirculationSheet, PrintListReport};
+    Workflow::ToolbarContext context{0, QStringLiteral("202600001"), ticked, nullptr, PrintCirculationSheet, PrintListReport};
     Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context);
     QStringList seen, sent;
     for (const PrintedJob &j : services_->previews)
@@ -199,9 +198,9 @@ void PrintedSheetsTest::previewOrBatch()
 void PrintedSheetsTest::batchWithoutPrinterSaysSoOnce()
 {
     services_->directOutcome = PrintJob::Outcome::NoPrinter;
-    session().CurrentDocument = QStringLiteral("202600001");
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
+                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, PrintListReport});
     QCOMPARE(services_->direct.size(), 3);
     const QStringList said = services_->texts();
     QCOMPARE(said.size(), 2); // the batch question, then the one message
@@ -235,8 +234,8 @@ void PrintedSheetsTest::templateProblemsAreReportedOnce()
         f.write(content);
     }
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
-    session().CurrentDocument = ticked[0];
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
+                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, PrintListReport});
     const QStringList texts = services_->texts();
     QCOMPARE(texts.size(), 2); // the batch question and one report
     QVERIFY2(texts[1].contains(said), qPrintable(texts[1]));
@@ -249,10 +248,10 @@ void PrintedSheetsTest::batchWhoseFirstDocumentIsGone()
 {
     QFile::remove(folder_->templatePath(QStringLiteral("cyd.grf")));
     const QStringList ticked{QStringLiteral("202699999"), QStringLiteral("202600001"), QStringLiteral("202600002")};
-    session().CurrentDocument = ticked[1];
     for (int round = 0; round < 2; ++round) { // the same batch twice: reported each time
         services_->messages.clear();
-        Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, {0, ticked, nullptr, PrintCirculationSheet, PrintListReport});
+        Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
+                                    {0, ticked[1], ticked, nullptr, PrintCirculationSheet, PrintListReport});
         const QStringList texts = services_->texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY(texts[1].contains(QStringLiteral("202699999")));
@@ -273,9 +272,8 @@ void PrintedSheetsTest::missingDocument()
 {
     QFETCH(QString, number);
     QFETCH(QString, said);
-    PrintCirculationSheet(number);
-    session().CurrentDocument = number;
-    PrintCirculationDetails();
+    PrintCirculationSheet(number, {});
+    PrintCirculationDetails(number);
     QCOMPARE(services_->previews.size(), 0);
     QCOMPARE(services_->texts().size(), 2);
     for (const QString &t : services_->texts())
@@ -291,7 +289,7 @@ void PrintedSheetsTest::longTextsStayInTheirBoxes()
     }
     setDocumentField(kSheet, QStringLiteral("来文标题"), title);
     setDocumentField(kSheet, QStringLiteral("拟办意见"), opinion);
-    PrintCirculationSheet(kSheet);
+    PrintCirculationSheet(kSheet, {});
     const PrintedJob job = services_->previews.value(0);
     QCOMPARE(job.texts.value(QStringLiteral("来文标题")), title); // the control holds all of it
     QCOMPARE(pdfPageCount(job.pdf), 1);
@@ -307,7 +305,7 @@ void PrintedSheetsTest::longTextsStayInTheirBoxes()
 void PrintedSheetsTest::numberCode128CannotCarry()
 {
     setDocumentField(kSheet, QStringLiteral("登记号"), QStringLiteral("收文一号"));
-    PrintCirculationSheet(QStringLiteral("收文一号"));
+    PrintCirculationSheet(QStringLiteral("收文一号"), {});
     const PrintedJob job = services_->previews.value(0);
     QCOMPARE(job.texts.value(QStringLiteral("Barcode1")), QStringLiteral("收文一号"));
     QCOMPARE(barcodesOnFirstPage(job.pdf), QString()); // no bars, but the number as text
@@ -331,9 +329,8 @@ void PrintedSheetsTest::detailSheetListsTheHandOvers()
 {
     QFETCH(QString, number);
     QFETCH(QStringList, readers);
-    session().CurrentDocument = number;
     const QString before = storedData();
-    PrintCirculationDetails();
+    PrintCirculationDetails(number);
     QCOMPARE(services_->texts(), QStringList());
     const PrintedJob job = services_->previews.value(0);
     QCOMPARE(job.texts.value(QStringLiteral("登记号")), number);
@@ -369,8 +366,7 @@ void PrintedSheetsTest::detailSheetLongOpinionStaysOnItsPage()
         rs.setText("阅文意见", opinion);
         QVERIFY(rs.update());
     }
-    session().CurrentDocument = number;
-    PrintCirculationDetails();
+    PrintCirculationDetails(number);
     const PrintedJob job = services_->previews.value(0);
     QCOMPARE(job.detailRows, 2);
     QCOMPARE(pdfPageCount(job.pdf), 2);
@@ -423,7 +419,7 @@ void PrintedSheetsTest::listReportPrintsTheList()
     in.direction = QStringLiteral("ASC");
     session().CurrentListQuery = ListQueries::text(in);
     const QString listQuery = session().CurrentListQuery;
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintList, {0, {}, nullptr, PrintCirculationSheet, PrintListReport});
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintList, {0, {}, {}, nullptr, PrintCirculationSheet, PrintListReport});
     PrintListReport();
     QCOMPARE(services_->previews.size(), 2);
     QCOMPARE(services_->previews[0].query, ::listReportQuery(listQuery));

@@ -6,6 +6,7 @@
 #include "records/record_store.h"
 #include "session/session.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "statistics/overdue_window.h"
 #include "statistics/statistics_window.h"
 #include "tests/support/test_support.h"
@@ -146,10 +147,10 @@ void AnnouncedFieldsTest::mainWindowSearchPanel()
     QVERIFY(w.startUp());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    typeInto(w.编辑框_关键词, QStringLiteral("预算"));
-    typeInto(w.编辑框_起始日期, QStringLiteral("2026年3月5日"));
-    typeInto(w.编辑框_终止日期, QStringLiteral("2026年12月31日"));
-    compareFields(w.searchPanel, {
+    typeInto(Main::编辑框_关键词(w), QStringLiteral("预算"));
+    typeInto(Main::编辑框_起始日期(w), QStringLiteral("2026年3月5日"));
+    typeInto(Main::编辑框_终止日期(w), QStringLiteral("2026年12月31日"));
+    compareFields(Main::searchPanel(w), {
                                      {Combo, QStringLiteral("查询字段"), QStringLiteral("来文标题")},
                                      {Edit, QStringLiteral("查询关键词"), QStringLiteral("预算")},
                                      {Combo, QStringLiteral("排序字段"), QStringLiteral("登记号")},
@@ -159,12 +160,12 @@ void AnnouncedFieldsTest::mainWindowSearchPanel()
                                      {Combo, QStringLiteral("排序方式"), QStringLiteral("正序")},
                                  });
     // The calendar opens on the date typed.
-    QCOMPARE(w.日期框_起始日期->date(), QDate(2026, 3, 5));
-    QCOMPARE(w.日期框_终止日期->date(), QDate(2026, 12, 31));
+    QCOMPARE(Main::日期框_起始日期(w)->date(), QDate(2026, 3, 5));
+    QCOMPARE(Main::日期框_终止日期(w)->date(), QDate(2026, 12, 31));
     // A day picked with the mouse is written into the box, which announces it.
-    w.日期框_终止日期->setDate(QDate(2026, 11, 30));
-    QCOMPARE(w.编辑框_终止日期->text(), QStringLiteral("2026年11月30日"));
-    QVERIFY(fieldsOf(w.searchPanel).contains(Announced{Edit, QStringLiteral("截止时间"), QStringLiteral("2026年11月30日")}));
+    Main::日期框_终止日期(w)->setDate(QDate(2026, 11, 30));
+    QCOMPARE(Main::编辑框_终止日期(w)->text(), QStringLiteral("2026年11月30日"));
+    QVERIFY(fieldsOf(Main::searchPanel(w)).contains(Announced{Edit, QStringLiteral("截止时间"), QStringLiteral("2026年11月30日")}));
 }
 
 void AnnouncedFieldsTest::overdueDays()

@@ -279,8 +279,7 @@ private slots:
         RegisterLocation::use();
         QTemporaryDir cache;
         EnvironmentVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        session().CurrentDocument = number;
-        Attachments::openForCurrentDocument();
+        Attachments::openForDocument(number);
         QCOMPARE(services.texts(), QStringList{QStringLiteral("上传成功，请保存所登记的信息！")});
         QCOMPARE(services.opened.size(), 1);
         QVERIFY2(services.opened[0].startsWith(cache.path()), qPrintable(services.opened[0]));

@@ -365,8 +365,7 @@ private slots:
         disk = folder_->path() + disk;
         if (fileThere)
             placeFile(disk, "content");
-        session().CurrentDocument = current;
-        Attachments::openForCurrentDocument();
+        Attachments::openForDocument(current);
         if (message.isEmpty()) {
             QVERIFY(services_->messages.isEmpty());
             QCOMPARE(services_->opened.size(), 1);

@@ -83,8 +83,7 @@ private slots:
     void loadsEveryField()
     {
         addArchivedDocument();
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(kNumber);
         QCOMPARE(w.windowTitle(), QStringLiteral("信息修改"));
         QCOMPARE(w.size(), QSize(615, 581));
         QCOMPARE(w.编辑框_登记号->text(), kNumber);
@@ -117,8 +116,7 @@ private slots:
             typeInto(r.编辑框_来文标题, QStringLiteral("T"));
             r.按钮_保存->click();
         }
-        session().CurrentDocument = QStringLiteral("202600001");
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(QStringLiteral("202600001"));
         QCOMPARE(w.编辑框_发文时间->text(), QString());
         QCOMPARE(w.编辑框_存档时间->text(), QString());
         QCOMPARE(w.编辑框_来文时间->text(), QStringLiteral("2026年3月5日"));
@@ -129,15 +127,13 @@ private slots:
     void correctsWithoutChangingState()
     {
         addArchivedDocument();
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(kNumber);
         typeInto(w.编辑框_来文标题, QStringLiteral("新标题 'x' [y]"));
         typeInto(w.编辑框_发文时间, QString());
         typeInto(w.编辑框_来文页数, QStringLiteral("12"));
         typeInto(w.编辑框_拟办意见, QStringLiteral("请分管领导阅"));
         typeInto(w.编辑框_存档位置, QStringLiteral("四号柜"));
         w.组合框_秘级->setEditText(QString());
-        session().CurrentDocument.clear(); // the main list reloads; the window keeps its document
         w.按钮_保存->click();
 
         StoredDocument d = storedDocument(kNumber);
@@ -171,8 +167,7 @@ private slots:
     void documentGoneMeanwhileIsNotSaved()
     {
         addArchivedDocument();
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(kNumber);
         typeInto(w.编辑框_来文标题, QStringLiteral("改后的标题"));
         {
             // Another workstation deletes the document while the window is open.
@@ -204,8 +199,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDateTime, stored);
         addArchivedDocument();
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(kNumber);
         typeInto(w.编辑框_存档时间, typed);
         w.按钮_保存->click();
         QCOMPARE(storedDocument(kNumber).date("存档时间"), stored);
@@ -261,8 +255,7 @@ private slots:
         const QString scan = scans.filePath(QStringLiteral("new scan.docx"));
         QFile(scan).open(QIODevice::WriteOnly);
         services_->openFileAnswer = scan;
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(kNumber);
         w.按钮_选择文件->click();
         QCOMPARE(w.编辑框_文件路径->text(), scan);
         w.按钮_上传文件->click();
@@ -278,8 +271,7 @@ private slots:
         QVERIFY(shown.open(QIODevice::WriteOnly));
         shown.write("scan");
         shown.close();
-        session().CurrentDocument = kNumber;
-        EditWindow w(session().CurrentDocument);
+        EditWindow w(kNumber);
         typeInto(w.编辑框_来文字号, QStringLiteral("old"));
         w.按钮_上传文件->click();
         QCOMPARE(services_->texts(), QStringList{QStringLiteral("上传成功，请保存所登记的信息！")});

@@ -12,6 +12,7 @@
 #include "register/register_window.h"
 #include "session/session.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -70,14 +71,14 @@ class SharedScansTest : public QObject {
         MainWindow w;
         if (!w.startUp())
             return QStringLiteral("(no start)");
-        w.viewTabs->setCurrentIndex(0);
-        const GridModel *rows = w.documentGrid->grid();
+        Main::viewTabs(w)->setCurrentIndex(0);
+        const GridModel *rows = Main::documentGrid(w)->grid();
         for (int r = 0; r < rows->rowCount(); ++r)
             if (rows->cell(r, 1) == number)
-                w.documentGrid->setCurrentIndex(w.documentGrid->model()->index(r, 2));
-        if (session().CurrentDocument != number)
+                Main::documentGrid(w)->setCurrentIndex(Main::documentGrid(w)->model()->index(r, 2));
+        if (w.currentDocument() != number)
             return QStringLiteral("(not listed)");
-        for (QAction *action : w.右键操作功能->actions())
+        for (QAction *action : Main::右键操作功能(w)->actions())
             if (action->text() == QStringLiteral("打开文件"))
                 action->trigger();
         return services_->opened.value(0);

@@ -36,6 +36,7 @@ struct Register {
     ProgramFolder folder;
     Connection db;
     int refreshes = 0;
+    QString document; // the 登记号 the windows are opened on
 
     explicit Register(const QString &number = kDoc, const QString &state = QStringLiteral("新登记"),
                       const QString &title = QStringLiteral("关于预算编制的通知"))
@@ -44,7 +45,7 @@ struct Register {
         RecordStore::connect(db);
         addDocument(db, {number, state, QStringLiteral("2026-01-05"), QStringLiteral("北京市财政局"),
                          QStringLiteral("京财[2026]1号"), title});
-        session().CurrentDocument = number;
+        document = number;
         session().UserName = QStringLiteral("张三");
         MainList::setRefresher([this] { ++refreshes; });
     }
@@ -131,9 +132,9 @@ void OpinionArchiveTest::windows()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (archive)
-        w = std::make_unique<ArchiveWindow>(session().CurrentDocument);
+        w = std::make_unique<ArchiveWindow>(reg.document);
     else
-        w = std::make_unique<OpinionWindow>(session().CurrentDocument);
+        w = std::make_unique<OpinionWindow>(reg.document);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->minimumSize(), size);
     QCOMPARE(w->maximumSize(), size);
@@ -190,9 +191,9 @@ void OpinionArchiveTest::controls()
     Register reg;
     std::unique_ptr<QDialog> w;
     if (archive)
-        w = std::make_unique<ArchiveWindow>(session().CurrentDocument);
+        w = std::make_unique<ArchiveWindow>(reg.document);
     else
-        w = std::make_unique<OpinionWindow>(session().CurrentDocument);
+        w = std::make_unique<OpinionWindow>(reg.document);
 
     const QList<QWidget *> found = w->findChildren<QWidget *>(control);
     QCOMPARE(found.size(), 1);
@@ -230,7 +231,7 @@ void OpinionArchiveTest::opinionSaved()
     if (!opinionBefore.isEmpty())
         reg.setOpinion(opinionBefore);
 
-    OpinionWindow w(session().CurrentDocument);
+    OpinionWindow w(reg.document);
     QCOMPARE(w.编辑框_拟办意见->toPlainText(), opinionBefore);
     w.编辑框_拟办意见->setPlainText(typed);
     w.按钮_保存->click();
@@ -247,7 +248,7 @@ void OpinionArchiveTest::opinionSaved()
 void OpinionArchiveTest::emptyOpinionRefused()
 {
     Register reg;
-    OpinionWindow w(session().CurrentDocument);
+    OpinionWindow w(reg.document);
     w.按钮_保存->click();
     QCOMPARE(reg.fake.texts(), QStringList{kNoOpinion});
     QCOMPARE(reg.fake.messages.first().title, QStringLiteral("信息："));
@@ -260,7 +261,7 @@ void OpinionArchiveTest::emptyOpinionRefused()
 void OpinionArchiveTest::opinionChangedAgain()
 {
     Register reg;
-    OpinionWindow w(session().CurrentDocument);
+    OpinionWindow w(reg.document);
     w.编辑框_拟办意见->setPlainText(QStringLiteral("第一稿"));
     w.按钮_保存->click();
     w.按钮_修改->click();
@@ -279,13 +280,13 @@ void OpinionArchiveTest::opinionWindowRefreshesWhenItGoes()
 {
     {
         Register reg;
-        { OpinionWindow w(session().CurrentDocument); }
+        { OpinionWindow w(reg.document); }
         QCOMPARE(reg.refreshes, 0);
     }
     for (bool save : {true, false}) {
         Register reg;
         {
-            OpinionWindow w(session().CurrentDocument);
+            OpinionWindow w(reg.document);
             if (save) {
                 w.编辑框_拟办意见->setPlainText(QStringLiteral("阅"));
                 w.按钮_保存->click();
@@ -302,7 +303,7 @@ void OpinionArchiveTest::opinionWindowRefreshesWhenItGoes()
 void OpinionArchiveTest::archiveSaved()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w(session().CurrentDocument);
+    ArchiveWindow w(reg.document);
     w.编辑框_存档编号->setText(QStringLiteral("DA-2026-007"));
     w.编辑框_存档位置->setText(QStringLiteral("三号柜第二层"));
     w.编辑框_存档人->setText(QStringLiteral("李四"));
@@ -321,7 +322,7 @@ void OpinionArchiveTest::archiveSaved()
 void OpinionArchiveTest::archiveNumberRequired()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w(session().CurrentDocument);
+    ArchiveWindow w(reg.document);
     w.编辑框_存档位置->setText(QStringLiteral("三号柜"));
     w.按钮_保存->click();
 
@@ -338,7 +339,7 @@ void OpinionArchiveTest::archiveClosedWithoutSaving()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
     {
-        ArchiveWindow w(session().CurrentDocument);
+        ArchiveWindow w(reg.document);
         w.编辑框_存档编号->setText(QStringLiteral("DA-1"));
     }
     QCOMPARE(reg.refreshes, 0);
@@ -363,7 +364,7 @@ void OpinionArchiveTest::archiveDate()
     QFETCH(QString, typed);
     QFETCH(QDateTime, stored);
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w(session().CurrentDocument);
+    ArchiveWindow w(reg.document);
     w.编辑框_存档时间->setText(typed);
     w.编辑框_存档编号->setText(QStringLiteral("DA-1"));
     w.按钮_保存->click();
@@ -375,7 +376,7 @@ void OpinionArchiveTest::archiveDate()
 void OpinionArchiveTest::archivePickerWritesTheDayOnly()
 {
     Register reg(kDoc, QStringLiteral("传阅结束"));
-    ArchiveWindow w(session().CurrentDocument);
+    ArchiveWindow w(reg.document);
     w.日期框_存档时间->setDate(QDate(2026, 3, 7));
     QCOMPARE(w.编辑框_存档时间->text(), QStringLiteral("2026年3月7日"));
 }
@@ -395,7 +396,7 @@ void OpinionArchiveTest::quotesStoredLiterally()
     Register reg(number, QStringLiteral("新登记"), title);
     const QString opinion = QStringLiteral("it's ' or '1'='1");
     {
-        OpinionWindow w(session().CurrentDocument);
+        OpinionWindow w(reg.document);
         QCOMPARE(w.编辑框_来文标题->text(), title);
         w.编辑框_拟办意见->setPlainText(opinion);
         w.按钮_保存->click();
@@ -404,7 +405,7 @@ void OpinionArchiveTest::quotesStoredLiterally()
     QCOMPARE(reg.stored("处理状态", number).toString(), QStringLiteral("已签拟办"));
 
     session().UserName = QStringLiteral("O'Hara");
-    ArchiveWindow a(session().CurrentDocument);
+    ArchiveWindow a(reg.document);
     QCOMPARE(a.编辑框_来文标题->text(), title);
     QCOMPARE(a.编辑框_存档人->text(), QStringLiteral("O'Hara"));
     a.编辑框_存档编号->setText(QStringLiteral("DA-'1'"));

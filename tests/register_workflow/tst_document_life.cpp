@@ -11,6 +11,7 @@
 #include "register/register_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "session/session.h"
 #include "tests/support/test_support.h"
 
@@ -64,15 +65,15 @@ private:
     // Puts the cursor on the row of the document in the view showing.
     void select(MainWindow &w)
     {
-        const GridModel *m = w.documentGrid->grid();
+        const GridModel *m = Main::documentGrid(w)->grid();
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->cell(r, 1) == kNumber)
-                w.documentGrid->setCurrentIndex(m->index(r, 2));
-        QCOMPARE(session().CurrentDocument, kNumber);
+                Main::documentGrid(w)->setCurrentIndex(m->index(r, 2));
+        QCOMPARE(w.currentDocument(), kNumber);
     }
     QStringList row(MainWindow &w)
     {
-        const GridModel *m = w.documentGrid->grid();
+        const GridModel *m = Main::documentGrid(w)->grid();
         QStringList cells;
         for (int c = 0; c < m->columnCount(); ++c)
             cells << m->cell(0, c);
@@ -140,7 +141,7 @@ void DocumentLifeTest::wholeLife()
     press(w, 1);
     QCOMPARE(field("处理状态"), QStringLiteral("已签拟办"));
     QCOMPARE(field("拟办意见"), QStringLiteral("请各科室阅办"));
-    w.viewTabs->setCurrentIndex(2);
+    Main::viewTabs(w)->setCurrentIndex(2);
     QCOMPARE(row(w).value(1), kNumber);
 
     // Two hand-overs; closing the window puts it in circulation with the latest reader.
@@ -148,7 +149,7 @@ void DocumentLifeTest::wholeLife()
     press(w, 2);
     QCOMPARE(handOvers(), 2);
     QCOMPARE(field("处理状态"), QStringLiteral("传阅中"));
-    w.viewTabs->setCurrentIndex(3);
+    Main::viewTabs(w)->setCurrentIndex(3);
     QCOMPARE(row(w).value(1), kNumber);
     QCOMPARE(row(w).value(7), QStringLiteral("李四"));
 
@@ -157,7 +158,7 @@ void DocumentLifeTest::wholeLife()
     services.answers = {true};
     press(w, 3);
     QCOMPARE(field("处理状态"), QStringLiteral("传阅结束"));
-    w.viewTabs->setCurrentIndex(4);
+    Main::viewTabs(w)->setCurrentIndex(4);
     QCOMPARE(row(w).value(7), QStringLiteral("李四"));
     QCOMPARE(row(w).value(8), QStringLiteral("2"));
 
@@ -165,7 +166,7 @@ void DocumentLifeTest::wholeLife()
     select(w);
     press(w, 5);
     QCOMPARE(field("处理状态"), QStringLiteral("已存档"));
-    w.viewTabs->setCurrentIndex(5);
+    Main::viewTabs(w)->setCurrentIndex(5);
     const QStringList archived = row(w);
     QCOMPARE(archived.value(1), kNumber);
     QCOMPARE(archived.value(10), QStringLiteral("2026年12月13日"));
@@ -182,13 +183,13 @@ void DocumentLifeTest::wholeLife()
     // Deleted with its hand-overs from the context menu; the attachment stays.
     select(w);
     services.answers = {true};
-    for (QAction *a : w.右键操作功能->actions())
+    for (QAction *a : Main::右键操作功能(w)->actions())
         if (a->text() == QStringLiteral("删除选中数据"))
             a->trigger();
     QCOMPARE(field("处理状态"), QStringLiteral("(none)"));
     QCOMPARE(handOvers(), 0);
     QVERIFY(!attachmentBytes(stored).isNull());
-    QCOMPARE(w.documentGrid->grid()->rowCount(), 0);
+    QCOMPARE(Main::documentGrid(w)->grid()->rowCount(), 0);
 }
 
 void DocumentLifeTest::databaseGoneBetweenWindows_data()
@@ -231,7 +232,7 @@ void DocumentLifeTest::databaseGoneBetweenWindows()
     };
     MainWindow w;
     QVERIFY(w.startUp());
-    w.viewTabs->setCurrentIndex(tab);
+    Main::viewTabs(w)->setCurrentIndex(tab);
     select(w);
 
     // The file is taken away while the main window is open.

@@ -40,6 +40,17 @@ int rowsOf(const QString &table, const QString &number)
     return rs.recordCount();
 }
 
+// The 来文标题 a window shows, from whichever kind of box holds it; empty when it
+// shows none.
+QString shownTitle(const QDialog *window)
+{
+    const QWidget *box = window->findChild<QWidget *>(QStringLiteral("编辑框_来文标题"));
+    if (!box)
+        return {};
+    const QVariant plain = box->property("plainText");
+    return plain.isValid() ? plain.toString() : box->property("text").toString();
+}
+
 } // namespace
 
 class WorkflowTest : public QObject {
@@ -58,13 +69,14 @@ private slots:
     void printChoice();
 
 private:
-    Workflow::ToolbarContext context(int tab, const QStringList &ticked = {})
+    Workflow::ToolbarContext context(int tab, const QString &current, const QStringList &ticked = {})
     {
-        return {tab, ticked, nullptr, [this](const QString &n) { printed_ << n; }};
+        return {tab, current, ticked, nullptr, [this](const QString &n, const QStringList &) { printed_ << n; }};
     }
     FakeServices *services_ = nullptr;
     ProgramFolder *folder_ = nullptr;
     QStringList opened_;
+    QStringList titles_; // the 来文标题 each opened window shows
     QStringList printed_;
     int refreshes_ = 0;
 };
@@ -80,10 +92,12 @@ void WorkflowTest::init()
     }
     resetSession();
     opened_.clear();
+    titles_.clear();
     printed_.clear();
     refreshes_ = 0;
     services_->onModal = [this](QDialog *w) {
         opened_ << w->windowTitle();
+        titles_ << shownTitle(w);
         return int(QDialog::Rejected);
     };
     MainList::setRefresher([this] { ++refreshes_; });
@@ -144,13 +158,14 @@ void WorkflowTest::dispatch()
     QFETCH(QString, current);
     QFETCH(QString, message);
     QFETCH(QString, window);
-    session().CurrentDocument = current;
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand(button), context(tab, {QStringLiteral("202600002")}));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand(button), context(tab, current, {QStringLiteral("202600002")}));
     QCOMPARE(services_->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty())
         QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
     QCOMPARE(opened_, window.isEmpty() ? QStringList() : QStringList{window});
-    QCOMPARE(session().TickedDocuments, QStringList{QStringLiteral("202600002")});
+    // A window on a document opens on the one under the cursor, not on a ticked one.
+    if (!window.isEmpty() && !current.isEmpty())
+        QCOMPARE(titles_, QStringList{QStringLiteral("关于预算编制的通知")});
 }
 
 void WorkflowTest::endOfCirculation_data()
@@ -163,10 +178,10 @@ void WorkflowTest::endOfCirculation_data()
 void WorkflowTest::endOfCirculation()
 {
     QFETCH(bool, confirm);
-    session().CurrentDocument = QStringLiteral("202600004");
     services_->answers = {confirm};
     // Ticked rows are ignored: only the current document changes.
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::EndCirculation, context(3, {QStringLiteral("202600012")}));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::EndCirculation,
+                                context(3, QStringLiteral("202600004"), {QStringLiteral("202600012")}));
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要结束当前选中文件的传阅流程么？")});
     QCOMPARE(stateOf(QStringLiteral("202600004")), confirm ? QStringLiteral("传阅结束") : QStringLiteral("传阅中"));
     QCOMPARE(stateOf(QStringLiteral("202600012")), QStringLiteral("传阅中"));
@@ -190,9 +205,8 @@ void WorkflowTest::deletion()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4");
     }
-    session().CurrentDocument = number;
     services_->answers = {confirm};
-    Workflow::deleteCurrentDocument();
+    Workflow::deleteDocument(number);
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要删除当前选中的数据么？")});
     QCOMPARE(rowsOf(QStringLiteral("传阅登记表"), number), confirm ? 0 : 3);
     QCOMPARE(rowsOf(QStringLiteral("收文登记表"), number), confirm ? 0 : 1);
@@ -211,9 +225,8 @@ void WorkflowTest::deletionWithoutCurrentDocument()
         addDocument(db, {QString(""), QStringLiteral("新登记")});
         addHandOver(db, {QString(""), QStringLiteral("1"), QStringLiteral("2026-03-01 10:00"), QStringLiteral("甲")});
     }
-    session().CurrentDocument.clear();
     services_->answers = {true};
-    Workflow::deleteCurrentDocument();
+    Workflow::deleteDocument(QString());
     QCOMPARE(rowsOf(QStringLiteral("收文登记表"), QString()), 1);
     QCOMPARE(rowsOf(QStringLiteral("传阅登记表"), QString()), 1);
     QCOMPARE(rowsOf(QStringLiteral("收文登记表"), QStringLiteral("202600007")), 1);
@@ -242,9 +255,8 @@ void WorkflowTest::printChoice()
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, question);
     QFETCH(QStringList, printed);
-    session().CurrentDocument = QStringLiteral("202600001");
     services_->answers = answers;
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context(5, ticked));
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context(5, QStringLiteral("202600001"), ticked));
     QCOMPARE(services_->texts(), question);
     QCOMPARE(printed_, printed);
     QCOMPARE(refreshes_, 0);

@@ -6,7 +6,9 @@
 #include "records/engine.h"
 #include "records/record_store.h"
 #include "register/register_window.h"
+#include "circulation/circulation_history_window.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "platform/register_location.h"
 #include "session/session.h"
 #include "tests/support/register_fixture.h"
@@ -39,7 +41,7 @@ const QString kMainFailed = QStringLiteral("数据库连接失败！请联系软
 QStringList numbersShown(const MainWindow &w)
 {
     QStringList n;
-    const GridModel *m = w.documentGrid->grid();
+    const GridModel *m = Main::documentGrid(w)->grid();
     for (int r = 0; r < m->rowCount(); ++r)
         n << m->cell(r, 1);
     return n;
@@ -87,6 +89,7 @@ private slots:
     void dateFormFromSettings();
     void catalogue();
     void cursorSelectsTheRowsDocument();
+    void historyOfTheRowUnderTheCursor();
     void tickAllAndClearAll();
     void sortChangeReloads();
     void resizeLaysOutAndReloads();
@@ -208,7 +211,7 @@ void MainWindowTest::noMainWindowWithoutASignedInUser()
     QCOMPARE(services_->endedWith, 0);
     QVERIFY(session().UserName.isEmpty());
     QVERIFY(session().CurrentListQuery.isEmpty());
-    QVERIFY(!w.数据库连接1.isConnected());
+    QVERIFY(!w.connection().isConnected());
 }
 
 void MainWindowTest::startUpShowsNewlyRegistered()
@@ -223,17 +226,17 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     startSignedIn(w);
     QCOMPARE(w.windowTitle(), QStringLiteral("Velmora V2.2"));
     QCOMPARE(w.currentView(), 1);
-    QCOMPARE(w.viewTabs->tabText(1), QStringLiteral("新登记文件"));
+    QCOMPARE(Main::viewTabs(w)->tabText(1), QStringLiteral("新登记文件"));
     QCOMPARE(session().UserName, QStringLiteral("admin"));
     QCOMPARE(session().SearchMode, ListSearch::None);
     QCOMPARE(session().SortDirection, QStringLiteral("ASC"));
     QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600001"), QStringLiteral("202600002")}));
-    QCOMPARE(w.透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 2 条记录"));
-    QVERIFY(session().CurrentDocument.isEmpty());
+    QCOMPARE(Main::透明标签_数据结果显示(w)->text(), QStringLiteral("当前共显示了 2 条记录"));
+    QVERIFY(w.currentDocument().isEmpty());
 
     // Changing the tab loads that view.
-    w.viewTabs->setCurrentIndex(5);
+    Main::viewTabs(w)->setCurrentIndex(5);
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600008"), QStringLiteral("202600009")}));
 }
 
@@ -271,12 +274,12 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
     startSignedIn(w);
     // The list reads only the rows it shows: the damage is found by a list that reads
     // every row, 新登记文件 (half of them, few enough to be sorted) sorted by a text.
-    w.viewTabs->setCurrentIndex(1);
-    w.组合框_排序字段->setCurrentText(QStringLiteral("来文标题"));
+    Main::viewTabs(w)->setCurrentIndex(1);
+    Main::组合框_排序字段(w)->setCurrentText(QStringLiteral("来文标题"));
     QTRY_COMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
     // Other views and a refresh read the damaged part again: not told twice.
-    w.viewTabs->setCurrentIndex(5);
-    w.viewTabs->setCurrentIndex(1);
+    Main::viewTabs(w)->setCurrentIndex(5);
+    Main::viewTabs(w)->setCurrentIndex(1);
     QCoreApplication::processEvents();
     QCOMPARE(services_->texts().count(WindowParts::damagedFileText()), 1);
 
@@ -331,14 +334,14 @@ void MainWindowTest::catalogue()
     QCOMPARE(menus, (QStringList{QStringLiteral("系统功能"), QStringLiteral("数据导出操作"), QStringLiteral("程序帮助"),
                            QStringLiteral("统计查询")}));
     QStringList context;
-    for (QAction *a : w.右键操作功能->actions())
+    for (QAction *a : Main::右键操作功能(w)->actions())
         context << a->text();
     QCOMPARE(context, (QStringList{QStringLiteral("打开文件"), QStringLiteral("查看传阅明细"), QStringLiteral("打印传阅明细单"), QStringLiteral("删除选中数据")}));
     QStringList tools;
-    for (QAction *a : w.toolbar->actions())
+    for (QAction *a : Main::toolbar(w)->actions())
         tools << (a->isSeparator() ? QStringLiteral("|") : a->text());
     QCOMPARE(tools, (QStringList{"收文登记", "拟办意见", "传阅记录", "传阅结束标记", "打印传阅单", "存档登记", "|", "信息修改", "系统设置", "导出到EXCEL", "打印当前表单"}));
-    for (QAction *a : w.toolbar->actions())
+    for (QAction *a : Main::toolbar(w)->actions())
         QVERIFY(a->isSeparator() || !a->icon().isNull());
     struct Combo {
         QComboBox *box;
@@ -346,10 +349,10 @@ void MainWindowTest::catalogue()
         QStringList items;
     };
     const Combo combos[] = {
-        {w.组合框_查询字段, "来文标题", {"登记号", "来文单位", "来文字号", "来文标题", "存档编号", "存档位置", "来源途径"}},
-        {w.组合框_排序字段, "登记号", {"登记号", "登记人", "来文时间", "来文单位", "来文字号", "来文标题", "来文摘要", "存档时间", "传阅时间"}},
-        {w.组合框_日期类型, "来文时间", {"来文时间", "发文时间", "存档时间"}},
-        {w.组合框_排序方式, "正序", {"正序", "倒序"}},
+        {Main::组合框_查询字段(w), "来文标题", {"登记号", "来文单位", "来文字号", "来文标题", "存档编号", "存档位置", "来源途径"}},
+        {Main::组合框_排序字段(w), "登记号", {"登记号", "登记人", "来文时间", "来文单位", "来文字号", "来文标题", "来文摘要", "存档时间", "传阅时间"}},
+        {Main::组合框_日期类型(w), "来文时间", {"来文时间", "发文时间", "存档时间"}},
+        {Main::组合框_排序方式(w), "正序", {"正序", "倒序"}},
     };
     for (const Combo &c : combos) {
         QCOMPARE(c.box->currentText(), c.text);
@@ -359,20 +362,20 @@ void MainWindowTest::catalogue()
         QCOMPARE(items, c.items);
     }
     const QPair<QPushButton *, QString> buttons[] = {
-        {w.按钮_关键词查询, "关键词查询"}, {w.按钮_时段查询1, "关键词和时段组合查询"}, {w.按钮_清除查询, "清除查询"},
-        {w.按钮_执行全选, "执行全选"},     {w.按钮_时段查询, "时段查询"},             {w.按钮_清除全选, "清除全选"},
+        {Main::按钮_关键词查询(w), "关键词查询"}, {Main::按钮_时段查询1(w), "关键词和时段组合查询"}, {Main::按钮_清除查询(w), "清除查询"},
+        {Main::按钮_执行全选(w), "执行全选"},     {Main::按钮_时段查询(w), "时段查询"},             {Main::按钮_清除全选(w), "清除全选"},
     };
     for (const auto &[b, text] : buttons) {
         QCOMPARE(b->text(), text);
         QCOMPARE(b->accessibleName(), text);
     }
     QStringList tabs;
-    for (int i = 0; i < w.viewTabs->count(); ++i)
-        tabs << w.viewTabs->tabText(i);
+    for (int i = 0; i < Main::viewTabs(w)->count(); ++i)
+        tabs << Main::viewTabs(w)->tabText(i);
     QCOMPARE(tabs, (QStringList{"全部文件", "新登记文件", "已签拟办文件", "传阅中文件", "传阅结束文件", "已存档文件"}));
-    QCOMPARE(w.viewTabs->currentIndex(), 1);
-    QCOMPARE(w.编辑框_关键词->accessibleName(), QStringLiteral("查询关键词"));
-    QCOMPARE(w.编辑框_起始日期->accessibleName(), QStringLiteral("起始时间"));
+    QCOMPARE(Main::viewTabs(w)->currentIndex(), 1);
+    QCOMPARE(Main::编辑框_关键词(w)->accessibleName(), QStringLiteral("查询关键词"));
+    QCOMPARE(Main::编辑框_起始日期(w)->accessibleName(), QStringLiteral("起始时间"));
 }
 
 void MainWindowTest::cursorSelectsTheRowsDocument()
@@ -385,28 +388,62 @@ void MainWindowTest::cursorSelectsTheRowsDocument()
     }
     MainWindow w;
     startSignedIn(w);
-    w.viewTabs->setCurrentIndex(0);
-    QVERIFY(session().CurrentDocument.isEmpty());
+    Main::viewTabs(w)->setCurrentIndex(0);
+    QVERIFY(w.currentDocument().isEmpty());
     // Whatever column is clicked, the document is the row's 登记号.
-    Grid *g = w.documentGrid;
+    Grid *g = Main::documentGrid(w);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The cell the load put the cursor on selects its row when clicked.
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
-    QCOMPARE(session().CurrentDocument, QStringLiteral("202600001"));
+    QCOMPARE(w.currentDocument(), QStringLiteral("202600001"));
     const QRect cell = g->visualRect(g->model()->index(2, 5));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(session().CurrentDocument, QStringLiteral("202600003"));
+    QCOMPARE(w.currentDocument(), QStringLiteral("202600003"));
     // The right button over another row opens the menu for the row already selected.
     QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualRect(g->model()->index(6, 2)).center());
-    QTRY_VERIFY(w.右键操作功能->isVisible());
-    w.右键操作功能->hide();
-    QCOMPARE(session().CurrentDocument, QStringLiteral("202600003"));
+    QTRY_VERIFY(Main::右键操作功能(w)->isVisible());
+    Main::右键操作功能(w)->hide();
+    QCOMPARE(w.currentDocument(), QStringLiteral("202600003"));
     g->setCurrentIndex(g->model()->index(4, 3));
-    QCOMPARE(session().CurrentDocument, QStringLiteral("202600005"));
+    QCOMPARE(w.currentDocument(), QStringLiteral("202600005"));
     // A new load empties it again.
     w.reloadView();
-    QVERIFY(session().CurrentDocument.isEmpty());
+    QVERIFY(w.currentDocument().isEmpty());
+}
+
+// The grid's 查看传阅明细 shows the hand-overs of the row under the cursor; after a new
+// load no row is chosen, and the window shows none.
+void MainWindowTest::historyOfTheRowUnderTheCursor()
+{
+    ProgramFolder folder;
+    {
+        Connection db;
+        QVERIFY(RecordStore::connect(db));
+        writeListFixture(db);
+    }
+    MainWindow w;
+    startSignedIn(w);
+    Main::viewTabs(w)->setCurrentIndex(0);
+    QStringList counts;
+    services_->onModal = [&](QDialog *d) {
+        if (auto *history = qobject_cast<CirculationHistoryWindow *>(d))
+            counts << history->标签_统计显示->text();
+        return int(QDialog::Accepted);
+    };
+    QAction *showHistory = nullptr;
+    for (QAction *a : Main::右键操作功能(w)->actions())
+        if (a->text() == QStringLiteral("查看传阅明细"))
+            showHistory = a;
+    QVERIFY(showHistory);
+    Grid *g = Main::documentGrid(w);
+    const int row = numbersShown(w).indexOf(QStringLiteral("202600006"));
+    QVERIFY(row >= 0);
+    g->setCurrentIndex(g->model()->index(row, 3));
+    showHistory->trigger();
+    w.reloadView();
+    showHistory->trigger();
+    QCOMPARE(counts, (QStringList{QStringLiteral("当前文件共传阅过10人次"), QStringLiteral("当前文件共传阅过0人次")}));
 }
 
 void MainWindowTest::tickAllAndClearAll()
@@ -419,19 +456,19 @@ void MainWindowTest::tickAllAndClearAll()
     }
     MainWindow w;
     startSignedIn(w);
-    w.viewTabs->setCurrentIndex(0);
-    w.documentGrid->setCurrentIndex(w.documentGrid->model()->index(1, 1));
-    const QString selected = session().CurrentDocument;
-    w.按钮_执行全选->click();
+    Main::viewTabs(w)->setCurrentIndex(0);
+    Main::documentGrid(w)->setCurrentIndex(Main::documentGrid(w)->model()->index(1, 1));
+    const QString selected = w.currentDocument();
+    Main::按钮_执行全选(w)->click();
     QCOMPARE(w.tickedDocuments().size(), 12);
-    QCOMPARE(session().CurrentDocument, selected);
-    w.按钮_清除全选->click();
+    QCOMPARE(w.currentDocument(), selected);
+    Main::按钮_清除全选(w)->click();
     QVERIFY(w.tickedDocuments().isEmpty());
     // A tick by hand; a tab change clears it.
-    w.documentGrid->model()->setData(w.documentGrid->model()->index(3, 11), Qt::Checked, Qt::CheckStateRole);
+    Main::documentGrid(w)->model()->setData(Main::documentGrid(w)->model()->index(3, 11), Qt::Checked, Qt::CheckStateRole);
     QCOMPARE(w.tickedDocuments(), QStringList{QStringLiteral("202600004")});
-    w.viewTabs->setCurrentIndex(1);
-    w.viewTabs->setCurrentIndex(0);
+    Main::viewTabs(w)->setCurrentIndex(1);
+    Main::viewTabs(w)->setCurrentIndex(0);
     QVERIFY(w.tickedDocuments().isEmpty());
 }
 
@@ -445,12 +482,12 @@ void MainWindowTest::sortChangeReloads()
     }
     MainWindow w;
     startSignedIn(w);
-    w.组合框_排序方式->setCurrentText(QStringLiteral("倒序"));
+    Main::组合框_排序方式(w)->setCurrentText(QStringLiteral("倒序"));
     QCOMPARE(session().SortDirection, QStringLiteral("DESC"));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600002"), QStringLiteral("202600001")}));
-    w.组合框_排序字段->setCurrentText(QStringLiteral("传阅时间"));
+    Main::组合框_排序字段(w)->setCurrentText(QStringLiteral("传阅时间"));
     QCOMPARE(numbersShown(w), QStringList());
-    QCOMPARE(w.透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 0 条记录"));
+    QCOMPARE(Main::透明标签_数据结果显示(w)->text(), QStringLiteral("当前共显示了 0 条记录"));
 }
 
 void MainWindowTest::resizeLaysOutAndReloads()
@@ -464,17 +501,17 @@ void MainWindowTest::resizeLaysOutAndReloads()
     QTRY_COMPARE(w.width(), 1300);
     QCoreApplication::processEvents();
     const int W = w.width(), H = w.height();
-    QCOMPARE(w.searchPanel->geometry(), QRect(2, w.toolbar->height(), W - 20, 88));
-    const QRect top = w.searchPanel->geometry();
-    QCOMPARE(w.listPanel->geometry(), QRect(2, top.bottom() + 1, W - 20, H - (top.y() + top.height()) - 50));
-    QCOMPARE(w.viewTabs->geometry(), QRect(2, 5, W - 24, 30));
-    QCOMPARE(w.documentGrid->geometry(), QRect(2, 36, W - 24, w.listPanel->height() - 36 - 40));
-    QCOMPARE(w.透明标签_数据结果显示->y(), w.listPanel->height() - 33);
+    QCOMPARE(Main::searchPanel(w)->geometry(), QRect(2, Main::toolbar(w)->height(), W - 20, 88));
+    const QRect top = Main::searchPanel(w)->geometry();
+    QCOMPARE(Main::listPanel(w)->geometry(), QRect(2, top.bottom() + 1, W - 20, H - (top.y() + top.height()) - 50));
+    QCOMPARE(Main::viewTabs(w)->geometry(), QRect(2, 5, W - 24, 30));
+    QCOMPARE(Main::documentGrid(w)->geometry(), QRect(2, 36, W - 24, Main::listPanel(w)->height() - 36 - 40));
+    QCOMPARE(Main::透明标签_数据结果显示(w)->y(), Main::listPanel(w)->height() - 33);
     // The reload recomputed the shared width for the new grid width, inside the grid's
     // 1 px frame, so the columns fill the grid without a horizontal scrollbar.
-    QTRY_COMPARE(w.documentGrid->columnWidth(5), (W - 24 - 2) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
+    QTRY_COMPARE(Main::documentGrid(w)->columnWidth(5), (W - 24 - 2) - (30 + 75 + 90 + 150 + 140 + 30 + 30 + 40 + 60 + 30));
     QCoreApplication::processEvents();
-    QVERIFY(!w.documentGrid->horizontalScrollBar()->isVisible());
+    QVERIFY(!Main::documentGrid(w)->horizontalScrollBar()->isVisible());
 }
 
 // The columns fill the width the grid shows, inside its frame and beside its vertical
@@ -517,7 +554,7 @@ void MainWindowTest::columnsFitTheShownWidth()
         QTRY_COMPARE(w.size(), size);
         QCoreApplication::processEvents(); // the reload that follows a resize
     }
-    Grid *grid = w.documentGrid;
+    Grid *grid = Main::documentGrid(w);
     const QHeaderView *header = grid->horizontalHeader();
     const bool longList = perState == 40;
     // The view showing, once the grid has settled: scroll bars come and go, and the
@@ -550,7 +587,7 @@ void MainWindowTest::columnsFitTheShownWidth()
     };
     check(ListQueries::NewlyRegistered); // the view the window opens with
     for (int view = 0; view < ListQueries::kViewCount && !QTest::currentTestFailed(); ++view) {
-        w.viewTabs->setCurrentIndex(view);
+        Main::viewTabs(w)->setCurrentIndex(view);
         check(view);
     }
 }
@@ -569,14 +606,14 @@ void MainWindowTest::widenedColumnStaysUntilTheNextLoad()
     startSignedIn(w);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    Grid *grid = w.documentGrid;
+    Grid *grid = Main::documentGrid(w);
     const int fitted = grid->columnWidth(5);
     grid->horizontalHeader()->resizeSection(5, fitted + 200);
     QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
     QTest::qWait(50);
     QCOMPARE(grid->columnWidth(5), fitted + 200);
-    w.viewTabs->setCurrentIndex(ListQueries::AllDocuments);
-    w.viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
+    Main::viewTabs(w)->setCurrentIndex(ListQueries::AllDocuments);
+    Main::viewTabs(w)->setCurrentIndex(ListQueries::NewlyRegistered);
     QCOMPARE(grid->columnWidth(5), fitted);
     QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
 }

@@ -11,6 +11,7 @@
 #include "records/text/text_rules.h"
 #include "session/session.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "tests/support/test_support.h"
 
 #include <QComboBox>
@@ -70,8 +71,8 @@ private slots:
         }
         MainWindow w;
         QVERIFY(w.startUp());
-        w.viewTabs->setCurrentIndex(0);
-        QTRY_VERIFY_WITH_TIMEOUT(w.透明标签_数据结果显示->text() != ListCount::countingText(), 30000);
+        Main::viewTabs(w)->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(Main::透明标签_数据结果显示(w)->text() != ListCount::countingText(), 30000);
 
         // The window answers all along: a timer of its own keeps firing.
         int ticks = 0;
@@ -81,18 +82,18 @@ private slots:
         auto *preparation = w.findChild<OrderPreparation *>();
         QVERIFY(preparation);
         QSignalSpy ready(preparation, &OrderPreparation::ready);
-        w.组合框_排序字段->setCurrentText(QStringLiteral("来文单位"));
+        Main::组合框_排序字段(w)->setCurrentText(QStringLiteral("来文单位"));
         QVERIFY(preparation->running());
-        QCOMPARE(w.透明标签_数据结果显示->text(), OrderPreparation::progressText(QStringLiteral("来文单位"), 0));
+        QCOMPARE(Main::透明标签_数据结果显示(w)->text(), OrderPreparation::progressText(QStringLiteral("来文单位"), 0));
         // Meanwhile the list shows in the order of its register numbers, all of it.
-        GridModel *m = w.documentGrid->grid();
+        GridModel *m = Main::documentGrid(w)->grid();
         QCOMPARE(m->cell(0, 1), QStringLiteral("300000001"));
         QTRY_COMPARE_WITH_TIMEOUT(m->rowCount(), kDocuments, 30000);
         const int ticksBefore = ticks;
         QVERIFY(ready.wait(300000));
         QVERIFY2(ticks > ticksBefore, "the window answered nothing while the order was prepared");
         // Then in its order, first screen, middle and end.
-        QTRY_VERIFY_WITH_TIMEOUT(w.透明标签_数据结果显示->text() == QStringLiteral("当前共显示了 %1 条记录").arg(kDocuments), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Main::透明标签_数据结果显示(w)->text() == QStringLiteral("当前共显示了 %1 条记录").arg(kDocuments), 60000);
         QCOMPARE(m->rowCount(), kDocuments);
         QCOMPARE(m->cell(0, 3), QStringLiteral("ABC公司")); // Latin letters before Chinese in code page 936
         QString where;

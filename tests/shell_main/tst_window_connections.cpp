@@ -38,11 +38,11 @@ const QList<WindowUnderTest> &windows()
         {"settings", [] { return new SettingsWindow; }},
         {"restore", [] { return new RestoreWindow; }},
         {"register", [] { return new RegisterWindow; }},
-        {"edit", [] { return new EditWindow(session().CurrentDocument); }},
-        {"opinion", [] { return new OpinionWindow(session().CurrentDocument); }},
-        {"archive", [] { return new ArchiveWindow(session().CurrentDocument); }},
-        {"circulation", [] { return new CirculationWindow(session().CurrentDocument); }},
-        {"circulation history", [] { return new CirculationHistoryWindow(session().CurrentDocument); }},
+        {"edit", [] { return new EditWindow(kDocument); }},
+        {"opinion", [] { return new OpinionWindow(kDocument); }},
+        {"archive", [] { return new ArchiveWindow(kDocument); }},
+        {"circulation", [] { return new CirculationWindow(kDocument); }},
+        {"circulation history", [] { return new CirculationHistoryWindow(kDocument); }},
     };
     return all;
 }
@@ -85,7 +85,6 @@ void WindowConnectionsTest::failedConnectionClosesAtCreation()
     int refreshes = 0;
     MainList::setRefresher([&] { ++refreshes; });
     resetSession();
-    session().CurrentDocument = kDocument;
     bool shown = false;
     fake.onModal = [&](QDialog *) {
         shown = true;

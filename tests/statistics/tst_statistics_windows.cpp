@@ -8,6 +8,7 @@
 #include "records/record_store.h"
 #include "circulation/circulation_window.h"
 #include "shell/main_window.h"
+#include "tests/support/main_controls.h"
 #include "statistics/overdue_setting.h"
 #include "statistics/overdue_status.h"
 #include "statistics/overdue_window.h"
@@ -188,10 +189,10 @@ void StatisticsWindowsTest::mainWindowCountsOverdue()
     MainWindow w;
     services_->onModal = signInAsAdmin;
     QVERIFY(w.startUp());
-    QTRY_COMPARE(w.透明标签_超期提示->text(), QStringLiteral("超期未返回文件：2件（超过3天）"));
+    QTRY_COMPARE(Main::透明标签_超期提示(w)->text(), QStringLiteral("超期未返回文件：2件（超过3天）"));
     recordReturn(QStringLiteral("202600003"), QStringLiteral("1"));
     w.refresh();
-    QTRY_COMPARE(w.透明标签_超期提示->text(), QStringLiteral("超期未返回文件：1件（超过3天）"));
+    QTRY_COMPARE(Main::透明标签_超期提示(w)->text(), QStringLiteral("超期未返回文件：1件（超过3天）"));
 }
 
 // The count runs away from the window: of counts asked for while one runs only the
