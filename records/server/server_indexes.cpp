@@ -70,14 +70,14 @@ void PgEngine::completeLayout(const Catalogue &present)
     // for it and then goes on without them, as does a user who may not make indexes,
     // or a register busy with a long write (a restore); the next connection tries again.
     const QString error = lastError_;
-    bool ok = run(QStringLiteral("BEGIN")) && run(QStringLiteral("SET LOCAL lock_timeout = '2s'")) &&
+    bool ok = begin() && run(QStringLiteral("SET LOCAL lock_timeout = '2s'")) &&
               run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora indexes', 0))"));
     if (ok)
         for (const QString &sql : layoutToComplete(catalogue()))
             ok = ok && run(sql);
-    ok = ok && run(QStringLiteral("COMMIT"));
+    ok = ok && commit();
     if (!ok && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-        run(QStringLiteral("ROLLBACK"));
+        rollback();
     lastError_ = error;
 }
 
