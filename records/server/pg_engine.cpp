@@ -288,11 +288,16 @@ bool PgEngine::deleteRows(const QString &table, const QVariantList &keys)
                {QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')});
 }
 
+bool PgEngine::inTransaction() const
+{
+    const PGTransactionStatusType s = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
+    return s != PQTRANS_IDLE && s != PQTRANS_UNKNOWN;
+}
+
 bool PgEngine::beginPart(const QString &name, bool *own, bool snapshot)
 {
     // Idle, or found gone: the next statement tries the server again.
-    const PGTransactionStatusType s = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
-    *own = s == PQTRANS_IDLE || s == PQTRANS_UNKNOWN;
+    *own = !inTransaction();
     if (!*own)
         return savepoint(name);
     return snapshot ? beginSnapshot() : begin();

@@ -42,6 +42,9 @@ public:
     bool beginSnapshot();
     bool commit() override;
     bool rollback() override;
+    // True while a transaction is open, as the server last said (also one that met
+    // an error); a connection found gone holds none.
+    bool inTransaction() const;
     bool savepoint(const QString &name) override;
     bool release(const QString &name) override;
     bool rollbackTo(const QString &name) override;
