@@ -325,7 +325,7 @@ Outcome PgCopyIn::lockTables(const QStringList &tables)
         return fail(Status::TargetUnavailable);
     saved_ = true;
     // One read of the source: every table from the same state of the file.
-    if (!src_.exec(QStringLiteral("BEGIN")))
+    if (!src_.begin())
         return fail(Status::SourceUnreadable);
     QStringList all;
     for (const QString &table : tables)
@@ -338,7 +338,7 @@ Outcome PgCopyIn::lockTables(const QStringList &tables)
 
 bool PgCopyIn::finish(bool keep)
 {
-    src_.exec(keep ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    keep ? src_.commit() : src_.rollback();
     if (!saved_)
         return !keep;
     saved_ = false;

@@ -78,13 +78,13 @@ Backup::Result writeServerCopy(PgEngine *e, const QString &password, const QStri
     // One snapshot of the server for all five tables, whatever other workstations write.
     if (!e->beginSnapshot())
         return Backup::Result::SourceUnreadable;
-    bool ok = out.exec(QStringLiteral("BEGIN"));
+    bool ok = out.begin();
     for (const QString &table : Restore::tableOrder())
         ok = ok && copyTable(e, out, table);
     ok = e->commit() && ok;
     if (!ok)
         e->rollback();
-    return ok && out.exec(QStringLiteral("COMMIT")) ? Backup::Result::Done : Backup::Result::CopyFailed;
+    return ok && out.commit() ? Backup::Result::Done : Backup::Result::CopyFailed;
 }
 
 } // namespace
