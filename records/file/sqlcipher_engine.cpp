@@ -351,9 +351,15 @@ bool SqlCipherEngine::commit() { return run(QStringLiteral("COMMIT")); }
 
 bool SqlCipherEngine::rollback() { return run(QStringLiteral("ROLLBACK")); }
 
-bool SqlCipherEngine::savepoint(const QString &name) { return run(QStringLiteral("SAVEPOINT ") + SqlText::quotedName(name)); }
+bool SqlCipherEngine::savepoint(const QString &name)
+{
+    return run(QStringLiteral("SAVEPOINT ") + SqlText::quotedName(name));
+}
 
-bool SqlCipherEngine::release(const QString &name) { return run(QStringLiteral("RELEASE ") + SqlText::quotedName(name)); }
+bool SqlCipherEngine::release(const QString &name)
+{
+    return run(QStringLiteral("RELEASE ") + SqlText::quotedName(name));
+}
 
 bool SqlCipherEngine::rollbackTo(const QString &name)
 {

@@ -220,23 +220,21 @@ PGresult *PgEngine::send(const QString &sql, const QVariantList &values, Ending 
     return nullptr;
 }
 
-bool PgEngine::sendVerb(const QString &sql, Ending ending)
+bool PgEngine::sendDone(const QString &sql, const QVariantList &values, Ending ending)
 {
-    PGresult *r = send(sql, {}, ending);
+    PGresult *r = send(sql, values, ending);
     PQclear(r);
     return r != nullptr;
 }
 
-bool PgEngine::run(const QString &sql, const QVariantList &values)
+bool PgEngine::run(const QString &sql, const QVariantList &values) { return sendDone(sql, values); }
+
+bool PgEngine::begin() { return sendDone(QStringLiteral("BEGIN")); }
+
+bool PgEngine::beginSnapshot()
 {
-    PGresult *r = send(sql, values);
-    PQclear(r);
-    return r != nullptr;
+    return sendDone(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
 }
-
-bool PgEngine::begin() { return sendVerb(QStringLiteral("BEGIN")); }
-
-bool PgEngine::beginSnapshot() { return sendVerb(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")); }
 
 bool PgEngine::commit()
 {
@@ -249,15 +247,21 @@ bool PgEngine::commit()
     return r && !rolledBack;
 }
 
-bool PgEngine::rollback() { return sendVerb(QStringLiteral("ROLLBACK"), Ending::Rollback); }
+bool PgEngine::rollback() { return sendDone(QStringLiteral("ROLLBACK"), {}, Ending::Rollback); }
 
-bool PgEngine::savepoint(const QString &name) { return sendVerb(QStringLiteral("SAVEPOINT ") + SqlText::quotedName(name)); }
+bool PgEngine::savepoint(const QString &name)
+{
+    return sendDone(QStringLiteral("SAVEPOINT ") + SqlText::quotedName(name));
+}
 
-bool PgEngine::release(const QString &name) { return sendVerb(QStringLiteral("RELEASE ") + SqlText::quotedName(name)); }
+bool PgEngine::release(const QString &name)
+{
+    return sendDone(QStringLiteral("RELEASE ") + SqlText::quotedName(name));
+}
 
 bool PgEngine::rollbackTo(const QString &name)
 {
-    return sendVerb(QStringLiteral("ROLLBACK TO ") + SqlText::quotedName(name));
+    return sendDone(QStringLiteral("ROLLBACK TO ") + SqlText::quotedName(name));
 }
 
 QVariant PgEngine::insertRow(const QString &table, const QStringList &columns, const QVariantList &values)

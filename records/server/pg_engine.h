@@ -106,8 +106,8 @@ private:
     // Sends `sql` with `values` when ready(); its result, or null after a failure,
     // which is noted.
     PGresult *send(const QString &sql, const QVariantList &values, Ending ending = Ending::None);
-    // Sends a statement of a verb that gives no rows.
-    bool sendVerb(const QString &sql, Ending ending = Ending::None);
+    // send() for a statement whose rows are not wanted: true when it was done.
+    bool sendDone(const QString &sql, const QVariantList &values = {}, Ending ending = Ending::None);
     // True when a statement may be sent: a connection found gone earlier is tried
     // again here, and a transaction the loss rolled back takes nothing but its end.
     bool ready(Ending ending);
