@@ -71,8 +71,9 @@ public:
     QString file() const override { return {}; }
     // Every table read in one read-only snapshot, page by page, into a new file.
     Backup::Result copyOut(const QString &password, const QString &target) override;
-    // Copies inside the connection's transaction (a savepoint of it), each table's rows
-    // streamed by COPY FROM STDIN; the tables are locked against other workstations' writes.
+    // Copies as one piece of work (beginPart: a savepoint of the connection's
+    // transaction, or one of its own when none is open), each table's rows streamed by
+    // COPY FROM STDIN; the tables are locked against other workstations' writes.
     std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
     // The attached files are kept on the server, with the rows.
     ScanStore *scans() override { return isOpen() ? &scans_ : nullptr; }
