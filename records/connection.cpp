@@ -28,15 +28,15 @@ bool Connection::execute(const QString &accessSql) { return engine_->run(engine_
 
 void Connection::close() { engine_->close(); }
 
-bool Connection::begin() { return engine_->run(QStringLiteral("BEGIN")); }
+bool Connection::begin() { return engine_->begin(); }
 
 bool Connection::beginLocked(const QString &key) { return engine_->beginLocked(key); }
 
 QString Connection::failureReason() const { return engine_->failureReason(); }
 
-bool Connection::commit() { return engine_->run(QStringLiteral("COMMIT")); }
+bool Connection::commit() { return engine_->commit(); }
 
-bool Connection::rollback() { return engine_->run(QStringLiteral("ROLLBACK")); }
+bool Connection::rollback() { return engine_->rollback(); }
 
 QStringList Connection::tables() { return engine_->tables(); }
 

@@ -79,9 +79,28 @@ public:
     // first: an engine may then hold only some of its rows at a time, however many the
     // result has. Other statements may run on the connection while it is read.
     virtual std::unique_ptr<Statement> prepareForward(const QString &sql) { return prepare(sql); }
-    // Runs a statement with bound values; false when it failed.
+    // Runs a statement with bound values; false when it failed. Transactions and the
+    // rows of a table by key go through the verbs below instead.
     virtual bool run(const QString &sql, const QVariantList &values = {}) = 0;
-    virtual qint64 lastRowId() const = 0;
+
+    // Transactions. Each is a verb of its own, so no engine reads a statement's text to
+    // learn where a transaction stands. A savepoint is set inside an open transaction.
+    virtual bool begin() = 0;
+    // False also when the transaction had failed and was rolled back instead.
+    virtual bool commit() = 0;
+    virtual bool rollback() = 0;
+    virtual bool savepoint(const QString &name) = 0;
+    virtual bool release(const QString &name) = 0;
+    virtual bool rollbackTo(const QString &name) = 0;
+
+    // Rows of a table by key: the row identity a statement reads as
+    // JetDialect::withRowIdentity gives it. Adds a row of `values` by `columns` (none:
+    // every column takes its default) and gives its key; null when it was refused.
+    virtual QVariant insertRow(const QString &table, const QStringList &columns, const QVariantList &values) = 0;
+    virtual bool updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+                           const QVariantList &values) = 0;
+    // Deletes the rows of `keys` in one statement: all of them, or none when it fails.
+    virtual bool deleteRows(const QString &table, const QVariantList &keys) = 0;
     // Column names of a table in the table's own order.
     virtual QStringList columnsOf(const QString &table) = 0;
     virtual QStringList tables() = 0;
@@ -134,6 +153,16 @@ public:
     // Where the register keeps the bytes of its attached files beside its rows; null
     // when it keeps none (the file: the attachments lie in file/ beside it).
     virtual ScanStore *scans() { return nullptr; }
+
+protected:
+    // The statements of the row verbs, alike on both engines but for how the keys of
+    // a deletion are given (`keysTerm`, what the key column is compared with) and
+    // what an insert reads back (`returning`, empty for nothing).
+    static QString insertText(const QString &table, const QStringList &columns, const QString &returning = {});
+    static QString updateText(const QString &table, const QStringList &columns);
+    static QString deleteText(const QString &table, const QString &keysTerm);
+    // The column a table's rows are found by.
+    static const QString kKeyColumn;
 };
 
 // Called once per damaged file per process, after the statement that found it, so

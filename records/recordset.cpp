@@ -14,11 +14,11 @@
 namespace {
 const QString kRowIdName = QStringLiteral("__row_identity");
 
-// A name as the Access text may give it, in brackets or not, quoted for the engine.
-QString quotedName(const QString &name)
+// A name as the Access text may give it, in brackets or not, without them.
+QString plainName(const QString &name)
 {
     const bool bracketed = name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'));
-    return SqlText::quotedName(bracketed ? name.mid(1, name.size() - 2) : name);
+    return bracketed ? name.mid(1, name.size() - 2) : name;
 }
 } // namespace
 
@@ -288,29 +288,33 @@ bool Recordset::update()
     return ok;
 }
 
+void Recordset::editedColumns(QStringList *columns, QVariantList *values) const
+{
+    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it) {
+        *columns << names_[it.key() - 1];
+        *values << it.value();
+    }
+}
+
 bool Recordset::storeNewRow()
 {
     records::Engine *engine = connection_->engine();
-    QStringList cols, marks;
+    QStringList columns;
     QVariantList values;
-    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it) {
-        cols << quotedName(names_[it.key() - 1]);
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table_.table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quotedName(table_.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    editedColumns(&columns, &values);
     adding_ = false;
-    if (!engine->run(sql, values))
+    const QString table = plainName(table_.table);
+    const QVariant key = engine->insertRow(table, columns, values);
+    if (key.isNull())
         return false;
     // The stored row, with what the database filled in, becomes the current row.
     QVector<QVariant> row(names_.size() + 1);
-    row[0] = engine->lastRowId();
+    row[0] = key;
     for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
         row[it.key()] = it.value();
-    if (auto st = engine->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid=%2").arg(quotedName(table_.table)).arg(row[0].toLongLong()));
+    if (auto st = engine->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid=%2")
+                                      .arg(SqlText::quotedName(table))
+                                      .arg(key.toLongLong()));
         st && st->step())
         for (int k = 0; k < st->columnCount(); ++k) {
             const int i = names_.indexOf(st->columnName(k));
@@ -327,16 +331,10 @@ bool Recordset::storeChangedRow()
     fetchAll();
     if (position_ >= rows_.size() || edits_.isEmpty())
         return position_ < rows_.size();
-    QStringList sets;
+    QStringList columns;
     QVariantList values;
-    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it) {
-        sets << quotedName(names_[it.key() - 1]) + QStringLiteral("=?");
-        values << it.value();
-    }
-    values << rows_[position_][0];
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                            .arg(quotedName(table_.table), sets.join(QLatin1Char(',')));
-    if (!connection_->engine()->run(sql, values))
+    editedColumns(&columns, &values);
+    if (!connection_->engine()->updateRow(plainName(table_.table), rows_[position_][0], columns, values))
         return false;
     for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
         rows_[position_][it.key()] = it.value();
@@ -360,23 +358,18 @@ bool Recordset::remove(int scope)
     adding_ = false;
     edits_.clear();
     records::Engine *engine = connection_->engine();
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quotedName(table_.table));
+    const QString table = plainName(table_.table);
     if (scope == CurrentRow) {
-        if (position_ >= rows_.size() || !engine->run(sql, {rows_[position_][0]}))
+        if (position_ >= rows_.size() || !engine->deleteRows(table, {rows_[position_][0]}))
             return false;
         rows_.remove(position_);
         return true;
     }
     // All rows or none.
-    if (!engine->run(QStringLiteral("SAVEPOINT delete_rows")))
-        return false;
+    QVariantList keys;
     for (const auto &row : rows_)
-        if (!engine->run(sql, {row[0]})) {
-            engine->run(QStringLiteral("ROLLBACK TO delete_rows"));
-            engine->run(QStringLiteral("RELEASE delete_rows"));
-            return false;
-        }
-    if (!engine->run(QStringLiteral("RELEASE delete_rows")))
+        keys << row[0];
+    if (!engine->deleteRows(table, keys))
         return false;
     rows_.clear();
     position_ = 0;

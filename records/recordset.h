@@ -88,6 +88,8 @@ private:
     void fetchAll();
     int column(const FieldRef &f) const; // index into the stored row, -1 when unknown
     const QVariant *cell(const FieldRef &f);
+    // The columns set since the last store and their values, in one order.
+    void editedColumns(QStringList *columns, QVariantList *values) const;
     bool storeNewRow();
     bool storeChangedRow();
 

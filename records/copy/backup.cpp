@@ -33,18 +33,18 @@ Result exportInto(records::FileHandle &db, const QString &partial, const QString
         return Result::CopyFailed;
     // One read transaction over the whole export: every table is read from one state,
     // the one the check has just read in full.
-    bool ok = db.exec(QStringLiteral("BEGIN")) && db.scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master")).isValid();
+    bool ok = db.begin() && db.scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master")).isValid();
     if (ok && db.scalar(QStringLiteral("PRAGMA main.quick_check")).toString() != QLatin1String("ok")) {
-        db.exec(QStringLiteral("ROLLBACK"));
+        db.rollback();
         db.exec(QStringLiteral("DETACH DATABASE %1").arg(kCopy));
         return Result::SourceDamaged;
     }
     const QVariant version = db.scalar(QStringLiteral("PRAGMA main.user_version"));
     ok = ok && db.exec(QStringLiteral("SELECT sqlcipher_export('%1')").arg(kCopy)) &&
          db.exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(kCopy).arg(version.toLongLong()));
-    ok = ok && db.exec(QStringLiteral("COMMIT"));
+    ok = ok && db.commit();
     if (!ok)
-        db.exec(QStringLiteral("ROLLBACK"));
+        db.rollback();
     db.exec(QStringLiteral("DETACH DATABASE %1").arg(kCopy));
     return ok ? Result::Done : Result::CopyFailed;
 }

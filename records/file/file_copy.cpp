@@ -78,7 +78,7 @@ public:
     // The file has one writer at a time: its write lock, taken at once, covers every table.
     Outcome lockTables(const QStringList &) override
     {
-        return db_.exec(QStringLiteral("BEGIN IMMEDIATE")) ? Outcome() : Outcome{Status::TargetUnavailable, {}, {}};
+        return db_.beginLocked() ? Outcome() : Outcome{Status::TargetUnavailable, {}, {}};
     }
     bool empty(const QString &table) override
     {
@@ -89,9 +89,9 @@ public:
     bool setNumbering(const QString &) override { return true; }
     bool finish(bool keep) override
     {
-        if (keep && db_.exec(QStringLiteral("COMMIT")))
+        if (keep && db_.commit())
             return true;
-        db_.exec(QStringLiteral("ROLLBACK"));
+        db_.rollback();
         return !keep;
     }
 

@@ -144,4 +144,12 @@ QList<QPair<QString, QString>> FileHandle::columns(const QString &schema, const 
     return cols;
 }
 
+bool FileHandle::begin() { return exec(QStringLiteral("BEGIN")); }
+
+bool FileHandle::beginLocked() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+bool FileHandle::commit() { return exec(QStringLiteral("COMMIT")); }
+
+bool FileHandle::rollback() { return exec(QStringLiteral("ROLLBACK")); }
+
 } // namespace records

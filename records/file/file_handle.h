@@ -28,6 +28,11 @@ public:
 
     // Runs one statement with bound values, stepping it to the end.
     bool exec(const QString &sql, const QVariantList &values = {});
+    // Transactions, as the engine's verbs: beginLocked() takes the file's write lock at once.
+    bool begin();
+    bool beginLocked();
+    bool commit();
+    bool rollback();
     // Runs `sql` once for each row of values `next` gives, compiled once; `next` returns
     // false when there are no more rows. False when a row was refused.
     bool execEach(const QString &sql, const std::function<bool(QVariantList *)> &next);

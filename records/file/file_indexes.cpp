@@ -5,6 +5,7 @@
 #include "records/schema/order_keys.h"
 #include "records/schema/table_description.h"
 #include "records/schema.h"
+#include "records/short_transaction.h"
 
 #include <QSet>
 
@@ -31,24 +32,23 @@ QStringList SqlCipherEngine::missingIndexes()
 
 void SqlCipherEngine::addMissingIndexes()
 {
-    if (missingIndexes().isEmpty() || damaged() || sqlite3_db_readonly(db_, "main") == 1)
-        return;
-    // A file another writer is busy with is left for the next open, at once.
     const QString error = lastError_;
-    sqlite3_busy_timeout(db_, 100);
-    bool ok = run(QStringLiteral("BEGIN IMMEDIATE"));
-    sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    // All of them or none; what another process added meanwhile is not made twice. The
-    // new pages stay in memory until the commit, so other connections read on while the
-    // indexes are made (seconds on a large register) and wait only for the commit.
-    sqlite3_exec(db_, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
-    if (ok)
-        for (const QString &sql : missingIndexes())
-            ok = ok && run(sql);
-    ok = ok && run(QStringLiteral("COMMIT"));
-    if (!ok && !sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr);
+    const ShortLock lock{[this] {
+                             if (damaged() || sqlite3_db_readonly(db_, "main") == 1)
+                                 return false;
+                             // A file another writer is busy with is left for the next open, at once.
+                             sqlite3_busy_timeout(db_, 100);
+                             const bool begun = beginLocked({});
+                             sqlite3_busy_timeout(db_, kBusyMilliseconds);
+                             // The new pages stay in memory until the commit, so other
+                             // connections read on while the indexes are made (seconds
+                             // on a large register) and wait only for the commit.
+                             sqlite3_exec(db_, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
+                             return begun;
+                         },
+                         {},
+                         [this] { sqlite3_exec(db_, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr); }};
+    addMissingLayout(*this, lock, missingIndexes(), [this] { return missingIndexes(); });
     lastError_ = error;
 }
 

@@ -4,6 +4,7 @@
 
 #include "records/schema/order_keys.h"
 #include "records/schema.h"
+#include "records/short_transaction.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/text_rules.h"
 
@@ -172,11 +173,9 @@ bool SqlCipherEngine::computeOrderKeys(const std::function<bool(qint64 done, qin
     run(cache.arg(-65536));
     KeyBatch batch(db_);
     bool ok = batch.ready();
+    const ShortLock lock{[this] { return beginLocked({}); }, {}, {}};
     while (ok && left == 1) {
-        ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && batch.run() &&
-             sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok && !sqlite3_get_autocommit(db_))
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        ok = inShortLockedTransaction(*this, lock, [&] { return batch.run(); });
         noteResult(file_, batch.failure()); // a damaged file is told, and never written again
         left = ok ? due() : 1;
         done = qMin(total, done + kKeysPerTransaction);

@@ -345,6 +345,65 @@ bool SqlCipherEngine::beginLocked(const QString &)
     return run(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
+bool SqlCipherEngine::begin() { return run(QStringLiteral("BEGIN")); }
+
+bool SqlCipherEngine::commit() { return run(QStringLiteral("COMMIT")); }
+
+bool SqlCipherEngine::rollback() { return run(QStringLiteral("ROLLBACK")); }
+
+bool SqlCipherEngine::savepoint(const QString &name)
+{
+    return run(QStringLiteral("SAVEPOINT ") + SqlText::quotedName(name));
+}
+
+bool SqlCipherEngine::release(const QString &name)
+{
+    return run(QStringLiteral("RELEASE ") + SqlText::quotedName(name));
+}
+
+bool SqlCipherEngine::rollbackTo(const QString &name)
+{
+    return run(QStringLiteral("ROLLBACK TO ") + SqlText::quotedName(name));
+}
+
+QVariant SqlCipherEngine::insertRow(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    if (!run(insertText(table, columns), values))
+        return {};
+    return QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(db_));
+}
+
+bool SqlCipherEngine::updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+                                const QVariantList &values)
+{
+    return run(updateText(table, columns), QVariantList(values) << key);
+}
+
+bool SqlCipherEngine::deleteBatch(const QString &table, const QVariantList &keys)
+{
+    const QString marks = QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    return run(deleteText(table, QStringLiteral("IN (%1)").arg(marks)), keys);
+}
+
+bool SqlCipherEngine::deleteRows(const QString &table, const QVariantList &keys)
+{
+    constexpr int kBoundAtMost = 999; // what the engine binds in one statement
+    if (keys.size() <= kBoundAtMost)
+        return keys.isEmpty() || deleteBatch(table, keys);
+    const QString all = QStringLiteral("velmora_delete_rows");
+    if (!savepoint(all))
+        return false;
+    for (int from = 0; from < keys.size(); from += kBoundAtMost)
+        if (!deleteBatch(table, keys.mid(from, kBoundAtMost))) {
+            const QString why = lastError_;
+            rollbackTo(all);
+            release(all);
+            lastError_ = why;
+            return false;
+        }
+    return release(all);
+}
+
 void SqlCipherEngine::noteError(sqlite3 *db)
 {
     lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -374,8 +433,6 @@ void setDamageListener(std::function<void()> listener)
     QMutexLocker locked(&damage().lock);
     damage().listener = std::move(listener);
 }
-
-qint64 SqlCipherEngine::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
 QStringList SqlCipherEngine::columnsOf(const QString &table)
 {

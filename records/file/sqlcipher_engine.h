@@ -35,7 +35,18 @@ public:
     }
     std::unique_ptr<Statement> prepare(const QString &sql) override;
     bool run(const QString &sql, const QVariantList &values = {}) override;
-    qint64 lastRowId() const override;
+    bool begin() override;
+    bool commit() override;
+    bool rollback() override;
+    bool savepoint(const QString &name) override;
+    bool release(const QString &name) override;
+    bool rollbackTo(const QString &name) override;
+    // The key is the engine's own row identity.
+    QVariant insertRow(const QString &table, const QStringList &columns, const QVariantList &values) override;
+    bool updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+                   const QVariantList &values) override;
+    // Keys beyond what one statement binds go in several, inside one savepoint.
+    bool deleteRows(const QString &table, const QVariantList &keys) override;
     QStringList columnsOf(const QString &table) override;
     QStringList tables() override;
     QString lastError() const override { return lastError_; }
@@ -61,6 +72,8 @@ private:
     bool open(const QString &path, const QString &password);
     // The engine's own statement for `sql`; null when it is refused or no file is open.
     sqlite3_stmt *compile(const QString &sql);
+    // Deletes the rows of `keys`, no more than one statement binds.
+    bool deleteBatch(const QString &table, const QVariantList &keys);
     // Keeps the engine's message for the failure just met.
     void noteError(sqlite3 *db);
     // The CREATE INDEX statements of the register's indexes the file lacks (of the

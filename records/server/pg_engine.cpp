@@ -5,8 +5,8 @@
 #include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/pg_dialect.h"
+#include "records/text/sql_text.h"
 
-#include <QRegularExpression>
 #include <QVector>
 
 #include <libpq-fe.h>
@@ -146,7 +146,6 @@ void PgEngine::close()
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
-    implicitSavepoint_.clear();
     declared_.clear();
     password_.clear();
     lost_ = lostTransaction_ = wasInTransaction_ = false;
@@ -192,7 +191,7 @@ void PgEngine::noteError(const PGresult *result)
 
 std::unique_ptr<Statement> PgEngine::prepare(const QString &sql)
 {
-    if (!ready(sql))
+    if (!ready(Ending::None))
         return nullptr;
     auto st = std::make_unique<PgStatement>(this, conn_, PgDialect::numberedPlaceholders(sql).toUtf8());
     if (!st->describe())
@@ -208,56 +207,117 @@ PGresult *PgEngine::execWith(const QString &sql, const QVariantList &values, boo
                         p.lengths.constData(), p.formats.constData(), binaryResults ? 1 : 0);
 }
 
-bool PgEngine::runOne(const QString &sql, const QVariantList &values)
+PGresult *PgEngine::send(const QString &sql, const QVariantList &values, Ending ending)
 {
-    if (!ready(sql))
-        return false;
+    if (!ready(ending))
+        return nullptr;
     aboutToSend();
-    // A new row reports its identity, as the embedded engine's last row id does.
-    const bool insert = firstWords(sql, 1) == QLatin1String("INSERT") &&
-                        !sql.contains(QRegularExpression(QStringLiteral("\\b(select|returning)\\b"),
-                                                         QRegularExpression::CaseInsensitiveOption));
-    PGresult *r = exec(insert ? sql + QStringLiteral(" RETURNING *") : sql, values);
-    bool done = ok(r);
-    if (!done)
-        noteError(r);
-    if (done && insert && PQntuples(r) == 1 && PQfnumber(r, "rowid") >= 0)
-        lastRowId_ = QByteArray(PQgetvalue(r, 0, PQfnumber(r, "rowid"))).toLongLong();
-    // A commit of a transaction that met an error rolls it back instead.
-    if (done && QByteArray(PQcmdStatus(r)) == "ROLLBACK" && firstWords(sql, 1) == QLatin1String("COMMIT")) {
-        lastError_ = QStringLiteral("the transaction had failed and was rolled back");
-        done = false;
-    }
+    PGresult *r = exec(sql, values);
+    if (ok(r))
+        return r;
+    noteError(r);
     PQclear(r);
-    return done;
+    return nullptr;
 }
 
-bool PgEngine::run(const QString &sql, const QVariantList &values)
+bool PgEngine::sendDone(const QString &sql, const QVariantList &values, Ending ending)
 {
-    // The embedded engine's savepoint outside a transaction opens one, which its
-    // release commits; the server wants the transaction opened first.
-    const QString head = firstWords(sql, 2);
-    if (!reachable(sql))
-        return false;
-    if (head.startsWith(QLatin1String("SAVEPOINT ")) && isOpen() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-        if (!runOne(QStringLiteral("BEGIN"), {}))
-            return false;
-        if (!runOne(sql, values)) {
-            runOne(QStringLiteral("ROLLBACK"), {});
-            return false;
-        }
-        implicitSavepoint_ = head.section(QLatin1Char(' '), 1);
+    PGresult *r = send(sql, values, ending);
+    PQclear(r);
+    return r != nullptr;
+}
+
+bool PgEngine::run(const QString &sql, const QVariantList &values) { return sendDone(sql, values); }
+
+bool PgEngine::begin() { return sendDone(QStringLiteral("BEGIN")); }
+
+bool PgEngine::beginSnapshot()
+{
+    return sendDone(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+}
+
+bool PgEngine::commit()
+{
+    PGresult *r = send(QStringLiteral("COMMIT"), {}, Ending::Commit);
+    // A commit of a transaction that met an error rolls it back instead.
+    const bool rolledBack = r && QByteArray(PQcmdStatus(r)) == "ROLLBACK";
+    if (rolledBack)
+        lastError_ = QStringLiteral("the transaction had failed and was rolled back");
+    PQclear(r);
+    return r && !rolledBack;
+}
+
+bool PgEngine::rollback() { return sendDone(QStringLiteral("ROLLBACK"), {}, Ending::Rollback); }
+
+bool PgEngine::savepoint(const QString &name)
+{
+    return sendDone(QStringLiteral("SAVEPOINT ") + SqlText::quotedName(name));
+}
+
+bool PgEngine::release(const QString &name)
+{
+    return sendDone(QStringLiteral("RELEASE ") + SqlText::quotedName(name));
+}
+
+bool PgEngine::rollbackTo(const QString &name)
+{
+    return sendDone(QStringLiteral("ROLLBACK TO ") + SqlText::quotedName(name));
+}
+
+QVariant PgEngine::insertRow(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    PGresult *r = send(insertText(table, columns, kKeyColumn), values);
+    QVariant key;
+    if (r && PQntuples(r) == 1)
+        key = QVariant::fromValue<qint64>(QByteArray(PQgetvalue(r, 0, 0)).toLongLong());
+    PQclear(r);
+    return key;
+}
+
+bool PgEngine::updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+                         const QVariantList &values)
+{
+    return run(updateText(table, columns), QVariantList(values) << key);
+}
+
+bool PgEngine::deleteRows(const QString &table, const QVariantList &keys)
+{
+    if (keys.isEmpty())
         return true;
-    }
-    if (!implicitSavepoint_.isEmpty() && head == QLatin1String("RELEASE ") + implicitSavepoint_) {
-        implicitSavepoint_.clear();
-        if (!runOne(sql, values)) {
-            runOne(QStringLiteral("ROLLBACK"), {});
-            return false;
-        }
-        return runOne(QStringLiteral("COMMIT"), {});
-    }
-    return runOne(sql, values);
+    // One array of keys, so one statement however many rows go.
+    QStringList numbers;
+    for (const QVariant &key : keys)
+        numbers << QString::number(key.toLongLong());
+    return run(deleteText(table, QStringLiteral("= ANY(?)")),
+               {QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')});
+}
+
+bool PgEngine::inTransaction() const
+{
+    const PGTransactionStatusType s = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
+    return s != PQTRANS_IDLE && s != PQTRANS_UNKNOWN;
+}
+
+bool PgEngine::beginPart(const QString &name, bool *own, bool snapshot)
+{
+    // Idle, or found gone: the next statement tries the server again.
+    *own = !inTransaction();
+    if (!*own)
+        return savepoint(name);
+    return snapshot ? beginSnapshot() : begin();
+}
+
+bool PgEngine::endPart(const QString &name, bool own, bool keep)
+{
+    if (keep && (own ? commit() : release(name)))
+        return true;
+    const QString why = lastError_;
+    if (own)
+        rollback();
+    else if (rollbackTo(name))
+        release(name);
+    lastError_ = why;
+    return !keep;
 }
 
 QString PgEngine::declaredType(unsigned table, int column)

@@ -13,10 +13,6 @@ typedef struct pg_result PGresult;
 
 namespace records {
 
-// The first `n` words of a statement, in capitals: what the engine tells its
-// transaction statements by.
-QString firstWords(const QString &sql, int n);
-
 // The shared register on a PostgreSQL server, through libpq. Tables carry a hidden
 // column "rowid" (an identity) that plays the part of the embedded engine's row
 // identity; results never show it.
@@ -41,7 +37,28 @@ public:
     // held there, not here), fetched a batch at a time; inside one, as prepare() does.
     std::unique_ptr<Statement> prepareForward(const QString &sql) override;
     bool run(const QString &sql, const QVariantList &values = {}) override;
-    qint64 lastRowId() const override { return lastRowId_; }
+    bool begin() override;
+    // A transaction that reads one state of the whole register and writes nothing.
+    bool beginSnapshot();
+    bool commit() override;
+    bool rollback() override;
+    // True while a transaction is open, as the server last said (also one that met
+    // an error); a connection found gone holds none.
+    bool inTransaction() const;
+    bool savepoint(const QString &name) override;
+    bool release(const QString &name) override;
+    bool rollbackTo(const QString &name) override;
+    // The key is the hidden column "rowid".
+    QVariant insertRow(const QString &table, const QStringList &columns, const QVariantList &values) override;
+    bool updateRow(const QString &table, const QVariant &key, const QStringList &columns,
+                   const QVariantList &values) override;
+    bool deleteRows(const QString &table, const QVariantList &keys) override;
+    // A piece of work kept whole on its own: a transaction of its own when the caller
+    // has none open (`own` says so), else the savepoint `name` of the caller's, which
+    // the piece's failure leaves as it was. `snapshot` as beginSnapshot() for one of its own.
+    bool beginPart(const QString &name, bool *own, bool snapshot = false);
+    // Keeps the piece (`keep`) or undoes it; false when it was not kept.
+    bool endPart(const QString &name, bool own, bool keep);
     QStringList columnsOf(const QString &table) override;
     QStringList tables() override;
     QString lastError() const override { return lastError_; }
@@ -54,8 +71,9 @@ public:
     QString file() const override { return {}; }
     // Every table read in one read-only snapshot, page by page, into a new file.
     Backup::Result copyOut(const QString &password, const QString &target) override;
-    // Copies inside the connection's transaction (a savepoint of it), each table's rows
-    // streamed by COPY FROM STDIN; the tables are locked against other workstations' writes.
+    // Copies as one piece of work (beginPart: a savepoint of the connection's
+    // transaction, or one of its own when none is open), each table's rows streamed by
+    // COPY FROM STDIN; the tables are locked against other workstations' writes.
     std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) override;
     // The attached files are kept on the server, with the rows.
     ScanStore *scans() override { return isOpen() ? &scans_ : nullptr; }
@@ -83,15 +101,22 @@ public:
 private:
     bool openServer(const ServerSettings &server, bool requireRegister);
     PGresult *exec(const QString &sql, const QVariantList &values) { return execWith(sql, values, false); }
-    bool runOne(const QString &sql, const QVariantList &values);
+    // How a statement ends the transaction it is part of: known from the verb that
+    // sends it, never from its text.
+    enum class Ending { None, Rollback, Commit };
+    // Sends `sql` with `values` when ready(); its result, or null after a failure,
+    // which is noted.
+    PGresult *send(const QString &sql, const QVariantList &values, Ending ending = Ending::None);
+    // send() for a statement whose rows are not wanted: true when it was done.
+    bool sendDone(const QString &sql, const QVariantList &values = {}, Ending ending = Ending::None);
     // True when a statement may be sent: a connection found gone earlier is tried
     // again here, and a transaction the loss rolled back takes nothing but its end.
-    bool ready(const QString &sql);
+    bool ready(Ending ending);
     // Tries a connection found gone again; false while the server cannot be reached.
     bool reconnect();
-    // reconnect() before `sql`; a transaction's end sent while the server is away is
-    // taken as done (the loss ended the transaction).
-    bool reachable(const QString &sql);
+    // reconnect() before a statement; a transaction's end sent while the server is
+    // away is taken as done (the loss ended the transaction).
+    bool reachable(Ending ending);
     // After a failure: when the connection is gone, tells the listener (once per loss).
     void checkLost(const PGresult *result);
     // The tables (in the order they were made) and the key options of each index of
@@ -115,8 +140,6 @@ private:
 
     PGconn *conn_ = nullptr;
     QString lastError_;
-    qint64 lastRowId_ = 0;
-    QString implicitSavepoint_; // a savepoint that opened its own transaction
     QHash<QPair<unsigned, int>, QString> declared_;
     QString password_;           // kept only to keep it out of every message
     bool lost_ = false;          // the connection was found gone and not yet back

@@ -3,7 +3,6 @@
 #include "records/schema.h"
 
 #include <QMutex>
-#include <QRegularExpression>
 
 #include <libpq-fe.h>
 
@@ -42,12 +41,6 @@ const QString kLostTransaction =
     QStringLiteral("the connection to the server was lost; the open transaction was rolled back");
 
 } // namespace
-
-QString firstWords(const QString &sql, int n)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return sql.trimmed().section(space, 0, n - 1).toUpper();
-}
 
 bool PgEngine::openServer(const ServerSettings &server, bool requireRegister)
 {
@@ -158,48 +151,32 @@ bool PgEngine::reconnect()
         lastError_ = withoutPassword(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         return false;
     }
-    // A savepoint that opened its own transaction stays noted: its release is the end
-    // of the transaction the loss took.
     lost_ = false;
     declared_.clear();
     session_ = std::make_shared<const int>(0); // the cursors of the old one are gone
     return true;
 }
 
-// How a statement ends the transaction it is part of, if it does.
-namespace {
-enum class Ending { None, Rollback, Commit };
-Ending endingOf(const QString &sql)
-{
-    const QString head = firstWords(sql, 2);
-    const QString word = head.section(QLatin1Char(' '), 0, 0);
-    if ((word == QLatin1String("ROLLBACK") && head != QLatin1String("ROLLBACK TO")) || word == QLatin1String("ABORT"))
-        return Ending::Rollback;
-    return word == QLatin1String("COMMIT") || word == QLatin1String("END") ? Ending::Commit : Ending::None;
-}
-} // namespace
-
-bool PgEngine::reachable(const QString &sql)
+bool PgEngine::reachable(Ending ending)
 {
     if (reconnect())
         return true;
     // A transaction ended while the server is still away was ended by the loss: the
     // caller's next work, once the server is back, is its own again.
-    if (endingOf(sql) != Ending::None)
+    if (ending != Ending::None)
         lostTransaction_ = false;
     return false;
 }
 
-bool PgEngine::ready(const QString &sql)
+bool PgEngine::ready(Ending ending)
 {
-    if (!reachable(sql))
+    if (!reachable(ending))
         return false;
     if (!lostTransaction_)
         return true;
     // The server rolled the transaction back when the connection went: only its end
     // is taken, and a commit says it failed, so nothing is counted as stored that was
     // not, and no later statement runs outside the transaction its caller opened.
-    const Ending ending = endingOf(sql);
     if (ending != Ending::None)
         lostTransaction_ = false;
     if (ending != Ending::Rollback)
@@ -209,14 +186,14 @@ bool PgEngine::ready(const QString &sql)
 
 bool PgEngine::beginLocked(const QString &key)
 {
-    if (!run(QStringLiteral("BEGIN")))
+    if (!begin())
         return false;
     // The key's 64-bit hash names the lock; two keys that share one only wait for
     // each other.
     if (run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), {key}))
         return true;
     const QString why = lastError_;
-    run(QStringLiteral("ROLLBACK"));
+    rollback();
     lastError_ = why;
     return false;
 }

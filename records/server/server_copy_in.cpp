@@ -313,18 +313,19 @@ public:
 private:
     records::PgEngine *server_;
     records::FileHandle src_;
-    bool saved_ = false; // the savepoint is set
+    bool saved_ = false; // the transaction or savepoint is open
+    bool own_ = false;   // ... and it is a transaction of its own
 };
 
 // No other workstation writes meanwhile (their writes wait; reading goes on). One that
 // holds its transaction open too long makes the restore give up, as a file in use does.
 Outcome PgCopyIn::lockTables(const QStringList &tables)
 {
-    if (!server_->isOpen() || !server_->run(QStringLiteral("SAVEPOINT %1").arg(kSavepoint)))
+    if (!server_->isOpen() || !server_->beginPart(kSavepoint, &own_))
         return fail(Status::TargetUnavailable);
     saved_ = true;
     // One read of the source: every table from the same state of the file.
-    if (!src_.exec(QStringLiteral("BEGIN")))
+    if (!src_.begin())
         return fail(Status::SourceUnreadable);
     QStringList all;
     for (const QString &table : tables)
@@ -337,15 +338,11 @@ Outcome PgCopyIn::lockTables(const QStringList &tables)
 
 bool PgCopyIn::finish(bool keep)
 {
-    src_.exec(keep ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    keep ? src_.commit() : src_.rollback();
     if (!saved_)
         return !keep;
     saved_ = false;
-    if (keep && server_->run(QStringLiteral("RELEASE %1").arg(kSavepoint)))
-        return true;
-    server_->run(QStringLiteral("ROLLBACK TO %1").arg(kSavepoint));
-    server_->run(QStringLiteral("RELEASE %1").arg(kSavepoint));
-    return !keep;
+    return server_->endPart(kSavepoint, own_, keep);
 }
 
 } // namespace

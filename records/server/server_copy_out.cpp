@@ -66,7 +66,7 @@ bool copyTable(Engine *server, FileHandle &out, const QString &table)
 }
 
 // Writes the layout and every row of the server into the new file at `partial`.
-Backup::Result writeServerCopy(Engine *e, const QString &password, const QString &partial)
+Backup::Result writeServerCopy(PgEngine *e, const QString &password, const QString &partial)
 {
     FileHandle out;
     if (!SqlCipherEngine::createFile(partial, password) ||
@@ -76,15 +76,15 @@ Backup::Result writeServerCopy(Engine *e, const QString &password, const QString
         if (!out.exec(sql))
             return Backup::Result::CopyFailed;
     // One snapshot of the server for all five tables, whatever other workstations write.
-    if (!e->run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+    if (!e->beginSnapshot())
         return Backup::Result::SourceUnreadable;
-    bool ok = out.exec(QStringLiteral("BEGIN"));
+    bool ok = out.begin();
     for (const QString &table : Restore::tableOrder())
         ok = ok && copyTable(e, out, table);
-    ok = e->run(QStringLiteral("COMMIT")) && ok;
+    ok = e->commit() && ok;
     if (!ok)
-        e->run(QStringLiteral("ROLLBACK"));
-    return ok && out.exec(QStringLiteral("COMMIT")) ? Backup::Result::Done : Backup::Result::CopyFailed;
+        e->rollback();
+    return ok && out.commit() ? Backup::Result::Done : Backup::Result::CopyFailed;
 }
 
 } // namespace

@@ -124,7 +124,7 @@ private:
 
 std::unique_ptr<Statement> PgEngine::prepareForward(const QString &sql)
 {
-    if (!ready(sql))
+    if (!ready(Ending::None))
         return nullptr;
     // A cursor declared in a transaction would go with a rollback of it.
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE)

@@ -4,6 +4,7 @@
 #include "records/server/pg_engine.h"
 
 #include "records/schema/table_description.h"
+#include "records/short_transaction.h"
 
 #include <QHash>
 
@@ -64,20 +65,18 @@ QStringList PgEngine::layoutToComplete(const Catalogue &present)
 
 void PgEngine::completeLayout(const Catalogue &present)
 {
-    if (layoutToComplete(present).isEmpty())
-        return;
     // Made once, by one workstation: another that connects meanwhile waits a moment
     // for it and then goes on without them, as does a user who may not make indexes,
     // or a register busy with a long write (a restore); the next connection tries again.
     const QString error = lastError_;
-    bool ok = run(QStringLiteral("BEGIN")) && run(QStringLiteral("SET LOCAL lock_timeout = '2s'")) &&
-              run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora indexes', 0))"));
-    if (ok)
-        for (const QString &sql : layoutToComplete(catalogue()))
-            ok = ok && run(sql);
-    ok = ok && run(QStringLiteral("COMMIT"));
-    if (!ok && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-        run(QStringLiteral("ROLLBACK"));
+    const ShortLock lock{[this] { return begin(); },
+                         [this] {
+                             return run(QStringLiteral("SET LOCAL lock_timeout = '2s'")) &&
+                                    run(QStringLiteral(
+                                        "SELECT pg_advisory_xact_lock(hashtextextended('velmora indexes', 0))"));
+                         },
+                         {}};
+    addMissingLayout(*this, lock, layoutToComplete(present), [this] { return layoutToComplete(catalogue()); });
     lastError_ = error;
 }
 

@@ -27,15 +27,7 @@ const char *const kLayout[][2] = {
     {"收文附件块", "ALTER TABLE 收文附件块 ALTER COLUMN 内容 SET STORAGE EXTERNAL"},
 };
 
-constexpr const char *kSavepoint = "SAVEPOINT velmora_scan";
-
-// No transaction of a caller's is open: the connection is idle, or found gone (the
-// engine's next statement tries it again).
-bool outsideTransaction(PGconn *conn)
-{
-    const PGTransactionStatusType s = PQtransactionStatus(conn);
-    return s == PQTRANS_IDLE || s == PQTRANS_UNKNOWN;
-}
+const QString kSavepoint = QStringLiteral("velmora_scan");
 
 } // namespace
 
@@ -82,7 +74,7 @@ bool ServerScans::changedTheOne(const QString &sql, const QVariantList &values, 
     return one;
 }
 
-bool ServerScans::begin(bool *own, const char *how)
+bool ServerScans::begin(bool *own, bool snapshot)
 {
     if (!engine_->link()) {
         fail(QStringLiteral("not connected to the server"));
@@ -90,8 +82,7 @@ bool ServerScans::begin(bool *own, const char *how)
     }
     // A caller's transaction is kept whole whatever happens here: the work goes into a
     // savepoint of it.
-    *own = outsideTransaction(engine_->link());
-    if (engine_->run(QString::fromUtf8(*own ? how : kSavepoint)))
+    if (engine_->beginPart(kSavepoint, own, snapshot))
         return true;
     error_ = engine_->lastError();
     return false;
@@ -99,17 +90,10 @@ bool ServerScans::begin(bool *own, const char *how)
 
 bool ServerScans::end(bool own, bool ok)
 {
-    if (ok) {
-        if (engine_->run(QString::fromUtf8(own ? "COMMIT" : "RELEASE velmora_scan")))
-            return true;
-        error_ = engine_->lastError();
-    }
     const QString why = error_;
-    if (own)
-        engine_->run(QStringLiteral("ROLLBACK"));
-    else if (engine_->run(QStringLiteral("ROLLBACK TO velmora_scan")))
-        engine_->run(QStringLiteral("RELEASE velmora_scan"));
-    error_ = why;
+    if (engine_->endPart(kSavepoint, own, ok) && ok)
+        return true;
+    error_ = ok ? engine_->lastError() : why;
     return false;
 }
 
@@ -202,7 +186,7 @@ ScanStore::Found ServerScans::read(const QString &key, StoredScan *scan,
     bool own = false;
     // The row and its pieces from one state of the register, while another workstation
     // may replace the file.
-    if (!begin(&own, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+    if (!begin(&own, true))
         return Found::Failed;
     StoredScan kept;
     const Found found = findIn(key, &kept);

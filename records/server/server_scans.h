@@ -42,8 +42,9 @@ private:
     // Runs a statement that acts on the file kept under `key`; false (and why) unless
     // it changed exactly one row.
     bool changedTheOne(const QString &sql, const QVariantList &values, const QString &key);
-    // Opens a transaction unless the caller has one open; `own` says which.
-    bool begin(bool *own, const char *how = "BEGIN");
+    // Opens a transaction unless the caller has one open (PgEngine::beginPart); `own`
+    // says which. `snapshot` for one that only reads.
+    bool begin(bool *own, bool snapshot = false);
     bool end(bool own, bool ok);
     Found findIn(const QString &key, StoredScan *scan);
     void fail(const QString &why);

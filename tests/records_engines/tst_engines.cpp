@@ -482,6 +482,54 @@ private slots:
         }
     }
 
+    // A result of more rows than one statement binds is deleted all or none: one row
+    // the database refuses to delete keeps every row, in a transaction of the caller's
+    // as without one; once it may go, all go.
+    void deletingManyRows()
+    {
+        const QMap<QString, QStringList> refuseOne{
+            {QStringLiteral("embedded"),
+             {QStringLiteral("CREATE TRIGGER keep_one BEFORE DELETE ON 传阅登记表 WHEN old.传阅序号 = '1500' "
+                             "BEGIN SELECT RAISE(ABORT, 'kept'); END")}},
+            {QStringLiteral("server"),
+             {QStringLiteral("CREATE FUNCTION keep_one() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                             "IF old.传阅序号 = '1500' THEN RAISE EXCEPTION 'kept'; END IF; RETURN old; END$$"),
+              QStringLiteral("CREATE TRIGGER keep_one BEFORE DELETE ON 传阅登记表 FOR EACH ROW EXECUTE FUNCTION keep_one()")}}};
+        const QMap<QString, QString> allowAll{{QStringLiteral("embedded"), QStringLiteral("DROP TRIGGER keep_one")},
+                                              {QStringLiteral("server"), QStringLiteral("DROP TRIGGER keep_one ON 传阅登记表")}};
+        constexpr int kRows = 2500;
+        const QString all = QStringLiteral("select * from 传阅登记表 where 登记号='M1'");
+        const QString count = QStringLiteral("select count(*) from 传阅登记表");
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            QVERIFY(db.begin());
+            for (int i = 1; i <= kRows; ++i)
+                QVERIFY(db.engine()->run(QStringLiteral("INSERT INTO 传阅登记表 (登记号, 传阅序号) VALUES ('M1', ?)"),
+                                         {QString::number(i)}));
+            QVERIFY(db.commit());
+            for (const QString &sql : refuseOne[engine])
+                QVERIFY2(db.engine()->run(sql), qPrintable(engine + QLatin1Char(' ') + db.lastError()));
+            Recordset rs;
+            rs.bind(&db);
+            rs.open(all);
+            QVERIFY(!rs.remove(Recordset::AllRows));
+            QVERIFY2(db.lastError().contains(QStringLiteral("kept")), qPrintable(engine + QLatin1Char(' ') + db.lastError()));
+            QCOMPARE(firstColumn(db, count), QStringList{QString::number(kRows)});
+            QVERIFY(db.begin());
+            rs.open(all);
+            QVERIFY(!rs.remove(Recordset::AllRows));
+            QVERIFY(db.rollback());
+            QCOMPARE(firstColumn(db, count), QStringList{QString::number(kRows)});
+            QVERIFY(db.engine()->run(allowAll[engine]));
+            rs.open(all);
+            QCOMPARE(rs.recordCount(), kRows);
+            QVERIFY2(rs.remove(Recordset::AllRows), qPrintable(engine + QLatin1Char(' ') + db.lastError()));
+            QVERIFY(rs.atEnd());
+            QCOMPARE(firstColumn(db, count), QStringList{QStringLiteral("0")});
+        }
+    }
+
     // The unique index on 登记号 refuses a second document with the same number.
     void uniqueNumber()
     {
