@@ -142,7 +142,7 @@ void SearchTest::filterStaysUntilCleared()
     w_->viewTabs->setCurrentIndex(0);
     QCOMPARE(shown(), QStringList());
     click(w_->按钮_清除查询);
-    QCOMPARE(session().SearchMode, ListSearch::None);
+    QCOMPARE(w_->currentList().mode, ListSearch::None);
     QCOMPARE(shown().size(), 12);
     QCOMPARE(shown().first(), QStringLiteral("202600012")); // still descending
     QCOMPARE(w_->编辑框_关键词->text(), QStringLiteral("别的"));
@@ -173,15 +173,15 @@ void SearchTest::refusedSearchesChangeNothing()
     w_->viewTabs->setCurrentIndex(0);
     w_->编辑框_关键词->setText(QStringLiteral("报告"));
     click(w_->按钮_关键词查询);
-    const QString query = session().CurrentListQuery;
+    const QString query = w_->currentListQuery();
     w_->编辑框_关键词->setText(keyword);
     w_->编辑框_起始日期->setText(start);
     w_->编辑框_终止日期->setText(end);
     w_->findChild<QPushButton *>(button)->click();
     QCOMPARE(services_->texts(), QStringList{message});
     QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
-    QCOMPARE(session().SearchMode, ListSearch::Keyword);
-    QCOMPARE(session().CurrentListQuery, query);
+    QCOMPARE(w_->currentList().mode, ListSearch::Keyword);
+    QCOMPARE(w_->currentListQuery(), query);
     QCOMPARE(shown(), numbers({2}));
 }
 
@@ -192,7 +192,7 @@ void SearchTest::startAfterEndListsNothing()
     w_->编辑框_终止日期->setText(QStringLiteral("2026年1月1日"));
     click(w_->按钮_时段查询);
     QCOMPARE(shown(), QStringList());
-    QVERIFY(session().CurrentListQuery.contains(QStringLiteral("来文时间>=#2026-3-1# AND 来文时间<=#2026-1-1#")));
+    QVERIFY(w_->currentListQuery().contains(QStringLiteral("来文时间>=#2026-3-1# AND 来文时间<=#2026-1-1#")));
 }
 
 void SearchTest::literalKeywords_data()
@@ -220,14 +220,14 @@ void SearchTest::literalKeywords()
 
 void SearchTest::pickingADateWritesDateText()
 {
-    const QString before = session().CurrentListQuery;
+    const QString before = w_->currentListQuery();
     w_->日期框_起始日期->setDate(QDate(2024, 3, 7));
     QCOMPARE(w_->编辑框_起始日期->text(), QStringLiteral("2024年3月7日"));
-    QCOMPARE(session().CurrentListQuery, before); // picking loads nothing
+    QCOMPARE(w_->currentListQuery(), before); // picking loads nothing
     w_->编辑框_终止日期->setText(QStringLiteral("2026年12月31日"));
     w_->viewTabs->setCurrentIndex(0);
     click(w_->按钮_时段查询);
-    QVERIFY(session().CurrentListQuery.contains(QStringLiteral(">=#2024-3-7#")));
+    QVERIFY(w_->currentListQuery().contains(QStringLiteral(">=#2024-3-7#")));
 }
 
 QTEST_MAIN(SearchTest)

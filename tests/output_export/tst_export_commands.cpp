@@ -16,8 +16,10 @@
 #include <QMenuBar>
 #include <csignal>
 #include <sys/resource.h>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -359,9 +361,8 @@ void ExportCommandsTest::toolbarAndMenuExport()
 
     w.viewTabs->setCurrentIndex(5); // 已存档文件
     w.viewTabs->setCurrentIndex(2); // 已签拟办文件: two documents
-    session().SearchMode = ListSearch::Keyword;
-    session().SearchKeyword = QStringLiteral("没有这样的标题");
-    w.reloadView();
+    w.编辑框_关键词->setText(QStringLiteral("没有这样的标题"));
+    w.按钮_关键词查询->click();
     toolbarExport->trigger();
     QCOMPARE(services_->texts(), QStringList{ExportMessages::kNothingToExport});
 }

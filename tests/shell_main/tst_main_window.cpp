@@ -161,7 +161,7 @@ void MainWindowTest::cancelledLoginEndsBeforeTheMainWindow()
     QVERIFY(!w.startUp());
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要取消登录吗？")});
     QCOMPARE(services_->endedWith, 0);
-    QVERIFY(session().CurrentListQuery.isEmpty());
+    QVERIFY(w.currentListQuery().isEmpty());
 }
 
 // Another workstation commits while the login opens: the login waits for it and
@@ -207,7 +207,7 @@ void MainWindowTest::noMainWindowWithoutASignedInUser()
     QCOMPARE(services_->texts(), QStringList{kLoginFailed});
     QCOMPARE(services_->endedWith, 0);
     QVERIFY(session().UserName.isEmpty());
-    QVERIFY(session().CurrentListQuery.isEmpty());
+    QVERIFY(w.currentListQuery().isEmpty());
     QVERIFY(!w.数据库连接1.isConnected());
 }
 
@@ -225,9 +225,9 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     QCOMPARE(w.currentView(), 1);
     QCOMPARE(w.viewTabs->tabText(1), QStringLiteral("新登记文件"));
     QCOMPARE(session().UserName, QStringLiteral("admin"));
-    QCOMPARE(session().SearchMode, ListSearch::None);
-    QCOMPARE(session().SortDirection, QStringLiteral("ASC"));
-    QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
+    QCOMPARE(w.currentList().mode, ListSearch::None);
+    QCOMPARE(w.currentList().direction, QStringLiteral("ASC"));
+    QVERIFY(w.currentListQuery().endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600001"), QStringLiteral("202600002")}));
     QCOMPARE(w.透明标签_数据结果显示->text(), QStringLiteral("当前共显示了 2 条记录"));
     QVERIFY(session().CurrentDocument.isEmpty());
@@ -446,7 +446,7 @@ void MainWindowTest::sortChangeReloads()
     MainWindow w;
     startSignedIn(w);
     w.组合框_排序方式->setCurrentText(QStringLiteral("倒序"));
-    QCOMPARE(session().SortDirection, QStringLiteral("DESC"));
+    QCOMPARE(w.currentList().direction, QStringLiteral("DESC"));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600002"), QStringLiteral("202600001")}));
     w.组合框_排序字段->setCurrentText(QStringLiteral("传阅时间"));
     QCOMPARE(numbersShown(w), QStringList());
@@ -602,7 +602,7 @@ void MainWindowTest::importerStartsByFullPathAndListStays()
     ProgramFolder folder;
     MainWindow w;
     startSignedIn(w);
-    const QString before = session().CurrentListQuery;
+    const QString before = w.currentListQuery();
     QAction *item = nullptr;
     for (QAction *menu : w.menuBar()->actions())
         for (QAction *a : menu->menu()->actions())
@@ -614,7 +614,7 @@ void MainWindowTest::importerStartsByFullPathAndListStays()
     QCOMPARE(services_->started, QStringList{folder.path() + QStringLiteral("/Tablift")});
     QVERIFY(services_->messages.isEmpty());
     QVERIFY(w.isEnabled());
-    QCOMPARE(session().CurrentListQuery, before);
+    QCOMPARE(w.currentListQuery(), before);
 }
 
 QTEST_MAIN(MainWindowTest)
