@@ -339,6 +339,49 @@ private slots:
         }
     }
 
+    // Each engine composes a list's statements from its request; they give the rows, in
+    // the order, that the list's own text gives (the text the list report shows), in
+    // every view and search mode, whole, counted and in windows.
+    void listStatementsGiveTheRowsOfTheListsText()
+    {
+        const QStringList states = {"新登记", "已签拟办", "传阅中", "传阅结束", "已存档"};
+        const QStringList units = {"乙局", "甲局", "ABC", "丙处"};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (int i = 0; i < 40; ++i) {
+                FixtureDocument d = documentOfARange(i);
+                d.state = states[i % states.size()];
+                d.unit = units[i % units.size()];
+                d.title = i % 3 ? QStringLiteral("会议通知") : QStringLiteral("报告");
+                if (i % 5 == 4)
+                    d.archived = d.arrived;
+                addDocument(db, d);
+                for (int h = 0; h < i % 3; ++h) // none, one or two hand-overs
+                    addHandOver(db, {d.number, QString::number(h + 1),
+                                     QStringLiteral("2024-07-0%1 0%2:00").arg(1 + (i + h) % 3).arg(h), units[h]});
+            }
+            int listed = 0;
+            for (int view = 0; view < ListView::kCount; ++view)
+                for (int mode = 0; mode < 4; ++mode)
+                    for (const QString &sort : {QStringLiteral("登记号"), QStringLiteral("来文单位"), QStringLiteral("来文时间")}) {
+                        ListRequest list = listInRange(view, sort, QStringLiteral("DESC"), QStringLiteral("来文时间"),
+                                                       QStringLiteral("2024-1-1"), QStringLiteral("2024-6-30"),
+                                                       QStringLiteral("来文标题"), QStringLiteral("通知"));
+                        list.mode = ListSearch(mode);
+                        const QString text = ListStatements::accessText(list);
+                        const QStringList all = engineColumn(db, db.engine()->translate(text));
+                        const QString what = engine + QLatin1Char(' ') + text;
+                        QVERIFY2(all.value(0) != QLatin1String("<refused>"), qPrintable(what));
+                        QCOMPARE(engineColumn(db, db.engine()->listStatement(list)), all);
+                        QCOMPARE(engineColumn(db, db.engine()->listCount(list)), QStringList{QString::number(all.size())});
+                        QCOMPARE(engineColumn(db, db.engine()->listWindow(list, 1, 3, all.size())), all.mid(1, 3));
+                        listed += all.size();
+                    }
+            QVERIFY(listed > 200); // the lists are not all empty
+        }
+    }
+
     // Every character of the basic plane sorts on the server exactly as the embedded
     // engine's collation sorts it (the server's GBK table against the code page 936
     // table the embedded engine uses).
