@@ -182,8 +182,10 @@ int runPhase(const QString &phase, Connection &db, const QString &out)
         Grid grid;
         grid.resize(1064, 376);
         QLabel status;
-        session().SortDirection = QStringLiteral("ASC");
-        ListLoader::load(0, {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"), {}, {}},
+        ListRequest list;
+        list.view = ListView::AllDocuments;
+        list.direction = QStringLiteral("ASC");
+        ListLoader::load(list, {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"), {}, {}},
                          db, &grid, &status);
         if (phase == QStringLiteral("list")) {
             report(qPrintable(QStringLiteral("list of %1 rows: export").arg(grid.grid()->rowCount())), measure([&] {
@@ -191,7 +193,7 @@ int runPhase(const QString &phase, Connection &db, const QString &out)
                        ExportProgress progress;
                        sheet.open(out);
                        // As the program exports the list: read again through its statement.
-                       const auto rows = listRows(db, session().CurrentListQuery);
+                       const auto rows = listRows(db, list);
                        QString unreadable;
                        rows->open(&unreadable);
                        ExportGrid(*rows, sheet, progress);

@@ -80,13 +80,13 @@ QString indexesIn(const QString &plan)
 // True when pages of the statement (200 rows at several offsets, read as the list reads
 // them) hold the rows the whole statement has there, rows alike in the sort column
 // included.
-bool pagesAgree(records::Engine *e, const QString &access)
+bool pagesAgree(records::Engine *e, const ListRequest &list)
 {
     QStringList all;
-    seconds(e, e->translate(access), &all);
+    seconds(e, e->listStatement(list), &all);
     for (int offset : {0, 200, 400, 5000, 10000, int(all.size()) - 200}) {
         QStringList page;
-        seconds(e, e->windowOf(access, std::max(offset, 0), 200, int(all.size())), &page);
+        seconds(e, e->listWindow(list, std::max(offset, 0), 200, int(all.size())), &page);
         if (page != all.mid(std::max(offset, 0), 200))
             return false;
     }
@@ -118,26 +118,43 @@ ListQueries::Inputs searchInputs()
     return in;
 }
 
+// The statement of a window of the list as the list reads it, told the list's size `n`;
+// before the lists' plans, the list's text translated with the sort term in
+// parentheses (every term in code page 936 order) and a plain window.
+QString windowOfList(records::Engine *e, const ListQueries::Inputs &in, int first, int count, int n)
+{
+    if (!before())
+        return e->listWindow(in, first, count, n);
+    QString access = ListQueries::text(in);
+    const int order = access.lastIndexOf(QStringLiteral(" ORDER BY ")) + 10;
+    const int end = access.lastIndexOf(QLatin1Char(' '));
+    access.insert(end, QLatin1Char(')')).insert(order, QLatin1Char('('));
+    return e->windowOfTranslated(e->translate(access), first, count);
+}
+
+// The count of the list, as the list counts it (before: its text's, translated).
+QString countOfList(records::Engine *e, const ListQueries::Inputs &in)
+{
+    if (!before())
+        return e->listCount(in);
+    const QString access = ListQueries::text(in);
+    return e->translate(QStringLiteral("select count(*) from (") +
+                        access.left(access.lastIndexOf(QStringLiteral(" ORDER BY "))) + QStringLiteral(") as q"));
+}
+
 // One line: the view's count, its first page and two further pages, and the plan.
-void timeList(records::Engine *e, bool server, int documents, ListQueries::Inputs in)
+void timeList(records::Engine *e, bool server, int documents, const ListQueries::Inputs &in)
 {
     const QString sort = in.sortColumn;
-    if (before())
-        in.sortColumn = QStringLiteral("(%1)").arg(sort);
-    QString access = ListQueries::text(in);
-    if (before())
-        access.replace(QStringLiteral("ORDER BY A.(") + sort, QStringLiteral("ORDER BY (A.") + sort);
-    const QString count = e->translate(QStringLiteral("select count(*) from (") +
-                                       access.left(access.lastIndexOf(QStringLiteral(" ORDER BY "))) +
-                                       QStringLiteral(") as q"));
+    const QString count = countOfList(e, in);
     QStringList rows;
     const double c = seconds(e, count, &rows);
     // The windows as the list reads them, told the list's size.
     const int n = rows.value(0).toInt();
-    const double page = seconds(e, e->windowOf(access, 0, 200, n));
-    const double far = seconds(e, e->windowOf(access, 50000, 200, n));
-    const double half = seconds(e, e->windowOf(access, documents / 2, 200, n));
-    const QString plan = planOf(e, server, e->windowOf(access, 0, 200, n));
+    const double page = seconds(e, windowOfList(e, in, 0, 200, n));
+    const double far = seconds(e, windowOfList(e, in, 50000, 200, n));
+    const double half = seconds(e, windowOfList(e, in, documents / 2, 200, n));
+    const QString plan = planOf(e, server, windowOfList(e, in, 0, 200, n));
     std::fprintf(stderr, "== view %d mode %d %s %s\n%s\n-- count:\n%s\n", in.view, int(in.mode), qPrintable(sort),
                  qPrintable(in.direction), qPrintable(plan), qPrintable(planOf(e, server, count)));
     std::printf("%-4d %-4d %-8s %-4s %8s %8.1f %8.1f %8.1f %9.1f  %-6s %s\n", in.view, int(in.mode), qPrintable(sort),
@@ -171,7 +188,7 @@ int main(int argc, char **argv)
         whole.direction = QStringLiteral("ASC");
         QElapsedTimer keys;
         keys.start();
-        seconds(e, e->windowOf(ListQueries::text(whole), 0, 200, size.documents));
+        seconds(e, e->listWindow(whole, 0, 200, size.documents));
         std::printf("order keys of %d documents computed in %.1f s\n", size.documents, keys.nsecsElapsed() / 1e9);
     }
     std::printf("%-4s %-4s %-8s %-4s %8s %8s %8s %8s %9s  %-6s %s\n", "view", "mode", "sort", "dir", "rows",
@@ -201,7 +218,7 @@ int main(int argc, char **argv)
             in.view = view;
             in.sortColumn = sort;
             std::printf("view %d sorted by %s: pages agree with the whole list: %s\n", view, qPrintable(sort),
-                        pagesAgree(e, ListQueries::text(in)) ? "yes" : "NO");
+                        pagesAgree(e, in) ? "yes" : "NO");
         }
     if (before()) {
         // The register as an older version left it gets the indexes at its next open.

@@ -37,40 +37,34 @@
 namespace {
 
 // The engine alone, on the file or through libpq.
-double aloneSeconds(BenchRegister &reg, const QString &accessSql, int *rows, QString *first = nullptr)
+// An engine's own statement run by the engine alone (on the server: through libpq).
+double aloneSeconds(BenchRegister &reg, const QString &sql, int *rows, QString *first = nullptr)
 {
-    return reg.alone ? libpqSeconds(reg.alone, reg.db.engine()->translate(accessSql), rows, first)
-                     : engineSeconds(reg.db, accessSql, rows, first);
-}
-
-// The view's rows counted by the engine: its statement without the order.
-QString countStatement(const QString &listQuery)
-{
-    const int order = listQuery.lastIndexOf(QStringLiteral(" ORDER BY "));
-    return QStringLiteral("select count(*) as 件数 from (") + listQuery.left(order) + QStringLiteral(") as v");
+    return reg.alone ? libpqSeconds(reg.alone, sql, rows, first) : translatedSeconds(reg.db, sql, rows, first);
 }
 
 double loadSeconds(ListBench &b, int view)
 {
     QElapsedTimer t;
     t.start();
-    ListLoader::load(view, b.panel, b.reg.db, &b.grid, &b.status);
+    loadView(b, view);
     return t.nsecsElapsed() / 1e9;
 }
 
 // One line of the table; returns first / count.
 double printViewAndMode(ListBench &b, int view, int mode, bool compare)
 {
-    session().SearchMode = ListSearch(mode);
+    b.list.mode = ListSearch(mode);
     std::vector<double> count, first, engine, load, arrived;
     QString counted;
     int fullRows = 0;
     for (int run = 0; run < b.runs; ++run) {
         first.push_back(firstScreenSeconds(b, view));
         arrived.push_back(b.lastCountSeconds);
-        count.push_back(aloneSeconds(b.reg, countStatement(session().CurrentListQuery), nullptr, &counted));
+        // The view's rows counted by the engine, as the list counts them.
+        count.push_back(aloneSeconds(b.reg, b.reg.db.engine()->listCount(b.list), nullptr, &counted));
         if (compare) {
-            engine.push_back(aloneSeconds(b.reg, session().CurrentListQuery, &fullRows));
+            engine.push_back(aloneSeconds(b.reg, b.reg.db.engine()->listStatement(b.list), &fullRows));
             load.push_back(loadSeconds(b, view));
         }
     }
@@ -94,8 +88,8 @@ void printViews(ListBench &b, bool compare)
     if (compare)
         std::printf(" %11s %9s %7s", "engine ms", "list ms", "ratio");
     std::printf("\n");
-    session().SortDirection = QStringLiteral("ASC");
-    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("通知"));
+    b.list.direction = QStringLiteral("ASC");
+    b.list.keyword = SqlText::escapeKeyword(QStringLiteral("通知"));
     double worst = 0;
     for (int view = 0; view < ListQueries::kViewCount; ++view)
         for (int mode = 0; mode < 4; ++mode)
@@ -103,7 +97,7 @@ void printViews(ListBench &b, bool compare)
     std::printf("worst first/count: %.2f (the first screen no longer waits for the count, which arrives apart)\n", worst);
     // A keyword no title holds, as when a clerk looks for a document not registered yet:
     // the whole register is searched and nothing found.
-    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("未曾登记的标题"));
+    b.list.keyword = SqlText::escapeKeyword(QStringLiteral("未曾登记的标题"));
     std::printf("a keyword found in no title:\n");
     printViewAndMode(b, 0, int(ListSearch::Keyword), compare);
 }
@@ -140,11 +134,11 @@ int main(int argc, char **argv)
     ListBench b{reg, grid, status,
                 {QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"),
                  QStringLiteral("2020年1月1日"), QStringLiteral("2022年6月30日")},
-                std::max(1, benchOption(argc, argv, "--runs", 3))};
+                {}, std::max(1, benchOption(argc, argv, "--runs", 3))};
     // The count arrives apart from the first screen, as in the main window.
     ListCount count(&grid, &status);
     b.count = &count;
-    session().SortDirection = QStringLiteral("ASC");
+    b.list.direction = QStringLiteral("ASC");
     printMemory(b);
     std::fflush(stdout);
     printViews(b, benchFlag(argc, argv, "--compare"));

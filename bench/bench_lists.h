@@ -16,6 +16,7 @@ struct ListBench {
     Grid &grid;
     QLabel &status;
     ListLoader::Panel panel;
+    ListRequest list; // the search and the order of the list, as the main window keeps them
     int runs = 3;
     ListCount *count = nullptr; // the count apart from the first screen, as the main window has it
     double lastCountSeconds = -1; // when the count of the last first screen arrived; -1: counted at once
@@ -25,6 +26,9 @@ struct ListBench {
 // scrolls) and reads every cell of the rows then shown; returns how many rows that
 // was. A grid not laid out yet shows 20 rows.
 int readScreen(Grid &grid, int top);
+
+// Loads `view` as the main window does, with the search and order of `b.list`.
+void loadView(ListBench &b, int view, ListCount *count = nullptr);
 
 // Seconds from the start of a load of `view` until the cells of its first screen are
 // read; the count, apart, is waited for after (lastCountSeconds: when it arrived).

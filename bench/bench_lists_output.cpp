@@ -25,7 +25,7 @@ namespace {
 
 // The steps of the list report's command up to its preview, the first page shown; then
 // every page laid out and the last page shown, as paging to the end does.
-void printReport()
+void printReport(const ListRequest &list)
 {
     double firstMs = 0, allMs = 0;
     int pages = 0;
@@ -33,7 +33,7 @@ void printReport()
     const Measure m = measure([&] {
         QElapsedTimer t;
         t.start();
-        auto engine = listReportEngine();
+        auto engine = listReportEngine(list);
         ReportPreview preview(*engine, QStringLiteral("文件列表"));
         firstMs = t.nsecsElapsed() / 1e6;
         engine->document().paginate(-1);
@@ -48,13 +48,13 @@ void printReport()
 
 // As the export of the current list does: the list read again through its statement,
 // written top to bottom.
-void printExport(Connection &db)
+void printExport(Connection &db, const ListRequest &list)
 {
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/list.xlsx");
     malloc_trim(0);
     const Measure m = measure([&] {
-        const auto rows = listRows(db, session().CurrentListQuery);
+        const auto rows = listRows(db, list);
         QString unreadable;
         rows->open(&unreadable);
         XlsxSheet sheet;
@@ -71,12 +71,12 @@ void printExport(Connection &db)
 
 void printOutput(ListBench &b)
 {
-    session().SearchMode = ListSearch::None;
-    ListLoader::load(0, b.panel, b.reg.db, &b.grid, &b.status);
+    b.list.mode = ListSearch::None;
+    loadView(b, ListView::AllDocuments);
     readScreen(b.grid, 0);
     std::printf("outputs of the whole list (%d rows):\n", b.grid.grid()->rowCount());
     std::fflush(stdout);
-    printReport();
+    printReport(b.list);
     std::fflush(stdout);
-    printExport(b.reg.db);
+    printExport(b.reg.db, b.list);
 }

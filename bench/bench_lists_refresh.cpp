@@ -49,7 +49,7 @@ void printRefreshAfterSave(ListBench &b)
         std::printf("refresh after save: no second connection\n");
         return;
     }
-    session().SearchMode = ListSearch::None;
+    b.list.mode = ListSearch::None;
     std::vector<double> save, reconnect, load, windowFree, overdueShown;
     QLabel overdueLabel;
     OverdueStatus status(&overdueLabel);
@@ -70,7 +70,7 @@ void printRefreshAfterSave(ListBench &b)
         status.update();
         reconnect.push_back(milliseconds([&] { WindowParts::reconnect(b.reg.db); }));
         load.push_back(milliseconds([&] {
-            ListLoader::load(1, b.panel, b.reg.db, &b.grid, &b.status);
+            loadView(b, ListView::NewlyRegistered);
             readScreen(b.grid, 0);
         }));
         windowFree.push_back(sinceSave.nsecsElapsed() / 1e6);

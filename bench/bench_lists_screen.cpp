@@ -43,11 +43,17 @@ int readScreen(Grid &grid, int top)
     return last - first + 1;
 }
 
+void loadView(ListBench &b, int view, ListCount *count)
+{
+    b.list.view = view;
+    ListLoader::load(b.list, b.panel, b.reg.db, &b.grid, &b.status, count);
+}
+
 double firstScreenSeconds(ListBench &b, int view)
 {
     QElapsedTimer t;
     t.start();
-    ListLoader::load(view, b.panel, b.reg.db, &b.grid, &b.status, b.count);
+    loadView(b, view, b.count);
     readScreen(b.grid, 0);
     const double first = t.nsecsElapsed() / 1e9;
     b.lastCountSeconds = -1;
@@ -61,11 +67,11 @@ double firstScreenSeconds(ListBench &b, int view)
 
 void printMemory(ListBench &b)
 {
-    session().SearchMode = ListSearch::None;
+    b.list.mode = ListSearch::None;
     malloc_trim(0);
     resetPeak();
     const double before = residentMb();
-    ListLoader::load(0, b.panel, b.reg.db, &b.grid, &b.status);
+    loadView(b, ListView::AllDocuments);
     const int shown = readScreen(b.grid, 0);
     (void)b.grid.grab(); // painted, as on screen
     const double first = residentMb();

@@ -52,9 +52,14 @@ bool makeRestoreFiles(const QString &source, const QString &target, const QStrin
 // The engine alone: prepare, step every row, read every column.
 double engineSeconds(Connection &db, const QString &accessSql, int *rows, QString *first)
 {
+    return translatedSeconds(db, db.engine()->translate(accessSql), rows, first);
+}
+
+double translatedSeconds(Connection &db, const QString &sql, int *rows, QString *first)
+{
     QElapsedTimer t;
     t.start();
-    auto st = db.engine()->prepare(db.engine()->translate(accessSql));
+    auto st = db.engine()->prepare(sql);
     int n = 0;
     if (st)
         for (; st->step(); ++n)

@@ -34,6 +34,8 @@ bool makeRestoreFiles(const QString &source, const QString &target, const QStrin
 // stepped and every column read; seconds. `rows` (when given) receives the row count,
 // `first` (when given) the first column of the first row (a count's value).
 double engineSeconds(Connection &db, const QString &accessSql, int *rows = nullptr, QString *first = nullptr);
+// The same for a statement in the engine's own dialect (an engine's list statement).
+double translatedSeconds(Connection &db, const QString &sql, int *rows = nullptr, QString *first = nullptr);
 // The server alone: the statement as the engine sends it, through libpq; seconds.
 double libpqSeconds(PGconn *conn, const QString &serverSql, int *rows = nullptr, QString *first = nullptr);
 // A libpq connection to the register of a private server.

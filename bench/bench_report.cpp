@@ -46,14 +46,14 @@ struct ReportRun {
 };
 
 // The steps of PrintListReport up to the preview showing its first page.
-ReportRun previewFirstPage()
+ReportRun previewFirstPage(const ListRequest &list)
 {
     ReportRun run;
     malloc_trim(0); // what earlier runs freed goes back, so the growth is this run's own
     const double before = residentMb();
     QElapsedTimer t;
     t.start();
-    auto engine = listReportEngine();
+    auto engine = listReportEngine(list);
     {
         ReportPreview preview(*engine, QStringLiteral("文件列表"));
         run.firstPageMs = t.nsecsElapsed() / 1e6;
@@ -93,7 +93,8 @@ int main(int argc, char **argv)
     QLabel status;
     const ListLoader::Panel panel{QStringLiteral("登记号"), QStringLiteral("来文标题"), QStringLiteral("来文时间"),
                                   QStringLiteral("2020年1月1日"), QStringLiteral("2022年6月30日")};
-    session().SortDirection = QStringLiteral("ASC");
+    ListRequest list;
+    list.direction = QStringLiteral("ASC");
     std::printf("%-5s %9s %9s %11s %9s %12s %7s\n", "view", "grid ms", "report ms", "ratio", "grow MB", "all pages ms",
                 "pages");
     double worstRatio = 0, worstGrowth = 0;
@@ -103,9 +104,10 @@ int main(int argc, char **argv)
         for (int run = 0; run < kRuns; ++run) {
             QElapsedTimer t;
             t.start();
-            ListLoader::load(view, panel, db, &grid, &status);
+            list.view = view;
+            ListLoader::load(list, panel, db, &grid, &status);
             gridMs.push_back(t.nsecsElapsed() / 1e6);
-            last = previewFirstPage();
+            last = previewFirstPage(list);
             firstMs.push_back(last.firstPageMs);
             growth.push_back(last.growthMb);
         }

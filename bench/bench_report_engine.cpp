@@ -3,15 +3,12 @@
 #include "output/print_list_report.h"
 #include "output/report/report_engine.h"
 #include "platform/paths.h"
-#include "records/record_store.h"
-#include "session/session.h"
 
-std::shared_ptr<ReportEngine> listReportEngine()
+std::shared_ptr<ReportEngine> listReportEngine(const ListRequest &list)
 {
     auto engine = std::make_shared<ReportEngine>();
     engine->loadTemplate(Paths::inProgramFolder(QStringLiteral("report/wjxx.grf")));
-    engine->setDetailConnection(RecordStore::reportConnectionText());
-    engine->setDetailQuery(listReportQuery(session().CurrentListQuery));
+    setListReportDetail(*engine, list);
     engine->problems();
     return engine;
 }

@@ -146,10 +146,10 @@ void FillGrid(Grid *grid, Connection &connection, const QString &statement, bool
     records.close();
 }
 
-int FillGridByPages(Grid *grid, Connection &connection, const QString &statement, bool withTickColumn,
+int FillGridByPages(Grid *grid, Connection &connection, const ListRequest &request, bool withTickColumn,
                     bool countLater)
 {
-    auto rows = std::make_unique<PagedRows>(connection, statement);
+    auto rows = std::make_unique<PagedRows>(connection, request);
     rows->open(countLater);
     const QStringList titles = titlesOf(rows->fieldNames());
     const int count = rows->counted() ? rows->count() : -1;

@@ -11,7 +11,7 @@ ListCount::ListCount(Grid *grid, QLabel *status, QObject *parent) : QObject(pare
 QString ListCount::countingText() { return QStringLiteral("正在统计记录数……"); }
 QString ListCount::failedText() { return QStringLiteral("记录数未能统计"); }
 
-void ListCount::start(const QString &statement, bool showInStatus)
+void ListCount::start(const ListRequest &request, bool showInStatus)
 {
     ++shown_;
     waiting_ = true;
@@ -19,22 +19,22 @@ void ListCount::start(const QString &statement, bool showInStatus)
     if (status_ && showInStatus)
         status_->setText(countingText());
     if (worker_.running()) {
-        next_ = statement; // counted as soon as the running count ends
+        next_ = request; // counted as soon as the running count ends
         return;
     }
-    run(statement, shown_);
+    run(request, shown_);
 }
 
 void ListCount::drop()
 {
     ++shown_;
     waiting_ = false;
-    next_.clear();
+    next_.reset();
 }
 
-void ListCount::run(const QString &statement, quint64 list)
+void ListCount::run(const ListRequest &request, quint64 list)
 {
-    worker_.start<int>([statement](Connection &own) { return RowStream::count(&own, statement); },
+    worker_.start<int>([request](Connection &own) { return RowStream::listCount(&own, request); },
                        [this, list](std::optional<int> rows) {
                            finish(list, rows && *rows >= 0 ? rows : std::nullopt);
                        });
@@ -42,9 +42,9 @@ void ListCount::run(const QString &statement, quint64 list)
 
 void ListCount::finish(quint64 list, std::optional<int> rows)
 {
-    if (!next_.isEmpty()) {
-        const QString statement = std::exchange(next_, QString());
-        run(statement, shown_);
+    if (next_) {
+        const ListRequest request = *std::exchange(next_, std::nullopt);
+        run(request, shown_);
         return;
     }
     if (list != shown_)

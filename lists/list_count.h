@@ -9,6 +9,7 @@
 // the rows could not be counted, and the grid keeps the rows it has (a lost server or
 // a damaged file has told the user through its own message already).
 #include "platform/work_apart.h"
+#include "records/list_request.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,12 +23,12 @@ class ListCount : public QObject {
 public:
     ListCount(Grid *grid, QLabel *status, QObject *parent = nullptr);
 
-    // The grid now shows the list of `statement`, not yet counted: counts it at the
+    // The grid now shows the list of `request`, not yet counted: counts it at the
     // register's location. A count of an earlier list that still runs is let finish
     // and dropped.
     // With `showInStatus` false the count only gives the grid its rows (the status line
     // says something else meanwhile).
-    void start(const QString &statement, bool showInStatus = true);
+    void start(const ListRequest &request, bool showInStatus = true);
     // The grid now shows a list counted already: a count still running is dropped.
     void drop();
     // True while the list shown waits for its count.
@@ -41,13 +42,13 @@ signals:
     void counted();
 
 private:
-    void run(const QString &statement, quint64 list);
+    void run(const ListRequest &request, quint64 list);
     void finish(quint64 list, std::optional<int> rows);
 
     QPointer<Grid> grid_;
     QPointer<QLabel> status_;
     quint64 shown_ = 0;      // the list the grid shows
-    QString next_;           // a list to count once the running count ends
+    std::optional<ListRequest> next_; // a list to count once the running count ends
     bool waiting_ = false;
     bool showInStatus_ = true;
     WorkApart worker_{this}; // a count still running is waited for when this goes

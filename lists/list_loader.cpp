@@ -7,7 +7,6 @@
 #include "records/text/date_text.h"
 #include "platform/grid.h"
 #include "records/row_stream.h"
-#include "session/session.h"
 
 #include <QLabel>
 #include <QSet>
@@ -16,63 +15,45 @@ namespace ListLoader {
 
 QString statusText(int count) { return QStringLiteral("当前共显示了 %1 条记录").arg(count); }
 
-void load(int view, const Panel &panel, Connection &connection, Grid *grid, QLabel *status, ListCount *count,
+void load(ListRequest &list, const Panel &panel, Connection &connection, Grid *grid, QLabel *status, ListCount *count,
           OrderPreparation *order)
 {
-    Session &s = session();
-    if (hasDateRange(s.SearchMode)) {
-        s.RangeStart = DateText::boundText(DateText::fromText(panel.startDateText));
-        s.RangeEnd = DateText::boundText(DateText::fromText(panel.endDateText));
+    if (hasDateRange(list.mode)) {
+        list.rangeStart = DateText::boundText(DateText::fromText(panel.startDateText));
+        list.rangeEnd = DateText::boundText(DateText::fromText(panel.endDateText));
     }
-    ListQueries::Inputs in;
-    in.view = view;
-    in.mode = s.SearchMode;
-    in.sortColumn = panel.sortColumn;
-    in.direction = s.SortDirection;
-    in.keywordColumn = panel.keywordColumn;
-    in.keyword = s.SearchKeyword;
-    in.dateColumn = panel.dateColumn;
-    in.rangeStart = s.RangeStart;
-    in.rangeEnd = s.RangeEnd;
-    // A column name the panel does not offer never reaches the engine: the list is
-    // then empty, as for any query the engine refuses.
-    const bool offered = ListQueries::namesAreOffered(in);
-    const QString query = offered ? ListQueries::text(in) : QString();
-    s.CurrentListQuery = query;
-    const bool preparing = order && offered && RowStream::orderWaitsForKeys(&connection, query);
-    QString shown = query;
+    list.sortColumn = panel.sortColumn;
+    list.keywordColumn = panel.keywordColumn;
+    list.dateColumn = panel.dateColumn;
+    const bool preparing =
+        order && ListQueries::namesAreOffered(list) && RowStream::listWaitsForKeys(&connection, list);
+    ListRequest shown = list;
     if (preparing) {
-        ListQueries::Inputs byNumber = in;
-        byNumber.sortColumn = QStringLiteral("登记号");
-        shown = ListQueries::text(byNumber);
-        order->start(in.sortColumn);
+        shown.sortColumn = QStringLiteral("登记号");
+        order->start(list.sortColumn);
     }
     const int rows = FillGridByPages(grid, connection, shown, true, count != nullptr);
     if (rows < 0) {
         count->start(shown, !preparing);
         return;
     }
-    if (preparing) {
-        if (count)
-            count->drop();
-        return;
-    }
     if (count)
         count->drop();
-    status->setText(statusText(rows));
+    if (!preparing)
+        status->setText(statusText(rows));
 }
 
-QStringList tickedDocuments(const GridModel &grid, Connection &connection, const QString &statement)
+QStringList tickedDocuments(const GridModel &grid, Connection &connection, const ListRequest &list)
 {
     const GridModel::Ticks ticks = grid.ticks();
     if (!ticks.everyRow)
         return ticks.exceptions;
-    // Every row ticked but a few: the list's own statement gives them all, in order,
-    // without the grid reading its pages.
+    // Every row ticked but a few: the list read whole gives them all, in order, without
+    // the grid reading its pages.
     const QSet<QString> unticked(ticks.exceptions.begin(), ticks.exceptions.end());
     QStringList ticked;
     RowStream rows(&connection);
-    if (!rows.open(statement))
+    if (!ListQueries::namesAreOffered(list) || !rows.openList(list))
         return ticked;
     const int keyType = rows.fieldType(0);
     for (; !rows.atEnd(); rows.moveNext()) {

@@ -1,15 +1,16 @@
 #pragma once
-// The six views of the main list and the query text of each view in each search
-// mode.
-#include "session/session.h"
+// The six views of the main list, what the search panel offers, and the query text of
+// each view in each search mode.
+#include "records/list_request.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace ListQueries {
 
-enum View { AllDocuments = 0, NewlyRegistered, OpinionSigned, InCirculation, CirculationEnded, Archived };
-inline constexpr int kViewCount = 6;
+using View = ListView::View;
+using enum ListView::View;
+inline constexpr int kViewCount = ListView::kCount;
 
 // Tab texts, by view.
 const QStringList &tabTexts();
@@ -20,19 +21,11 @@ const QStringList &keywordColumns();
 const QStringList &dateColumns();
 const QStringList &sortColumns();
 
-struct Inputs {
-    int view = NewlyRegistered;
-    ListSearch mode = ListSearch::None;
-    QString sortColumn;     // text of the sort-column box
-    QString direction;      // "ASC" or "DESC"
-    QString keywordColumn;  // text of the keyword-column box
-    QString keyword;        // already escaped
-    QString dateColumn;     // text of the date-type box
-    QString rangeStart;     // "2024-3-7"
-    QString rangeEnd;
-};
+// What a list is asked for with (records/list_request.h).
+using Inputs = ListRequest;
 
-// The query text, exactly as the list runs it.
+// The list's Access-dialect text, as the list report shows it and the main window
+// keeps it; each engine composes the statements it runs from the request itself.
 QString text(const Inputs &in);
 
 // True when every column name the query would take from the search panel is one the

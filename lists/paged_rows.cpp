@@ -1,20 +1,24 @@
 #include "lists/paged_rows.h"
 
 #include "lists/fill_grid.h"
+#include "lists/list_queries.h"
 #include "records/row_stream.h"
 
-PagedRows::PagedRows(Connection &connection, const QString &statement) : connection_(connection), statement_(statement) {}
+PagedRows::PagedRows(Connection &connection, const ListRequest &request) : connection_(connection), request_(request) {}
 
 bool PagedRows::open(bool countLater)
 {
     // A list the engine reaches by its size is counted first; rows added in between are
     // found by the next load.
-    const bool countedFirst = RowStream::windowWantsCount(&connection_, statement_);
+    // A column name the panel does not offer never reaches the engine: the list is
+    // then empty, as for a list the engine refuses.
+    const bool offered = ListQueries::namesAreOffered(request_);
+    const bool countedFirst = offered && RowStream::listWantsCount(&connection_, request_);
     if (countedFirst)
-        count_ = RowStream::count(&connection_, statement_);
+        count_ = RowStream::listCount(&connection_, request_);
     // A statement the engine refuses in full (its order, say) shows no row, however many
     // its count found.
-    if (!readPage(0, countedFirst ? count_ : -1)) {
+    if (!offered || !readPage(0, countedFirst ? count_ : -1)) {
         count_ = 0;
         counted_ = true;
         return false;
@@ -24,7 +28,7 @@ bool PagedRows::open(bool countLater)
     // in few documents or in none is searched once, not twice.
     counted_ = countedFirst || shown < kPageRows || !countLater;
     if (!countedFirst && shown == kPageRows && !countLater)
-        count_ = RowStream::count(&connection_, statement_);
+        count_ = RowStream::listCount(&connection_, request_);
     count_ = qMax(count_, shown);
     return true;
 }
@@ -48,7 +52,7 @@ const QVector<QString> *PagedRows::row(int row)
 bool PagedRows::readPage(int page, int viewRows)
 {
     RowStream records(&connection_);
-    if (!records.openWindow(statement_, page * kPageRows, kPageRows, viewRows)) {
+    if (!records.openListWindow(request_, page * kPageRows, kPageRows, viewRows)) {
         // Kept empty, so a page the engine refuses is not asked for again at every
         // repaint; the next load tries afresh.
         keep(page, {});

@@ -1,8 +1,9 @@
 #pragma once
-// The rows of a list's statement as the grid shows them, read a window at a time
+// The rows of the main list as the grid shows them, read a window at a time
 // around the rows asked for and kept in a bounded cache: a list of a million documents
 // costs the count of its rows and the pages looked at, never the whole list.
 #include "platform/grid.h"
+#include "records/list_request.h"
 
 #include <QHash>
 #include <QList>
@@ -16,11 +17,12 @@ public:
     static constexpr int kPageRows = 100;
     static constexpr int kPagesKept = 40;
 
-    // Reads through `connection`, which must outlive the rows.
-    PagedRows(Connection &connection, const QString &statement);
+    // Reads the list of `request` through `connection`, which must outlive the rows.
+    PagedRows(Connection &connection, const ListRequest &request);
 
     // Reads the first page and counts the rows (a list shorter than a page by that
-    // page alone); false when the engine refuses the statement, which leaves no rows
+    // page alone); false when the engine refuses the list or it names a column the
+    // search panel does not offer (ListQueries::namesAreOffered), which leaves no rows
     // and no fields. With `countLater`, a list longer than its first page is not
     // counted here (unless the engine reaches its windows by its size): it holds the
     // rows of that page until setCount() gives their number.
@@ -43,7 +45,7 @@ private:
     void keep(int page, Page &&rows);
 
     Connection &connection_;
-    QString statement_;
+    ListRequest request_;
     QStringList names_;
     QVector<int> types_; // fixed by the first page, so every page shows a column alike
     int count_ = 0;

@@ -2,7 +2,6 @@
 
 #include "platform/services.h"
 #include "records/text/sql_text.h"
-#include "session/session.h"
 
 namespace Search {
 
@@ -31,9 +30,8 @@ bool datesGiven(const PanelTexts &p)
 
 } // namespace
 
-bool apply(Command command, const PanelTexts &panel)
+bool apply(Command command, const PanelTexts &panel, ListRequest &list)
 {
-    Session &s = session();
     const bool withKeyword = command == Command::Keyword || command == Command::KeywordAndDateRange;
     const bool withDates = command == Command::DateRange || command == Command::KeywordAndDateRange;
     if (withKeyword && !keywordGiven(panel))
@@ -41,10 +39,10 @@ bool apply(Command command, const PanelTexts &panel)
     if (withDates && !datesGiven(panel))
         return false;
     if (withKeyword)
-        s.SearchKeyword = SqlText::escapeKeyword(panel.keyword);
-    s.SearchMode = withKeyword ? (withDates ? ListSearch::KeywordAndDateRange : ListSearch::Keyword)
+        list.keyword = SqlText::escapeKeyword(panel.keyword);
+    list.mode = withKeyword ? (withDates ? ListSearch::KeywordAndDateRange : ListSearch::Keyword)
                                : (withDates ? ListSearch::DateRange : ListSearch::None);
-    s.SortDirection = sortDirectionFor(panel.direction);
+    list.direction = sortDirectionFor(panel.direction);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The search panel's commands: each sets the filter of the main list in the session;
-// the caller then reloads the view of the tab showing.
+// The search panel's commands: each sets the filter of the main list in the list's
+// request; the caller then reloads the view of the tab showing.
+#include "records/list_request.h"
+
 #include <QString>
 
 namespace Search {
@@ -17,8 +19,8 @@ struct PanelTexts {
 // "ASC" for exactly "正序", "DESC" for anything else.
 QString sortDirectionFor(const QString &boxText);
 
-// Applies a command to the session. A refused command (empty keyword or date)
-// shows its message, changes nothing and returns false.
-bool apply(Command command, const PanelTexts &panel);
+// Applies a command to `list`: its search mode, keyword and direction. A refused
+// command (empty keyword or date) shows its message, changes nothing and returns false.
+bool apply(Command command, const PanelTexts &panel, ListRequest &list);
 
 } // namespace Search

@@ -1,6 +1,7 @@
 #include "lists/text_rows.h"
 
 #include "lists/fill_grid.h"
+#include "lists/list_queries.h"
 #include "platform/grid.h"
 #include "records/connection.h"
 #include "records/record_store.h"
@@ -10,6 +11,8 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
 
 int TextRows::fieldIndex(const QString &name) const { return Recordset::fieldIndexIn(fieldNames(), name); }
 
@@ -22,13 +25,34 @@ namespace {
 // program waits for the user: the statement is let go once the program is idle again.
 // Rows on the caller's connection (an export) keep it to the end, though the export
 // lets the program paint its progress on the way.
+// What the rows are read by: a statement's text, or the main list's request.
+struct RowSource {
+    std::function<bool(RowStream &stream, int first)> openFrom;
+    std::function<int(Connection *connection)> count;
+};
+
+RowSource sourceOf(const QString &statement)
+{
+    return {[statement](RowStream &s, int first) { return s.openFrom(statement, first); },
+            [statement](Connection *c) { return RowStream::count(c, statement); }};
+}
+
+RowSource sourceOf(const ListRequest &list)
+{
+    if (!ListQueries::namesAreOffered(list))
+        return {[](RowStream &, int) { return false; }, [](Connection *) { return 0; }};
+    return {[list](RowStream &s, int first) { return s.openListFrom(list, first); },
+            [list](Connection *c) { return RowStream::listCount(c, list); }};
+}
+
 class StatementRows : public TextRows {
 public:
     static constexpr int kRowsKept = 1000;
 
     // Through `connection`, or through a connection of the rows' own when it is null.
-    StatementRows(Connection *connection, const QString &statement)
-        : connection_(connection ? connection : &own_), ownConnection_(!connection), statement_(statement), stream_(connection_)
+    StatementRows(Connection *connection, RowSource source)
+        : connection_(connection ? connection : &own_), ownConnection_(!connection), source_(std::move(source)),
+          stream_(connection_)
     {
     }
 
@@ -44,7 +68,7 @@ public:
             names_ << stream_.fieldName(i);
             types_ << stream_.fieldType(i);
         }
-        rows_ = qMax(RowStream::count(connection_, statement_), 0);
+        rows_ = qMax(source_.count(connection_), 0);
         return true;
     }
     int rowCount() override { return rows_; }
@@ -75,7 +99,7 @@ private:
     {
         kept_.clear();
         next_ = row;
-        streaming_ = stream_.openFrom(statement_, row);
+        streaming_ = source_.openFrom(stream_, row);
         if (streaming_ && ownConnection_)
             QTimer::singleShot(0, &idle_, [this] { letGo(); });
         return streaming_;
@@ -99,7 +123,7 @@ private:
     Connection own_;
     Connection *connection_;
     bool ownConnection_;
-    QString statement_;
+    RowSource source_;
     RowStream stream_;
     QObject idle_; // the letting go is called off with the rows
     bool streaming_ = false;
@@ -166,17 +190,22 @@ private:
 
 std::unique_ptr<TextRows> statementRows(const QString &statement)
 {
-    return std::make_unique<StatementRows>(nullptr, statement);
+    return std::make_unique<StatementRows>(nullptr, sourceOf(statement));
 }
 
 std::unique_ptr<TextRows> statementRows(Connection &connection, const QString &statement)
 {
-    return std::make_unique<StatementRows>(&connection, statement);
+    return std::make_unique<StatementRows>(&connection, sourceOf(statement));
 }
 
-std::unique_ptr<TextRows> listRows(Connection &connection, const QString &statement)
+std::unique_ptr<TextRows> listRows(Connection &connection, const ListRequest &list)
 {
-    return std::make_unique<ListRows>(statementRows(connection, statement));
+    return std::make_unique<ListRows>(std::make_unique<StatementRows>(&connection, sourceOf(list)));
+}
+
+std::unique_ptr<TextRows> listFieldRows(const ListRequest &list)
+{
+    return std::make_unique<StatementRows>(nullptr, sourceOf(list));
 }
 
 std::unique_ptr<TextRows> gridRows(const GridModel &grid) { return std::make_unique<GridRowsOf>(grid); }

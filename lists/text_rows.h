@@ -2,6 +2,8 @@
 // Rows as the program shows them, each cell as text: what a printed sheet's detail
 // section reads. The rows of a statement are read from the register as far as they
 // are asked for; rows already in memory (counts worked out by the program) are held.
+#include "records/list_request.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -32,9 +34,13 @@ std::unique_ptr<TextRows> statementRows(const QString &statement);
 // The same through `connection`, which must outlive the rows.
 std::unique_ptr<TextRows> statementRows(Connection &connection, const QString &statement);
 
-// The rows of a list's statement as the list's grid shows them: the row number under
-// "序号", the fields, and the tick column "选择" (empty).
-std::unique_ptr<TextRows> listRows(Connection &connection, const QString &statement);
+// The rows of the main list of `list` as the list's grid shows them: the row number
+// under "序号", the fields, and the tick column "选择" (empty). A list that names a
+// column the search panel does not offer gives no rows, as in the grid.
+std::unique_ptr<TextRows> listRows(Connection &connection, const ListRequest &list);
+// The fields of the same list alone, read through a connection of their own (the
+// printed list).
+std::unique_ptr<TextRows> listFieldRows(const ListRequest &list);
 
 // The rows a grid holds, with the grid's own columns.
 std::unique_ptr<TextRows> gridRows(const GridModel &grid);

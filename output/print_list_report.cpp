@@ -1,28 +1,39 @@
 #include "output/print_list_report.h"
 
+#include "lists/list_queries.h"
+#include "lists/text_rows.h"
 #include "output/print_support.h"
 #include "output/report/report_engine.h"
 #include "records/record_store.h"
 #include "session/session.h"
 
-QString listReportQuery(const QString &listQuery)
+ListRequest listReportRequest(const ListRequest &list)
 {
-    static const QString head = QStringLiteral("select 登记号");
-    QString query = listQuery;
-    const int at = query.indexOf(head); // case-sensitive, the first one only
-    if (at >= 0)
-        query.replace(at, head.size(), QStringLiteral("select 登记号,登记人"));
-    return query;
+    ListRequest report = list;
+    report.withRegistrar = !ListView::joinsLatestHandOver(list.view);
+    return report;
 }
 
-void PrintListReport()
+QString listReportQuery(const ListRequest &list)
+{
+    return ListQueries::namesAreOffered(list) ? ListQueries::text(listReportRequest(list)) : QString();
+}
+
+void setListReportDetail(ReportEngine &engine, const ListRequest &list)
+{
+    engine.setDetailConnection(RecordStore::reportConnectionText());
+    engine.setDetailQuery(listReportQuery(list));
+    if (engine.templ().detail.present && !engine.detailQuery().isEmpty())
+        engine.setDetailRows(listFieldRows(listReportRequest(list)));
+}
+
+void PrintListReport(const ListRequest &list)
 {
     const auto kept = Printing::engineWithTemplate(QStringLiteral("wjxx.grf"));
     session().ListReportEngine = kept;
     ReportEngine &engine = *kept;
     engine.setJobName(QStringLiteral("文件列表"));
-    engine.setDetailConnection(RecordStore::reportConnectionText());
-    engine.setDetailQuery(listReportQuery(session().CurrentListQuery));
+    setListReportDetail(engine, list);
     Printing::reportProblems(engine);
     Printing::deliver(engine, true, false);
 }

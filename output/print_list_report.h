@@ -1,11 +1,23 @@
 #pragma once
 // The list report: the documents of the list the main window shows, on landscape
 // pages with a title row on each.
+#include "records/list_request.h"
+
 #include <QString>
 
-// The report's query: the current list query with its first "select 登记号" widened
-// by 登记人; a query without that text is used as it is.
-QString listReportQuery(const QString &listQuery);
+// The report's list: the list with, in the views of the documents alone, the registrar
+// (登记人) after the register number.
+ListRequest listReportRequest(const ListRequest &list);
+// The report's query text, which the report carries: that of the report's list; empty
+// for a list that names a column the search panel does not offer, which the report
+// shows without rows.
+QString listReportQuery(const ListRequest &list);
 
-// Previews the current list as a report; the current list query stays unchanged.
-void PrintListReport();
+class ReportEngine;
+
+// Gives the report's detail section the rows of the report's list, read as the list
+// itself is read (through the engine's own statements), and its query text.
+void setListReportDetail(ReportEngine &engine, const ListRequest &list);
+
+// Previews the list `list` as a report.
+void PrintListReport(const ListRequest &list);

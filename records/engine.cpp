@@ -1,23 +1,8 @@
 #include "records/engine.h"
 
-#include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
 
 namespace records {
-
-QString Engine::windowOfTranslated(const QString &translatedSql, int first, int count, bool rangeApart,
-                                   bool latestHandOvers)
-{
-    constexpr int kWindowByIdentity = 5000;
-    const QString window = windowClause(first, count);
-    QString twoSteps;
-    if (count <= kWindowByIdentity) {
-        twoSteps = JetDialect::windowByRowIdentity(translatedSql, window, rangeApart);
-        if (twoSteps.isEmpty() && latestHandOvers)
-            twoSteps = JetDialect::windowOfLatestHandOvers(translatedSql, window);
-    }
-    return twoSteps.isEmpty() ? translatedSql + window : twoSteps;
-}
 
 const QString Engine::kKeyColumn = QStringLiteral("rowid");
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+struct ListRequest;
 struct ServerSettings;
 
 namespace Backup {
@@ -44,29 +45,36 @@ public:
     virtual bool isOpen() const = 0;
     // Turns an Access-dialect text into this engine's dialect.
     virtual QString translate(const QString &accessSql) const = 0;
-    // The translated statement for `count` rows from row `first` (counted from 0) of
-    // the statement's result in its own order: a window of a list. `viewRows`, when
-    // known (else -1), is how many rows the whole result has, which lets an engine choose
-    // how to reach the window.
-    virtual QString windowOf(const QString &accessSql, int first, int count, int viewRows)
+    // The main list (list_request.h). Each engine composes a list's statements from the
+    // request's fields and chooses its plan by them: the whole list in its order, the
+    // count of its rows, and the window of `count` rows from row `first` (counted from 0).
+    // `viewRows`, when known (else -1), is how many rows the whole list has, which lets
+    // an engine choose how to reach the window.
+    virtual QString listStatement(const ListRequest &request) = 0;
+    virtual QString listCount(const ListRequest &request) = 0;
+    virtual QString listWindow(const ListRequest &request, int first, int count, int viewRows) = 0;
+    // True when listWindow chooses its way by `viewRows` for this list, so a caller that
+    // can count the list first should.
+    virtual bool listWantsViewRows(const ListRequest &request)
     {
-        Q_UNUSED(viewRows);
-        return windowOfTranslated(translate(accessSql), first, count);
-    }
-    // True when windowOf chooses its way by `viewRows` for this statement, so a caller
-    // that can count the list first should.
-    virtual bool windowWantsViewRows(const QString &accessSql)
-    {
-        Q_UNUSED(accessSql);
+        Q_UNUSED(request);
         return false;
     }
-    // The window of an already translated statement. A window of a screen's size of a
-    // list with a range of dates is found by its rows' identities first
-    // (JetDialect::windowByRowIdentity); a longer one reads its rows at once.
-    // `rangeApart` as JetDialect::windowByRowIdentity's; `latestHandOvers` (the file)
-    // reads a circulation list's window so too (JetDialect::windowOfLatestHandOvers).
-    static QString windowOfTranslated(const QString &translatedSql, int first, int count, bool rangeApart = false,
-                                      bool latestHandOvers = false);
+    // True when the list's order is read through order keys the engine keeps beside the
+    // rows and so many are due that computing them would hold the caller for long; the
+    // order can then be prepared first (computeOrderKeys, on a connection of its own).
+    // Meanwhile the list itself still gives its rows in the right order, only more slowly.
+    virtual bool listWaitsForKeys(const ListRequest &request)
+    {
+        Q_UNUSED(request);
+        return false;
+    }
+    // The window of an already translated statement that is no list: its rows from `first`
+    // on, at most `count` of them.
+    static QString windowOfTranslated(const QString &translatedSql, int first, int count)
+    {
+        return translatedSql + windowClause(first, count);
+    }
     // What follows a translated statement's ORDER BY for such a window: both engines
     // read LIMIT and OFFSET alike.
     static QString windowClause(int first, int count)
@@ -132,16 +140,6 @@ public:
     // The receiving side of a restore into this register: how the source is read, the
     // tables locked, emptied and filled, and the numbering set after.
     virtual std::unique_ptr<Restore::CopyIn> copyIn(const QString &password) = 0;
-    // True when the statement's order is read through order keys the engine keeps
-    // beside the rows and so many are due that computing them would hold the caller for
-    // long; the order can then be prepared first (computeOrderKeys, on a connection of
-    // its own). Meanwhile the statement itself still gives its rows in the right order,
-    // only more slowly.
-    virtual bool orderWaitsForKeys(const QString &accessSql)
-    {
-        Q_UNUSED(accessSql);
-        return false;
-    }
     // Computes the order keys due, in short transactions, telling `progress` how many
     // of how many are done after each; stops, false, when `progress` says so or a
     // step fails. True when none remains due.

@@ -35,28 +35,49 @@ RowStream::RowStream(Connection *connection) : connection_(connection) {}
 
 RowStream::~RowStream() = default;
 
-bool RowStream::open(const QString &accessSql)
+bool RowStream::openBy(const std::function<QString(records::Engine &)> &statement, Reading reading)
 {
     if (!connection_ || !connection_->isConnected())
-        return openTranslated({}, Reading::Forward);
-    return openTranslated(connection_->engine()->translate(accessSql), Reading::Forward);
+        return openTranslated({}, reading);
+    return openTranslated(statement(*connection_->engine()), reading);
 }
 
-bool RowStream::openWindow(const QString &accessSql, int first, int count, int viewRows)
+bool RowStream::open(const QString &accessSql)
 {
-    if (!connection_ || !connection_->isConnected())
-        return openTranslated({}, Reading::Window);
-    return openTranslated(connection_->engine()->windowOf(accessSql, first, count, viewRows), Reading::Window);
+    return openBy([&](records::Engine &e) { return e.translate(accessSql); }, Reading::Forward);
+}
+
+bool RowStream::openWindow(const QString &accessSql, int first, int count)
+{
+    return openBy([&](records::Engine &e) { return e.windowOfTranslated(e.translate(accessSql), first, count); },
+                  Reading::Window);
 }
 
 bool RowStream::openFrom(const QString &accessSql, int first)
 {
     if (first <= 0)
         return open(accessSql);
-    if (!connection_ || !connection_->isConnected())
-        return openTranslated({}, Reading::Forward);
-    return openTranslated(connection_->engine()->windowOf(accessSql, first, std::numeric_limits<int>::max(), -1),
-                          Reading::Forward);
+    return openBy([&](records::Engine &e) {
+        return e.windowOfTranslated(e.translate(accessSql), first, std::numeric_limits<int>::max());
+    }, Reading::Forward);
+}
+
+bool RowStream::openList(const ListRequest &request)
+{
+    return openBy([&](records::Engine &e) { return e.listStatement(request); }, Reading::Forward);
+}
+
+bool RowStream::openListWindow(const ListRequest &request, int first, int count, int viewRows)
+{
+    return openBy([&](records::Engine &e) { return e.listWindow(request, first, count, viewRows); }, Reading::Window);
+}
+
+bool RowStream::openListFrom(const ListRequest &request, int first)
+{
+    if (first <= 0)
+        return openList(request);
+    return openBy([&](records::Engine &e) { return e.listWindow(request, first, std::numeric_limits<int>::max(), -1); },
+                  Reading::Forward);
 }
 
 void RowStream::close()
@@ -79,14 +100,24 @@ int RowStream::count(Connection *connection, const QString &accessSql)
     return counted->value(0).toInt();
 }
 
-bool RowStream::orderWaitsForKeys(Connection *connection, const QString &accessSql)
+int RowStream::listCount(Connection *connection, const ListRequest &request)
 {
-    return connection && connection->isConnected() && connection->engine()->orderWaitsForKeys(accessSql);
+    if (!connection || !connection->isConnected())
+        return -1;
+    const auto counted = connection->engine()->prepare(connection->engine()->listCount(request));
+    if (!counted || !counted->step())
+        return -1;
+    return counted->value(0).toInt();
 }
 
-bool RowStream::windowWantsCount(Connection *connection, const QString &accessSql)
+bool RowStream::listWaitsForKeys(Connection *connection, const ListRequest &request)
 {
-    return connection && connection->isConnected() && connection->engine()->windowWantsViewRows(accessSql);
+    return connection && connection->isConnected() && connection->engine()->listWaitsForKeys(request);
+}
+
+bool RowStream::listWantsCount(Connection *connection, const ListRequest &request)
+{
+    return connection && connection->isConnected() && connection->engine()->listWantsViewRows(request);
 }
 
 bool RowStream::openTranslated(const QString &sql, Reading reading)

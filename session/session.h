@@ -8,12 +8,6 @@
 
 class PrintJob; // the printing seam's view of a report engine
 
-// Which filters of the search panel are in force on the main list.
-enum class ListSearch { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
-
-inline bool hasKeyword(ListSearch s) { return s == ListSearch::Keyword || s == ListSearch::KeywordAndDateRange; }
-inline bool hasDateRange(ListSearch s) { return s == ListSearch::DateRange || s == ListSearch::KeywordAndDateRange; }
-
 struct Session {
     // The signed-in user, set once by the login.
     QString UserName;
@@ -23,13 +17,6 @@ struct Session {
 
     int DateForm = 0; // printed dates: 0 Chinese numerals, otherwise Arabic numerals
 
-    // The main list's filter and order.
-    ListSearch SearchMode = ListSearch::None;
-    QString SortDirection;
-    QString RangeStart;
-    QString RangeEnd;
-    QString SearchKeyword; // already escaped for LIKE
-    QString CurrentListQuery;
 
     // The report engines of the circulation sheets and of the list report: each print
     // makes a fresh one here, releasing the one before. The session only keeps them

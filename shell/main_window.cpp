@@ -295,7 +295,7 @@ bool MainWindow::startUp()
         return false;
     }
     MainList::setRefresher([this] { refresh(); });
-    session().SearchMode = ListSearch::None;
+    list_.mode = ListSearch::None;
     setSortDirectionFromBox();
     ready_ = true;
     viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
@@ -306,13 +306,13 @@ bool MainWindow::startUp()
 
 int MainWindow::currentView() const { return viewTabs->currentIndex(); }
 
-void MainWindow::setSortDirectionFromBox() { session().SortDirection = Search::sortDirectionFor(组合框_排序方式->currentText()); }
+void MainWindow::setSortDirectionFromBox() { list_.direction = Search::sortDirectionFor(组合框_排序方式->currentText()); }
 
 void MainWindow::search(int command)
 {
     const Search::PanelTexts texts{编辑框_关键词->text(), 编辑框_起始日期->text(), 编辑框_终止日期->text(),
                                    组合框_排序方式->currentText()};
-    if (Search::apply(static_cast<Search::Command>(command), texts))
+    if (Search::apply(static_cast<Search::Command>(command), texts, list_))
         reloadView();
 }
 
@@ -321,7 +321,8 @@ void MainWindow::loadView(int view)
     currentDocument_.clear(); // the list's rows are new: none is chosen until the cursor moves
     ListLoader::Panel panel{组合框_排序字段->currentText(), 组合框_查询字段->currentText(),
                             组合框_日期类型->currentText(), 编辑框_起始日期->text(), 编辑框_终止日期->text()};
-    ListLoader::load(view, panel, 数据库连接1, documentGrid, 透明标签_数据结果显示, listCount_, orderPreparation_);
+    list_.view = view;
+    ListLoader::load(list_, panel, 数据库连接1, documentGrid, 透明标签_数据结果显示, listCount_, orderPreparation_);
 }
 
 void MainWindow::reloadView() { loadView(currentView()); }
@@ -340,7 +341,12 @@ void MainWindow::selectDocumentAt(int row) { currentDocument_ = documentGrid->gr
 
 QStringList MainWindow::tickedDocuments()
 {
-    return ListLoader::tickedDocuments(*documentGrid->grid(), 数据库连接1, session().CurrentListQuery);
+    return ListLoader::tickedDocuments(*documentGrid->grid(), 数据库连接1, list_);
+}
+
+QString MainWindow::currentListQuery() const
+{
+    return ListQueries::namesAreOffered(list_) ? ListQueries::text(list_) : QString();
 }
 
 void MainWindow::onSortChanged()
@@ -394,7 +400,7 @@ void MainWindow::startImporter()
 void MainWindow::onToolbar(Workflow::ToolbarCommand command)
 {
     Workflow::runToolbarCommand(command, {currentView(), currentDocument_, tickedDocuments(), this, PrintCirculationSheet,
-                                          PrintListReport, [this] { onExportCurrentList(); }});
+                                          [this] { PrintListReport(list_); }, [this] { onExportCurrentList(); }});
 }
 
 void MainWindow::onDeleteDocument() { Workflow::deleteDocument(currentDocument_); }
@@ -416,7 +422,7 @@ void MainWindow::showVersion()
 // `what` in the order of the menu 数据导出操作: all documents, all hand-overs, the list.
 void MainWindow::exportWith(void (*command)(const ExportSources &))
 {
-    const ExportSources sources{this, [this] { return listRows(数据库连接1, session().CurrentListQuery); },
+    const ExportSources sources{this, [this] { return listRows(数据库连接1, list_); },
                                 viewTabs->tabText(currentView()), &数据库连接1,
                                 [](QWidget *owner) -> QWidget * { return new ExportProgressWindow(owner); }};
     command(sources);

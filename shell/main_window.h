@@ -2,6 +2,7 @@
 // The main window: search panel, the six list views under a tab strip, the grid of
 // documents with its status line, toolbar, menus and the grid's context menu.
 #include "records/connection.h"
+#include "records/list_request.h"
 #include "register/workflow.h"
 
 #include <QMainWindow>
@@ -39,6 +40,10 @@ public:
 
     // The 登记号 of the ticked rows, top to bottom.
     QStringList tickedDocuments();
+    // The list the grid shows, as last loaded; and its Access-dialect text (empty for a
+    // list that names a column the search panel does not offer, which shows no rows).
+    const ListRequest &currentList() const { return list_; }
+    QString currentListQuery() const;
 
     // The 登记号 of the row under the grid's cursor; empty when there is none (no row
     // chosen since the list was last loaded).
@@ -119,5 +124,6 @@ private:
     OrderPreparation *orderPreparation_; // order keys due in large numbers, computed apart
     QString currentDocument_;
     bool ready_ = false;
+    ListRequest list_; // the search, the order and the view of the list shown
     bool reloadPending_ = false;
 };

@@ -1,11 +1,10 @@
-// The file's order keys (schema/order_keys.h): computed for the documents due, and read
-// for a window of a large list sorted by a keyed text.
+// The file's order keys (schema/order_keys.h): computed for the documents due, and
+// whether a window of a large list sorted by a keyed text pays to be read through them.
 #include "records/file/sqlcipher_engine.h"
 
 #include "records/schema/order_keys.h"
 #include "records/schema.h"
 #include "records/short_transaction.h"
-#include "records/text/jet_dialect.h"
 #include "records/text/text_rules.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -130,10 +129,7 @@ qint64 SqlCipherEngine::keysDue(qint64 atMost)
     return st && st->step() ? st->value(0).toLongLong() : -1;
 }
 
-bool SqlCipherEngine::orderWaitsForKeys(const QString &accessSql)
-{
-    return !JetDialect::translateByOrderKeys(accessSql, true).isEmpty() && keysDue(kKeysAtOnce) > kKeysAtOnce;
-}
+bool SqlCipherEngine::manyKeysDue() { return keysDue(kKeysAtOnce) > kKeysAtOnce; }
 
 bool SqlCipherEngine::orderKeysReady()
 {
@@ -205,23 +201,6 @@ bool SqlCipherEngine::keyOrderPays(int first, int count, int viewRows)
     // about as much as two passed over.
     const double share = viewRows / qMax(documents, double(viewRows));
     return (double(first) + count) / share <= 2.0 * viewRows;
-}
-
-bool SqlCipherEngine::windowWantsViewRows(const QString &accessSql)
-{
-    // Whether the statement has a form by the keys does not hang on how its register
-    // numbers sort, so the file is not asked (windowOf asks it once for the window).
-    return !JetDialect::translateByOrderKeys(accessSql, true).isEmpty();
-}
-
-QString SqlCipherEngine::windowOf(const QString &accessSql, int first, int count, int viewRows)
-{
-    const bool plainCodes = codesInByteOrder(accessSql);
-    // The statement's form is read first: a list the keys cannot serve asks the file nothing more.
-    const QString keyed = JetDialect::translateByOrderKeys(accessSql, plainCodes);
-    const bool throughKeys = !keyed.isEmpty() && keyOrderPays(first, count, viewRows) && orderKeysReady();
-    return throughKeys ? keyed + windowClause(first, count)
-                       : windowOfTranslated(JetDialect::translate(accessSql, plainCodes), first, count, false, true);
 }
 
 } // namespace records

@@ -18,12 +18,14 @@ public:
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     QString translate(const QString &accessSql) const override;
+    QString listStatement(const ListRequest &request) override;
+    QString listCount(const ListRequest &request) override;
     // A window of a large list sorted by a text with order keys reads through them
     // (schema/order_keys.h) when that costs less than sorting the list's rows.
-    QString windowOf(const QString &accessSql, int first, int count, int viewRows) override;
+    QString listWindow(const ListRequest &request, int first, int count, int viewRows) override;
     // Only a list the order keys can serve is read by its size.
-    bool windowWantsViewRows(const QString &accessSql) override;
-    bool orderWaitsForKeys(const QString &accessSql) override;
+    bool listWantsViewRows(const ListRequest &request) override;
+    bool listWaitsForKeys(const ListRequest &request) override;
     bool computeOrderKeys(const std::function<bool(qint64 done, qint64 total)> &progress) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
@@ -91,6 +93,8 @@ private:
     // The documents due, counted up to `atMost` + 1 (all of them for -1); -1 when the
     // file has no order keys.
     qint64 keysDue(qint64 atMost);
+    // More documents are due than a list waits for (computeOrderKeys computes them apart).
+    bool manyKeysDue();
     // True when reading rows [first, first + count) of a list of `viewRows` rows in key
     // order, which passes over the documents outside the list too, costs less than
     // sorting the list's rows.

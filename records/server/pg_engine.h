@@ -24,12 +24,10 @@ public:
     void close() override;
     bool isOpen() const override;
     QString translate(const QString &accessSql) const override;
+    QString listStatement(const ListRequest &request) override;
+    QString listCount(const ListRequest &request) override;
     // A range of dates ordered by the register number is read apart from its order.
-    QString windowOf(const QString &accessSql, int first, int count, int viewRows) override
-    {
-        Q_UNUSED(viewRows);
-        return windowOfTranslated(translate(accessSql), first, count, true);
-    }
+    QString listWindow(const ListRequest &request, int first, int count, int viewRows) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
     std::unique_ptr<Statement> prepare(const QString &sql) override;

@@ -4,6 +4,10 @@
 // velmora_order() used here.
 #include <QString>
 
+namespace JetDialect {
+struct SingleTable;
+}
+
 namespace PgDialect {
 
 // Rewrites the texts so the server gives the rows the embedded engine gives:
@@ -18,12 +22,13 @@ namespace PgDialect {
 //                                (their byte order is theirs), a short text column
 //                                first by the key its index holds; and last the
 //                                tie-break both engines add (JetDialect::tieBreak)
-//   FROM 收文登记表 AS A, 传阅登记表 AS B ... B.记录顺序=(select max(C.记录顺序) ...
-//   C.登记号=A.登记号)        -> A CROSS JOIN LATERAL (its hand-over of the highest
-//                                记录顺序) AS B ... TRUE: the same rows, planned right
 // A LIKE whose pattern is not a quoted text stays as written.
 // `codesInByteOrder` as for the file's translation.
 QString translate(const QString &accessSql, bool codesInByteOrder = true);
+
+// The ORDER BY list `accessOrder` (" ORDER BY term ...") of a statement whose first table
+// is `first`, translated as translate() translates a statement's own ORDER BY.
+QString translateOrder(const QString &accessOrder, const JetDialect::SingleTable &first, bool codesInByteOrder = true);
 
 // Access-dialect placeholders ("?") of the records layer's own statements numbered
 // the server's way ($1, $2, ...), outside quoted text.

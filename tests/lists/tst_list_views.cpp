@@ -91,7 +91,9 @@ private slots:
     void dateBoundsComeFromTheBoxes();
 
 private:
-    void loadView(int view, const ListLoader::Panel &panel);
+    void loadView(int view, const ListLoader::Panel &panel, ListCount *count = nullptr);
+    // The text of the list shown, empty when the list names a column not offered.
+    QString shownQuery() const { return ListQueries::namesAreOffered(list_) ? ListQueries::text(list_) : QString(); }
     ListLoader::Panel panel() const { return {Sort, Kcol, Dcol, QStringLiteral("2026年1月1日"), QStringLiteral("2026年3月1日")}; }
 
     FakeServices *services_ = nullptr;
@@ -99,6 +101,7 @@ private:
     Connection *db_ = nullptr;
     Grid *grid_ = nullptr;
     QLabel *status_ = nullptr;
+    ListRequest list_; // the list asked for and shown, as the main window keeps it
 };
 
 void ListViewsTest::init()
@@ -120,7 +123,8 @@ void ListViewsTest::init()
     grid_->resize(1064, 376);
     status_ = new QLabel;
     resetSession();
-    session().SortDirection = QStringLiteral("ASC");
+    list_ = {};
+    list_.direction = QStringLiteral("ASC");
 }
 
 void ListViewsTest::cleanup()
@@ -132,9 +136,10 @@ void ListViewsTest::cleanup()
     delete services_;
 }
 
-void ListViewsTest::loadView(int view, const ListLoader::Panel &panel)
+void ListViewsTest::loadView(int view, const ListLoader::Panel &panel, ListCount *count)
 {
-    ListLoader::load(view, panel, *db_, grid_, status_);
+    list_.view = view;
+    ListLoader::load(list_, panel, *db_, grid_, status_, count);
 }
 
 void ListViewsTest::queryAndRows_data()
@@ -160,8 +165,8 @@ void ListViewsTest::queryAndRows()
     QFETCH(int, view);
     QFETCH(int, mode);
     QFETCH(QStringList, expected);
-    session().SearchMode = ListSearch(mode);
-    session().SearchKeyword = SqlText::escapeKeyword(Kw);
+    list_.mode = ListSearch(mode);
+    list_.keyword = SqlText::escapeKeyword(Kw);
 
     loadView(view, panel());
 
@@ -226,10 +231,10 @@ void ListViewsTest::statementWithEveryFilter()
 {
     QFETCH(int, view);
     QFETCH(QString, statement);
-    session().SearchMode = ListSearch::KeywordAndDateRange;
-    session().SearchKeyword = SqlText::escapeKeyword(Kw);
+    list_.mode = ListSearch::KeywordAndDateRange;
+    list_.keyword = SqlText::escapeKeyword(Kw);
     loadView(view, panel());
-    QCOMPARE(session().CurrentListQuery, statement);
+    QCOMPARE(shownQuery(), statement);
 }
 
 void ListViewsTest::circulationColumns()
@@ -274,7 +279,7 @@ void ListViewsTest::registerNumbersBeyondAsciiFollowCodePage936()
         addDocument(*db_, {n, QStringLiteral("新登记"), QStringLiteral("2026-01-05"), QStringLiteral("单位"),
                            QStringLiteral("字号"), QStringLiteral("标题")});
     for (const QString &direction : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
-        session().SortDirection = direction;
+        list_.direction = direction;
         loadView(ListQueries::NewlyRegistered, panel());
         QStringList expected = numbers({1, 2}) + QStringList{QStringLiteral("B01"), QStringLiteral("阿001"), QStringLiteral("张001")};
         if (direction == QLatin1String("DESC"))
@@ -285,10 +290,10 @@ void ListViewsTest::registerNumbersBeyondAsciiFollowCodePage936()
 
 void ListViewsTest::descendingOrder()
 {
-    session().SortDirection = QStringLiteral("DESC");
+    list_.direction = QStringLiteral("DESC");
     loadView(ListQueries::CirculationEnded, panel());
     QCOMPARE(column(grid_->grid(), 1), numbers({7, 6}));
-    QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("ORDER BY A.登记号 DESC")));
+    QVERIFY(shownQuery().endsWith(QStringLiteral("ORDER BY A.登记号 DESC")));
 }
 
 void ListViewsTest::keywordsAreLiteral_data()
@@ -309,8 +314,8 @@ void ListViewsTest::keywordsAreLiteral()
     QFETCH(QString, keyword);
     QFETCH(QString, keywordColumn);
     QFETCH(QStringList, expected);
-    session().SearchMode = ListSearch::Keyword;
-    session().SearchKeyword = SqlText::escapeKeyword(keyword);
+    list_.mode = ListSearch::Keyword;
+    list_.keyword = SqlText::escapeKeyword(keyword);
     loadView(ListQueries::AllDocuments, {Sort, keywordColumn, Dcol, {}, {}});
     QCOMPARE(column(grid_->grid(), 1), expected);
 }
@@ -322,7 +327,7 @@ void ListViewsTest::columnNotInTableGivesEmptyList()
         loadView(view, {QStringLiteral("传阅时间"), Kcol, Dcol, {}, {}});
         QCOMPARE(grid_->grid()->rowCount(), 0);
         QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
-        QVERIFY(session().CurrentListQuery.contains(QStringLiteral("传阅时间 ASC")));
+        QVERIFY(shownQuery().contains(QStringLiteral("传阅时间 ASC")));
     }
 }
 
@@ -331,15 +336,15 @@ void ListViewsTest::columnNotOfferedNeverRuns()
     loadView(ListQueries::AllDocuments, {QStringLiteral("登记号; delete from 收文登记表"), Kcol, Dcol, {}, {}});
     QCOMPARE(grid_->grid()->rowCount(), 0);
     QCOMPARE(status_->text(), QStringLiteral("当前共显示了 0 条记录"));
-    QVERIFY(session().CurrentListQuery.isEmpty());
+    QVERIFY(shownQuery().isEmpty());
     loadView(ListQueries::AllDocuments, panel());
     QCOMPARE(grid_->grid()->rowCount(), 12);
 }
 
 void ListViewsTest::emptyViewShowsTitleRowOnly()
 {
-    session().SearchMode = ListSearch::KeywordAndDateRange;
-    session().SearchKeyword = SqlText::escapeKeyword(Kw);
+    list_.mode = ListSearch::KeywordAndDateRange;
+    list_.keyword = SqlText::escapeKeyword(Kw);
     loadView(ListQueries::InCirculation, panel());
     QCOMPARE(grid_->grid()->rowCount(), 0);
     QCOMPARE(titlesOf(grid_->grid()).last(), QStringLiteral("选择"));
@@ -376,12 +381,12 @@ void ListViewsTest::listsAroundAPageAreCountedWhole()
         "'页界' || CAST(300000000+i AS TEXT), '已签拟办' FROM n").arg(documents);
     if (documents > 0)
         QVERIFY(db_->begin() && db_->engine()->run(sql) && db_->commit());
-    session().SearchMode = ListSearch::Keyword;
-    session().SearchKeyword = SqlText::escapeKeyword(QStringLiteral("页界"));
+    list_.mode = ListSearch::Keyword;
+    list_.keyword = SqlText::escapeKeyword(QStringLiteral("页界"));
     const ListLoader::Panel byKeyword{sort, Kcol, Dcol, QStringLiteral("2026年1月1日"), QStringLiteral("2026年3月1日")};
     ListCount count(grid_, status_);
     QSignalSpy counted(&count, &ListCount::counted);
-    ListLoader::load(ListQueries::AllDocuments, byKeyword, *db_, grid_, status_, countApart ? &count : nullptr);
+    loadView(ListQueries::AllDocuments, byKeyword, countApart ? &count : nullptr);
     const GridModel *m = grid_->grid();
     // Counted apart, a list longer than its first page shows that page at once, and
     // says its rows are being counted, until the count arrives.
@@ -416,10 +421,10 @@ void ListViewsTest::newerListSupersedesAnOlderCount()
     QVERIFY(db_->begin() && db_->engine()->run(sql) && db_->commit());
     ListCount count(grid_, status_);
     QSignalSpy counted(&count, &ListCount::counted);
-    ListLoader::load(ListQueries::AllDocuments, panel(), *db_, grid_, status_, &count);
+    loadView(ListQueries::AllDocuments, panel(), &count);
     QVERIFY(count.waiting());
     // A short view before the long one's count is back: its own count stands.
-    ListLoader::load(ListQueries::Archived, panel(), *db_, grid_, status_, &count);
+    loadView(ListQueries::Archived, panel(), &count);
     QVERIFY(!count.waiting());
     const int archived = grid_->grid()->rowCount();
     const QString shown = status_->text();
@@ -429,18 +434,21 @@ void ListViewsTest::newerListSupersedesAnOlderCount()
     QCOMPARE(grid_->grid()->rowCount(), archived);
     QCOMPARE(status_->text(), shown);
     // Two long lists in a row: the second's count is the one shown.
-    ListLoader::load(ListQueries::AllDocuments, panel(), *db_, grid_, status_, &count);
-    ListLoader::load(ListQueries::OpinionSigned, panel(), *db_, grid_, status_, &count);
+    loadView(ListQueries::AllDocuments, panel(), &count);
+    loadView(ListQueries::OpinionSigned, panel(), &count);
     QVERIFY(counted.wait(20000));
     QCOMPARE(counted.count(), 1);
     QCOMPARE(status_->text(), ListLoader::statusText(grid_->grid()->rowCount()));
-    QCOMPARE(grid_->grid()->rowCount(), RowStream::count(db_, session().CurrentListQuery));
+    QCOMPARE(grid_->grid()->rowCount(), RowStream::listCount(db_, list_));
 
-    // A count the register refuses.
-    count.start(QStringLiteral("select * from 没有这张表"));
+    // A count the register refuses: a column no table has.
+    ListRequest refused = list_;
+    refused.mode = ListSearch::Keyword;
+    refused.keywordColumn = QStringLiteral("没有这列");
+    count.start(refused);
     QVERIFY(counted.wait(20000));
     QCOMPARE(status_->text(), ListCount::failedText());
-    QCOMPARE(grid_->grid()->rowCount(), RowStream::count(db_, session().CurrentListQuery));
+    QCOMPARE(grid_->grid()->rowCount(), RowStream::listCount(db_, list_));
 }
 
 // The list report and the list export read the view again through its statement, not
@@ -457,8 +465,8 @@ void ListViewsTest::printedAndExportedRowsReadTheViewAgain()
     QFETCH(int, view);
     loadView(view, panel());
     const GridModel *m = grid_->grid();
-    const auto exported = listRows(*db_, session().CurrentListQuery);
-    const auto printed = statementRows(session().CurrentListQuery);
+    const auto exported = listRows(*db_, list_);
+    const auto printed = listFieldRows(list_);
     QString error;
     QVERIFY(exported->open(&error));
     QVERIFY(printed->open(&error));
@@ -480,7 +488,7 @@ void ListViewsTest::printedAndExportedRowsReadTheViewAgain()
 void ListViewsTest::printedRowsLetTheRegisterGoWhenIdle()
 {
     loadView(ListQueries::AllDocuments, panel());
-    const auto printed = statementRows(session().CurrentListQuery);
+    const auto printed = listFieldRows(list_);
     QString error;
     QVERIFY(printed->open(&error));
     QCOMPARE(printed->cell(1, 0), QStringLiteral("202600002"));
@@ -523,16 +531,16 @@ void ListViewsTest::columnWidths()
 
 void ListViewsTest::dateBoundsComeFromTheBoxes()
 {
-    session().SearchMode = ListSearch::DateRange;
+    list_.mode = ListSearch::DateRange;
     loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("2026年2月1日"), QStringLiteral("2026年02月10日")});
-    QCOMPARE(session().RangeStart, QStringLiteral("2026-2-1"));
-    QCOMPARE(session().RangeEnd, QStringLiteral("2026-2-10"));
+    QCOMPARE(list_.rangeStart, QStringLiteral("2026-2-1"));
+    QCOMPARE(list_.rangeEnd, QStringLiteral("2026-2-10"));
     QCOMPARE(column(grid_->grid(), 1), numbers({2, 8}));
     // A start after the end lists nothing; text that is no date is the year 100.
     loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("2026年3月1日"), QStringLiteral("2026年1月1日")});
     QCOMPARE(grid_->grid()->rowCount(), 0);
     loadView(ListQueries::AllDocuments, {Sort, Kcol, Dcol, QStringLiteral("不是日期"), QStringLiteral("2026年1月1日")});
-    QCOMPARE(session().RangeStart, QStringLiteral("100-1-1"));
+    QCOMPARE(list_.rangeStart, QStringLiteral("100-1-1"));
     QCOMPARE(column(grid_->grid(), 1), numbers({6, 7, 9}));
 }
 

@@ -143,7 +143,7 @@ void SearchTest::filterStaysUntilCleared()
     Main::viewTabs(*w_)->setCurrentIndex(0);
     QCOMPARE(shown(), QStringList());
     click(Main::按钮_清除查询(*w_));
-    QCOMPARE(session().SearchMode, ListSearch::None);
+    QCOMPARE(w_->currentList().mode, ListSearch::None);
     QCOMPARE(shown().size(), 12);
     QCOMPARE(shown().first(), QStringLiteral("202600012")); // still descending
     QCOMPARE(Main::编辑框_关键词(*w_)->text(), QStringLiteral("别的"));
@@ -174,15 +174,15 @@ void SearchTest::refusedSearchesChangeNothing()
     Main::viewTabs(*w_)->setCurrentIndex(0);
     Main::编辑框_关键词(*w_)->setText(QStringLiteral("报告"));
     click(Main::按钮_关键词查询(*w_));
-    const QString query = session().CurrentListQuery;
+    const QString query = w_->currentListQuery();
     Main::编辑框_关键词(*w_)->setText(keyword);
     Main::编辑框_起始日期(*w_)->setText(start);
     Main::编辑框_终止日期(*w_)->setText(end);
     w_->findChild<QPushButton *>(button)->click();
     QCOMPARE(services_->texts(), QStringList{message});
     QCOMPARE(services_->messages[0].title, QStringLiteral("信息："));
-    QCOMPARE(session().SearchMode, ListSearch::Keyword);
-    QCOMPARE(session().CurrentListQuery, query);
+    QCOMPARE(w_->currentList().mode, ListSearch::Keyword);
+    QCOMPARE(w_->currentListQuery(), query);
     QCOMPARE(shown(), numbers({2}));
 }
 
@@ -193,7 +193,7 @@ void SearchTest::startAfterEndListsNothing()
     Main::编辑框_终止日期(*w_)->setText(QStringLiteral("2026年1月1日"));
     click(Main::按钮_时段查询(*w_));
     QCOMPARE(shown(), QStringList());
-    QVERIFY(session().CurrentListQuery.contains(QStringLiteral("来文时间>=#2026-3-1# AND 来文时间<=#2026-1-1#")));
+    QVERIFY(w_->currentListQuery().contains(QStringLiteral("来文时间>=#2026-3-1# AND 来文时间<=#2026-1-1#")));
 }
 
 void SearchTest::literalKeywords_data()
@@ -221,14 +221,14 @@ void SearchTest::literalKeywords()
 
 void SearchTest::pickingADateWritesDateText()
 {
-    const QString before = session().CurrentListQuery;
+    const QString before = w_->currentListQuery();
     Main::日期框_起始日期(*w_)->setDate(QDate(2024, 3, 7));
     QCOMPARE(Main::编辑框_起始日期(*w_)->text(), QStringLiteral("2024年3月7日"));
-    QCOMPARE(session().CurrentListQuery, before); // picking loads nothing
+    QCOMPARE(w_->currentListQuery(), before); // picking loads nothing
     Main::编辑框_终止日期(*w_)->setText(QStringLiteral("2026年12月31日"));
     Main::viewTabs(*w_)->setCurrentIndex(0);
     click(Main::按钮_时段查询(*w_));
-    QVERIFY(session().CurrentListQuery.contains(QStringLiteral(">=#2024-3-7#")));
+    QVERIFY(w_->currentListQuery().contains(QStringLiteral(">=#2024-3-7#")));
 }
 
 QTEST_MAIN(SearchTest)

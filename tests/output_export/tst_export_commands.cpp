@@ -17,8 +17,10 @@
 #include <QMenuBar>
 #include <csignal>
 #include <sys/resource.h>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -360,9 +362,8 @@ void ExportCommandsTest::toolbarAndMenuExport()
 
     Main::viewTabs(w)->setCurrentIndex(5); // 已存档文件
     Main::viewTabs(w)->setCurrentIndex(2); // 已签拟办文件: two documents
-    session().SearchMode = ListSearch::Keyword;
-    session().SearchKeyword = QStringLiteral("没有这样的标题");
-    w.reloadView();
+    Main::编辑框_关键词(w)->setText(QStringLiteral("没有这样的标题"));
+    Main::按钮_关键词查询(w)->click();
     toolbarExport->trigger();
     QCOMPARE(services_->texts(), QStringList{ExportMessages::kNothingToExport});
 }

@@ -143,7 +143,7 @@ void PrintBatchCupsTest::noPrinterAtAllIsSaidOnce()
     // No scheduler is running yet: the machine has no printer at all.
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
     Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
-                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, PrintListReport});
+                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, {}});
     const QStringList said = services_->texts();
     QCOMPARE(said.size(), 2); // the batch question and one message for the three sheets
     QVERIFY2(said[1].contains(QStringLiteral("没有找到可用的打印机")), qPrintable(said[1]));
@@ -155,7 +155,7 @@ void PrintBatchCupsTest::threeTickedSheetsAreThreeJobs()
     const QStringList ticked{QStringLiteral("202600007"), QStringLiteral("202600001"), QStringLiteral("202600004")};
     const QString before = storedData();
     Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
-                                {0, QStringLiteral("202600012"), ticked, nullptr, PrintCirculationSheet, PrintListReport});
+                                {0, QStringLiteral("202600012"), ticked, nullptr, PrintCirculationSheet, {}});
     // Only the batch question: no preview, no print dialog, no other message.
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("当前共选择了3份文件，确定要批量打印所选全部文件的传阅单么？")});
     QTRY_COMPARE_WITH_TIMEOUT(completedJobs(), 3, 30000);

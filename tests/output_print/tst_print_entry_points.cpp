@@ -45,7 +45,7 @@ void PrintEntryPointsTest::mainWindowPrints()
 
     actionNamed(Main::toolbar(w)->actions(), QStringLiteral("打印传阅单"))->trigger();
     actionNamed(Main::右键操作功能(w)->actions(), QStringLiteral("打印传阅明细单"))->trigger();
-    const QString listQuery = session().CurrentListQuery;
+    const QString listQuery = w.currentListQuery();
     actionNamed(Main::toolbar(w)->actions(), QStringLiteral("打印当前表单"))->trigger();
 
     QCOMPARE(services.texts(), QStringList());
@@ -55,7 +55,7 @@ void PrintEntryPointsTest::mainWindowPrints()
     QVERIFY(services.previews[1].detailRows > 0);
     // In 传阅中文件 the list query starts with "select A.登记号": the report runs it as it is.
     QCOMPARE(services.previews[2].query, listQuery);
-    QCOMPARE(session().CurrentListQuery, listQuery);
+    QCOMPARE(w.currentListQuery(), listQuery);
     QCOMPARE(services.previews[2].detailRows, Main::documentGrid(w)->model()->rowCount());
     QVERIFY(services.direct.isEmpty());
 }

@@ -12,6 +12,8 @@
 #include "session/session.h"
 #include "tests/output_print/print_fixture.h"
 
+Q_DECLARE_METATYPE(ListRequest)
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -182,7 +184,7 @@ void PrintedSheetsTest::previewOrBatch()
     QFETCH(QStringList, ticked);
     QFETCH(QStringList, previewed);
     QFETCH(QStringList, printed);
-    Workflow::ToolbarContext context{0, QStringLiteral("202600001"), ticked, nullptr, PrintCirculationSheet, PrintListReport};
+    Workflow::ToolbarContext context{0, QStringLiteral("202600001"), ticked, nullptr, PrintCirculationSheet, {}};
     Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet, context);
     QStringList seen, sent;
     for (const PrintedJob &j : services_->previews)
@@ -200,7 +202,7 @@ void PrintedSheetsTest::batchWithoutPrinterSaysSoOnce()
     services_->directOutcome = PrintJob::Outcome::NoPrinter;
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
     Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
-                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, PrintListReport});
+                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, {}});
     QCOMPARE(services_->direct.size(), 3);
     const QStringList said = services_->texts();
     QCOMPARE(said.size(), 2); // the batch question, then the one message
@@ -235,7 +237,7 @@ void PrintedSheetsTest::templateProblemsAreReportedOnce()
     }
     const QStringList ticked{QStringLiteral("202600001"), QStringLiteral("202600002"), QStringLiteral("202600003")};
     Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
-                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, PrintListReport});
+                                {0, ticked[0], ticked, nullptr, PrintCirculationSheet, {}});
     const QStringList texts = services_->texts();
     QCOMPARE(texts.size(), 2); // the batch question and one report
     QVERIFY2(texts[1].contains(said), qPrintable(texts[1]));
@@ -251,7 +253,7 @@ void PrintedSheetsTest::batchWhoseFirstDocumentIsGone()
     for (int round = 0; round < 2; ++round) { // the same batch twice: reported each time
         services_->messages.clear();
         Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintSheet,
-                                    {0, ticked[1], ticked, nullptr, PrintCirculationSheet, PrintListReport});
+                                    {0, ticked[1], ticked, nullptr, PrintCirculationSheet, {}});
         const QStringList texts = services_->texts();
         QCOMPARE(texts.size(), 3);
         QVERIFY(texts[1].contains(QStringLiteral("202699999")));
@@ -384,7 +386,7 @@ void PrintedSheetsTest::detailSheetLongOpinionStaysOnItsPage()
 
 void PrintedSheetsTest::listReportQuery_data()
 {
-    QTest::addColumn<QString>("listQuery");
+    QTest::addColumn<ListRequest>("list");
     QTest::addColumn<QString>("reportQuery");
     ListQueries::Inputs in;
     in.sortColumn = QStringLiteral("登记号");
@@ -396,19 +398,17 @@ void PrintedSheetsTest::listReportQuery_data()
         QString widened = q;
         if (!joined)
             widened.replace(0, 10, QStringLiteral("select 登记号,登记人"));
-        QTest::newRow(qPrintable(QStringLiteral("view %1").arg(view))) << q << widened;
+        QTest::newRow(qPrintable(QStringLiteral("view %1").arg(view))) << in << widened;
     }
-    QTest::newRow("only the first") << QStringLiteral("select 登记号 from T where x in (select 登记号 from U)")
-                                    << QStringLiteral("select 登记号,登记人 from T where x in (select 登记号 from U)");
-    QTest::newRow("letter case counts") << QStringLiteral("SELECT 登记号 from T") << QStringLiteral("SELECT 登记号 from T");
-    QTest::newRow("empty") << QString() << QString();
+    in.sortColumn = QStringLiteral("登记号; delete from 收文登记表");
+    QTest::newRow("a column not offered: empty") << in << QString();
 }
 
 void PrintedSheetsTest::listReportQuery()
 {
-    QFETCH(QString, listQuery);
+    QFETCH(ListRequest, list);
     QFETCH(QString, reportQuery);
-    QCOMPARE(::listReportQuery(listQuery), reportQuery);
+    QCOMPARE(::listReportQuery(list), reportQuery);
 }
 
 void PrintedSheetsTest::listReportPrintsTheList()
@@ -417,14 +417,12 @@ void PrintedSheetsTest::listReportPrintsTheList()
     in.view = ListQueries::AllDocuments;
     in.sortColumn = QStringLiteral("登记号");
     in.direction = QStringLiteral("ASC");
-    session().CurrentListQuery = ListQueries::text(in);
-    const QString listQuery = session().CurrentListQuery;
-    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintList, {0, {}, {}, nullptr, PrintCirculationSheet, PrintListReport});
-    PrintListReport();
+    Workflow::runToolbarCommand(Workflow::ToolbarCommand::PrintList,
+                                {0, {}, {}, nullptr, PrintCirculationSheet, [&in] { PrintListReport(in); }});
+    PrintListReport(in);
     QCOMPARE(services_->previews.size(), 2);
-    QCOMPARE(services_->previews[0].query, ::listReportQuery(listQuery));
+    QCOMPARE(services_->previews[0].query, ::listReportQuery(in));
     QCOMPARE(services_->previews[1].query, services_->previews[0].query);
-    QCOMPARE(session().CurrentListQuery, listQuery);
     QCOMPARE(services_->previews[0].detailRows, 12);
     const QString text = pdfText(services_->previews[0].pdf);
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("登记号\\s+登记人\\s+来文时间"))));

@@ -38,6 +38,7 @@ private:
     QTemporaryDir pdfs_;
     PrintFolder *folder_ = nullptr;
     PrintingServices *services_ = nullptr;
+    ListRequest list_; // the list the report prints
 };
 
 // The report font is one font with an English and a Chinese name; a Chinese desktop
@@ -75,7 +76,7 @@ void ReportPreviewTest::initTestCase()
     in.view = ListQueries::AllDocuments;
     in.sortColumn = QStringLiteral("登记号");
     in.direction = QStringLiteral("ASC");
-    session().CurrentListQuery = ListQueries::text(in);
+    list_ = in;
 }
 
 void ReportPreviewTest::cleanupTestCase()
@@ -90,8 +91,7 @@ std::shared_ptr<ReportEngine> ReportPreviewTest::listEngine()
 {
     auto engine = std::make_shared<ReportEngine>();
     engine->loadTemplate(folder_->templatePath(QStringLiteral("wjxx.grf")));
-    engine->setDetailConnection(RecordStore::reportConnectionText());
-    engine->setDetailQuery(listReportQuery(session().CurrentListQuery));
+    setListReportDetail(*engine, list_);
     return engine;
 }
 

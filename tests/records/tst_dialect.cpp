@@ -63,8 +63,6 @@ private slots:
     void translatedText();
     void orderTermsOnBothEngines_data();
     void orderTermsOnBothEngines();
-    void latestHandOverOnTheServer_data();
-    void latestHandOverOnTheServer();
     void rejectedQuery_data();
     void rejectedQuery();
 };
@@ -347,70 +345,6 @@ void DialectTest::orderTermsOnBothEngines()
     QFETCH(QString, server);
     QCOMPARE(JetDialect::translate(access), file);
     QCOMPARE(PgDialect::translate(access), server);
-}
-
-void DialectTest::latestHandOverOnTheServer_data()
-{
-    QTest::addColumn<QString>("access");
-    QTest::addColumn<QString>("server");
-    const QString latest = QStringLiteral("B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号)");
-    const QString lateral = QStringLiteral("收文登记表 as A CROSS JOIN LATERAL (select * from 传阅登记表 as C WHERE "
-                                           "C.登记号=A.登记号 AND C.记录顺序 IS NOT NULL ORDER BY C.记录顺序 DESC LIMIT 1) as B");
-    QTest::newRow("a circulation list")
-        << "select A.登记号,B.阅文人员 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND "
-           "A.处理状态='传阅中' AND " + latest + " ORDER BY A.登记号 ASC"
-        << "select A.登记号,B.阅文人员 from " + lateral + " WHERE TRUE AND A.处理状态='传阅中' AND TRUE "
-           "ORDER BY A.登记号 ASC NULLS FIRST";
-    // Within a range of dates the join condition stays, so the range is read from its
-    // index and sorted.
-    QTest::newRow("within a range of dates")
-        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND (A.来文时间>=#2020-1-1# AND "
-           "A.来文时间<=#2022-6-30#) AND " + latest
-        << "select A.登记号 from " + lateral + " WHERE A.登记号=B.登记号 AND (A.来文时间>='2020-01-01 00:00:00' AND "
-           "A.来文时间<='2022-06-30 00:00:00') AND TRUE";
-    QTest::newRow("the join written the other way")
-        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE B.登记号 = A.登记号 AND " + latest
-        << "select A.登记号 from " + lateral + " WHERE TRUE AND TRUE";
-    // The join condition stays where it is not the first condition, or where more of
-    // the expression follows it.
-    QTest::newRow("the join further on")
-        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.处理状态='传阅中' AND A.登记号=B.登记号 AND " +
-               latest
-        << "select A.登记号 from " + lateral + " WHERE A.处理状态='传阅中' AND A.登记号=B.登记号 AND TRUE";
-    QTest::newRow("the join with more after it")
-        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号||'' AND " + latest
-        << "select A.登记号 from " + lateral + " WHERE A.登记号=B.登记号||'' AND TRUE";
-    QTest::newRow("its count, in small letters")
-        << "select count(*) from (select A.登记号 from 收文登记表 AS A , 传阅登记表 AS B where A.登记号=B.登记号 and " +
-               latest.toLower() + ") as q"
-        << "select count(*) from (select A.登记号 from 收文登记表 AS A CROSS JOIN LATERAL (select * from 传阅登记表 as "
-           "c WHERE c.登记号=a.登记号 AND c.记录顺序 IS NOT NULL ORDER BY c.记录顺序 DESC LIMIT 1) as b where "
-           "TRUE and TRUE) as q";
-    // Left as written: the same words in a keyword, the tables the other way round, a
-    // subquery of another table or of another document.
-    const QString inText = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.来文标题='" + latest + "'";
-    QTest::newRow("in a quoted text") << inText << inText;
-    const QString turned = "select A.登记号 from 传阅登记表 as B,收文登记表 as A WHERE " + latest;
-    QTest::newRow("hand-overs first") << turned << turned;
-    // Beside an OR, or in parentheses with one, the equality keeps other hand-overs too.
-    const QString either = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND " + latest +
-                           " OR B.阅文人员='王静'";
-    QTest::newRow("beside an OR") << either << either;
-    const QString inner = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 AND (B.阅文人员='王静' "
-                          "AND " + latest + " OR B.阅文人员='杨洋')";
-    QTest::newRow("in parentheses with an OR") << inner << inner;
-    QString other = "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE " + latest;
-    other.replace(QStringLiteral("C.登记号=A.登记号"), QStringLiteral("C.登记号=B.登记号"));
-    QTest::newRow("another document's") << other << other;
-}
-
-// The latest hand-over of each document is read by a lateral join on the server only.
-void DialectTest::latestHandOverOnTheServer()
-{
-    QFETCH(QString, access);
-    QFETCH(QString, server);
-    QCOMPARE(PgDialect::translate(access), server);
-    QVERIFY(!JetDialect::translate(access).contains(QStringLiteral("LATERAL")));
 }
 
 void DialectTest::rejectedQuery_data()

@@ -3,6 +3,7 @@
 #include "records/connection.h"
 #include "records/engine.h"
 #include "records/file/sqlcipher_engine.h"
+#include "records/list_request.h"
 #include "records/schema.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -13,6 +14,8 @@
 #include <sqlcipher/sqlite3.h>
 
 using namespace RecordsTests;
+
+Q_DECLARE_METATYPE(ListRequest)
 
 namespace {
 
@@ -62,24 +65,25 @@ QStringList firstColumn(Connection &db, const QString &translated)
 
 QString window(int first, int count) { return QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(first); }
 
-QStringList sortedRows(Connection &db, const QString &sql, int first = 0, int count = kDocuments + 10)
+// The list's rows as the whole list sorted gives them.
+QStringList sortedRows(Connection &db, const ListRequest &list, int first = 0, int count = kDocuments + 10)
 {
-    return firstColumn(db, db.engine()->translate(sql) + window(first, count));
+    return firstColumn(db, db.engine()->listStatement(list) + window(first, count));
 }
 
-QStringList rowsAsListed(Connection &db, const QString &sql, int first = 0, int count = kDocuments + 10)
+QStringList rowsAsListed(Connection &db, const ListRequest &list, int first = 0, int count = kDocuments + 10)
 {
-    return firstColumn(db, db.engine()->windowOf(sql, first, count, kLargeList));
+    return firstColumn(db, db.engine()->listWindow(list, first, count, kLargeList));
 }
 
 // How a window of the list is read: "keys" through the order keys, "sort" sorted.
-QString howRead(Connection &db, const QString &sql, int viewRows = kLargeList)
+QString howRead(Connection &db, const ListRequest &list, int viewRows = kLargeList)
 {
-    const QString read = db.engine()->windowOf(sql, 0, 100, viewRows);
+    const QString read = db.engine()->listWindow(list, 0, 100, viewRows);
     return read.contains(QStringLiteral("收文排序键")) ? QStringLiteral("keys") : QStringLiteral("sort");
 }
 
-bool readsThroughKeys(Connection &db, const QString &sql) { return howRead(db, sql) == QLatin1String("keys"); }
+bool readsThroughKeys(Connection &db, const ListRequest &list) { return howRead(db, list) == QLatin1String("keys"); }
 
 int dueDocuments(Connection &db)
 {
@@ -87,7 +91,18 @@ int dueDocuments(Connection &db)
     return st && st->step() ? st->value(0).toInt() : -1;
 }
 
-const QString kByUnit = QStringLiteral("select 登记号,来文单位 from 收文登记表 ORDER BY 来文单位 ASC");
+// The list of every document sorted by `column`.
+ListRequest sortedBy(const QString &column, const QString &direction = QStringLiteral("ASC"),
+                     int view = ListView::AllDocuments)
+{
+    ListRequest list;
+    list.view = view;
+    list.sortColumn = column;
+    list.direction = direction;
+    return list;
+}
+
+const ListRequest kByUnit = sortedBy(QStringLiteral("来文单位"));
 
 } // namespace
 
@@ -122,47 +137,51 @@ void OrderKeysTest::cleanup()
 
 void OrderKeysTest::listedInTheSortedOrder_data()
 {
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<ListRequest>("list");
     QTest::addColumn<int>("viewRows");
     QTest::addColumn<QString>("read");
     QTest::newRow("unit ascending") << kByUnit << kLargeList << "keys";
-    QTest::newRow("unit descending") << "select 登记号 from 收文登记表 ORDER BY 来文单位 DESC" << kLargeList << "keys";
+    QTest::newRow("unit descending") << sortedBy(QStringLiteral("来文单位"), QStringLiteral("DESC")) << kLargeList
+                                     << "keys";
     QTest::newRow("title in a state view")
-        << "select 登记号,来文标题 from 收文登记表 where 处理状态='新登记' ORDER BY 来文标题 DESC" << kLargeList << "keys";
-    QTest::newRow("clerk, by alias, with a keyword")
-        << "select A.登记号 from 收文登记表 as A where A.来文单位 like '%北京%' ORDER BY A.登记人" << kLargeList << "keys";
-    QTest::newRow("reference number in brackets") << "select 登记号 from [收文登记表] ORDER BY [来文字号] ASC"
-                                                  << kLargeList << "keys";
-    QTest::newRow("summary") << "select 登记号 from 收文登记表 ORDER BY 来文摘要" << kLargeList << "keys";
+        << sortedBy(QStringLiteral("来文标题"), QStringLiteral("DESC"), ListView::NewlyRegistered) << kLargeList << "keys";
+    ListRequest withKeyword = sortedBy(QStringLiteral("登记人"));
+    withKeyword.mode = ListSearch::Keyword;
+    withKeyword.keywordColumn = QStringLiteral("来文单位");
+    withKeyword.keyword = QStringLiteral("北京");
+    QTest::newRow("clerk, with a keyword") << withKeyword << kLargeList << "keys";
+    QTest::newRow("reference number") << sortedBy(QStringLiteral("来文字号")) << kLargeList << "keys";
+    QTest::newRow("summary") << sortedBy(QStringLiteral("来文摘要")) << kLargeList << "keys";
     // A range of dates is read through the dates' index and sorted: its documents would
     // be met late in key order, the numbers and texts being given day by day.
-    QTest::newRow("unit, in a date range")
-        << "select A.登记号 from 收文登记表 as A where A.来文时间>=#2026-3-1# AND A.来文时间<=#2026-9-30# "
-           "ORDER BY A.来文单位"
-        << kLargeList << "sort";
+    ListRequest inRange = kByUnit;
+    inRange.mode = ListSearch::DateRange;
+    inRange.dateColumn = QStringLiteral("来文时间");
+    inRange.rangeStart = QStringLiteral("2026-3-1");
+    inRange.rangeEnd = QStringLiteral("2026-9-30");
+    QTest::newRow("unit, in a date range") << inRange << kLargeList << "sort";
     QTest::newRow("a small list is sorted") << kByUnit << 100 << "sort";
-    QTest::newRow("register number") << "select 登记号 from 收文登记表 ORDER BY 登记号 DESC" << kLargeList << "sort";
-    QTest::newRow("two terms") << "select 登记号 from 收文登记表 ORDER BY 来文单位, 来文标题" << kLargeList << "sort";
-    QTest::newRow("every column") << "select * from 收文登记表 ORDER BY 来文单位" << kLargeList << "sort";
-    QTest::newRow("two tables")
-        << "select A.登记号 from 收文登记表 as A,传阅登记表 as B WHERE A.登记号=B.登记号 ORDER BY A.来文单位"
-        << kLargeList << "sort";
+    QTest::newRow("register number") << sortedBy(QStringLiteral("登记号"), QStringLiteral("DESC")) << kLargeList
+                                     << "sort";
+    QTest::newRow("documents with their hand-overs")
+        << sortedBy(QStringLiteral("来文单位"), QStringLiteral("ASC"), ListView::InCirculation) << kLargeList << "sort";
 }
 
 void OrderKeysTest::listedInTheSortedOrder()
 {
-    QFETCH(QString, sql);
+    QFETCH(ListRequest, list);
     QFETCH(int, viewRows);
     QFETCH(QString, read);
     Connection &db = store_->db;
-    QCOMPARE(howRead(db, sql, viewRows), read);
-    const QStringList all = sortedRows(db, sql);
+    QCOMPARE(howRead(db, list, viewRows), read);
+    const QStringList all = sortedRows(db, list);
+    QVERIFY2(all.isEmpty() || !all.first().startsWith(QLatin1String("refused")), qPrintable(all.join(' ')));
     if (read != QLatin1String("sort"))
-        QVERIFY2(all.size() > 5 && !all.first().startsWith(QLatin1String("refused")), qPrintable(all.join(' ')));
-    QCOMPARE(rowsAsListed(db, sql), all);
+        QVERIFY2(all.size() > 5, qPrintable(all.join(' ')));
+    QCOMPARE(rowsAsListed(db, list), all);
     // Windows in the middle and at the end, as the grid reads them.
-    QCOMPARE(rowsAsListed(db, sql, 5, 7), all.mid(5, 7));
-    QCOMPARE(rowsAsListed(db, sql, all.size() - 3, 10), all.mid(all.size() - 3));
+    QCOMPARE(rowsAsListed(db, list, 5, 7), all.mid(5, 7));
+    QCOMPARE(rowsAsListed(db, list, qMax(int(all.size()) - 3, 0), 10), all.mid(all.size() - 3));
 }
 
 void OrderKeysTest::keysFollowEveryChange_data()

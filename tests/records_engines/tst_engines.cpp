@@ -5,6 +5,8 @@
 #include "records/ado_types.h"
 #include "records/connection.h"
 #include "records/connection_text.h"
+#include "records/engine.h"
+#include "records/list_request.h"
 #include "records/record_store.h"
 #include "records/text/date_text.h"
 #include "records/recordset.h"
@@ -73,16 +75,36 @@ FixtureDocument documentOfARange(int i)
     return d;
 }
 
+// A list of view `view` within the range of dates `dateColumn` from `start` to `end`,
+// sorted by `sort`; with `keyword`, searched for it in `keywordColumn` too.
+ListRequest listInRange(int view, const QString &sort, const QString &direction, const QString &dateColumn,
+                        const QString &start, const QString &end, const QString &keywordColumn = {},
+                        const QString &keyword = {})
+{
+    ListRequest list;
+    list.view = view;
+    list.mode = keyword.isEmpty() ? ListSearch::DateRange : ListSearch::KeywordAndDateRange;
+    list.sortColumn = sort;
+    list.direction = direction;
+    list.dateColumn = dateColumn;
+    list.rangeStart = start;
+    list.rangeEnd = end;
+    list.keywordColumn = keywordColumn;
+    list.keyword = keyword;
+    return list;
+}
+
 // Windows of `list` at its start, in its middle and past its end each hold the rows
 // the whole list has there; their text shows `marker`, the sign of the form read in
 // two steps, when `twoSteps` says so, and only then.
-void compareWindows(Connection &db, const QString &engine, const QString &list, const QString &marker, bool twoSteps)
+void compareWindows(Connection &db, const QString &engine, const ListRequest &list, const QString &marker,
+                    bool twoSteps)
 {
-    const QString whole = db.engine()->translate(list);
+    const QString whole = db.engine()->listStatement(list);
     const QStringList all = engineColumn(db, whole);
     QVERIFY2(all.size() > 5 && all.first() != QLatin1String("<refused>"), qPrintable(engine + " " + whole));
     for (const QPair<int, int> &w : {qMakePair(0, 4), qMakePair(3, 5), qMakePair(int(all.size()) - 2, 5)}) {
-        const QString window = db.engine()->windowOf(list, w.first, w.second, all.size());
+        const QString window = db.engine()->listWindow(list, w.first, w.second, all.size());
         QCOMPARE(window.contains(marker), twoSteps);
         QVERIFY2(engineColumn(db, window) == all.mid(w.first, w.second), qPrintable(engine + " " + window));
     }
@@ -228,24 +250,26 @@ private slots:
 
     // A window of a range of dates is found by its rows' identities first: each window
     // holds the rows the whole list has there, in its order, ties and empty dates
-    // included. Statements that order by a name they give or by a column's number are
-    // read at once, and are as right.
+    // included. A list without a range is read at once, and is as right.
     void windowsOfARangeOfDates()
     {
-        const QString cols = QStringLiteral("select 登记号,来文时间,来文单位,来文份数 as 份数 from 收文登记表 ");
-        const QString range = QStringLiteral("来文时间>=#2024-1-1# AND 来文时间<=#2024-6-30#");
-        const QString state = QStringLiteral("where 处理状态='新登记' AND ");
-        const QList<QPair<QString, bool>> lists = {
-            {cols + "where " + range + " ORDER BY 登记号 ASC", true},
-            {cols + "where " + range + " ORDER BY 登记号 DESC", true},
-            {cols + state + range + " ORDER BY 登记号 ASC", true},
-            {cols + state + range + " ORDER BY 来文时间 DESC", true},
-            {cols + state + range + " ORDER BY 来文单位 ASC", true},
-            {cols + state + "来文标题 like '%通知%' AND " + range + " ORDER BY 登记号 ASC", true},
-            {QStringLiteral("select 登记号 from 收文登记表 as A where A.存档时间>=#2024-1-1# AND "
-                            "A.存档时间<=#2024-12-31# ORDER BY A.来文单位 DESC"), true},
-            {cols + "where " + range + " ORDER BY 份数 ASC", false},
-            {cols + "where " + range + " ORDER BY 2 DESC", false},
+        const QString arrived = QStringLiteral("来文时间"), from = QStringLiteral("2024-1-1"),
+                      to = QStringLiteral("2024-6-30"), asc = QStringLiteral("ASC"), desc = QStringLiteral("DESC");
+        const QString number = QStringLiteral("登记号");
+        ListRequest byKeyword = listInRange(ListView::AllDocuments, number, asc, arrived, from, to,
+                                            QStringLiteral("来文标题"), QStringLiteral("通知"));
+        byKeyword.mode = ListSearch::Keyword;
+        const QList<QPair<ListRequest, bool>> lists = {
+            {listInRange(ListView::AllDocuments, number, asc, arrived, from, to), true},
+            {listInRange(ListView::AllDocuments, number, desc, arrived, from, to), true},
+            {listInRange(ListView::NewlyRegistered, number, asc, arrived, from, to), true},
+            {listInRange(ListView::NewlyRegistered, arrived, desc, arrived, from, to), true},
+            {listInRange(ListView::NewlyRegistered, QStringLiteral("来文单位"), asc, arrived, from, to), true},
+            {listInRange(ListView::NewlyRegistered, number, asc, arrived, from, to, QStringLiteral("来文标题"),
+                         QStringLiteral("通知")), true},
+            {listInRange(ListView::AllDocuments, QStringLiteral("来文单位"), desc, QStringLiteral("存档时间"), from,
+                         QStringLiteral("2024-12-31")), true},
+            {byKeyword, false},
         };
         const QStringList states = {"新登记", "已签拟办", "新登记", "已存档"};
         const QStringList units = {"乙局", "甲局", "ABC", "乙局", "丙处"};
@@ -264,38 +288,27 @@ private slots:
                 d.copies = i % 3;
                 addDocument(db, d);
             }
-            for (const auto &list : lists) {
-                // The server takes no name the statement gives inside its order key.
-                if (engine == QLatin1String("server") && list.first.contains(QStringLiteral("BY 份数")))
-                    continue;
+            for (const auto &list : lists)
                 compareWindows(db, engine, list.first, QStringLiteral("rowid IN (SELECT"), list.second);
-            }
         }
     }
 
     // A window of a circulation list (each document with its latest hand-over) with a
     // range of dates holds the rows the whole list has there, in its order; in the file
-    // it finds the window's documents first. Lists whose conditions could keep more
-    // than one hand-over of a document, or that order by a name they give, are read
-    // at once.
+    // it finds the window's documents first. A list without a range is read at once. The
+    // server reads each document's latest hand-over by a lateral join, every window.
     void windowsOfACirculationList()
     {
-        const QString head = QStringLiteral(
-            "select A.登记号,A.来文时间,A.来文单位,B.传阅时间,B.阅文人员 as 当前阅文人,(select count(阅文人员) from "
-            "传阅登记表 where 登记号=A.登记号) as 传阅人数 from 收文登记表 as A,传阅登记表 as B WHERE "
-            "A.登记号=B.登记号 AND A.处理状态='传阅中' AND ");
-        const QString range = QStringLiteral("(A.来文时间>=#2024-1-1# AND A.来文时间<=#2024-6-30#) AND ");
-        const QString latest =
-            QStringLiteral("B.记录顺序=(select max(C.记录顺序) from 传阅登记表 as C WHERE C.登记号=A.登记号)");
-        const QList<QPair<QString, bool>> lists = {
-            {head + range + latest + " ORDER BY A.登记号 ASC", true},
-            {head + range + latest + " ORDER BY A.登记号 DESC", true},
-            {head + "A.来文单位 like '%局%' AND " + range + latest + " ORDER BY A.来文单位 ASC", true},
-            {head + range + latest + " ORDER BY B.传阅时间 DESC", true},
-            {head + range + latest + " ORDER BY 当前阅文人 ASC", false},
-            {head + latest + " ORDER BY A.登记号 ASC", false},
-            {head + range + "(" + latest + " OR B.阅文人员='王静') ORDER BY A.登记号 ASC", false},
-            {head + range + latest + "+0 ORDER BY A.登记号 ASC", false},
+        const QString arrived = QStringLiteral("来文时间"), from = QStringLiteral("2024-1-1"),
+                      to = QStringLiteral("2024-6-30"), asc = QStringLiteral("ASC"), number = QStringLiteral("登记号");
+        ListRequest withoutRange = listInRange(ListView::InCirculation, number, asc, arrived, from, to);
+        withoutRange.mode = ListSearch::None;
+        const QList<QPair<ListRequest, bool>> lists = {
+            {listInRange(ListView::InCirculation, number, asc, arrived, from, to), true},
+            {listInRange(ListView::InCirculation, number, QStringLiteral("DESC"), arrived, from, to), true},
+            {listInRange(ListView::InCirculation, QStringLiteral("来文单位"), asc, arrived, from, to,
+                         QStringLiteral("来文单位"), QStringLiteral("局")), true},
+            {withoutRange, false},
         };
         const QStringList units = {"乙局", "甲局", "ABC", "丙处"};
         const QStringList readers = {"王静", "杨洋", "徐静"};
@@ -317,13 +330,55 @@ private slots:
                                      QStringLiteral("2024-07-0%1 0%2:00").arg(1 + (i + round) % 3).arg(round),
                                      readers[(i + round) % readers.size()]});
                 }
+            const bool server = engine == QLatin1String("server");
             for (const auto &list : lists) {
-                // The server takes no name the statement gives inside its order key.
-                if (engine == QLatin1String("server") && list.first.contains(QStringLiteral("BY 当前阅文人")))
-                    continue;
-                compareWindows(db, engine, list.first, QStringLiteral("窗口行"),
-                               list.second && engine == QLatin1String("embedded"));
+                compareWindows(db, engine, list.first, QStringLiteral("窗口行"), list.second && !server);
+                QCOMPARE(db.engine()->listWindow(list.first, 0, 4, -1).contains(QStringLiteral("CROSS JOIN LATERAL")),
+                         server);
             }
+        }
+    }
+
+    // Each engine composes a list's statements from its request; they give the rows, in
+    // the order, that the list's own text gives (the text the list report shows), in
+    // every view and search mode, whole, counted and in windows.
+    void listStatementsGiveTheRowsOfTheListsText()
+    {
+        const QStringList states = {"新登记", "已签拟办", "传阅中", "传阅结束", "已存档"};
+        const QStringList units = {"乙局", "甲局", "ABC", "丙处"};
+        for (const QString &engine : kEngines) {
+            Connection db;
+            QVERIFY2(fresh(engine, db), qPrintable(engine + QLatin1Char(' ') + server_.error()));
+            for (int i = 0; i < 40; ++i) {
+                FixtureDocument d = documentOfARange(i);
+                d.state = states[i % states.size()];
+                d.unit = units[i % units.size()];
+                d.title = i % 3 ? QStringLiteral("会议通知") : QStringLiteral("报告");
+                if (i % 5 == 4)
+                    d.archived = d.arrived;
+                addDocument(db, d);
+                for (int h = 0; h < i % 3; ++h) // none, one or two hand-overs
+                    addHandOver(db, {d.number, QString::number(h + 1),
+                                     QStringLiteral("2024-07-0%1 0%2:00").arg(1 + (i + h) % 3).arg(h), units[h]});
+            }
+            int listed = 0;
+            for (int view = 0; view < ListView::kCount; ++view)
+                for (int mode = 0; mode < 4; ++mode)
+                    for (const QString &sort : {QStringLiteral("登记号"), QStringLiteral("来文单位"), QStringLiteral("来文时间")}) {
+                        ListRequest list = listInRange(view, sort, QStringLiteral("DESC"), QStringLiteral("来文时间"),
+                                                       QStringLiteral("2024-1-1"), QStringLiteral("2024-6-30"),
+                                                       QStringLiteral("来文标题"), QStringLiteral("通知"));
+                        list.mode = ListSearch(mode);
+                        const QString text = ListStatements::accessText(list);
+                        const QStringList all = engineColumn(db, db.engine()->translate(text));
+                        const QString what = engine + QLatin1Char(' ') + text;
+                        QVERIFY2(all.value(0) != QLatin1String("<refused>"), qPrintable(what));
+                        QCOMPARE(engineColumn(db, db.engine()->listStatement(list)), all);
+                        QCOMPARE(engineColumn(db, db.engine()->listCount(list)), QStringList{QString::number(all.size())});
+                        QCOMPARE(engineColumn(db, db.engine()->listWindow(list, 1, 3, all.size())), all.mid(1, 3));
+                        listed += all.size();
+                    }
+            QVERIFY(listed > 200); // the lists are not all empty
         }
     }
 

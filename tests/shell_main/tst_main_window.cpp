@@ -164,7 +164,7 @@ void MainWindowTest::cancelledLoginEndsBeforeTheMainWindow()
     QVERIFY(!w.startUp());
     QCOMPARE(services_->texts(), QStringList{QStringLiteral("确定要取消登录吗？")});
     QCOMPARE(services_->endedWith, 0);
-    QVERIFY(session().CurrentListQuery.isEmpty());
+    QVERIFY(w.currentListQuery().isEmpty());
 }
 
 // Another workstation commits while the login opens: the login waits for it and
@@ -210,7 +210,7 @@ void MainWindowTest::noMainWindowWithoutASignedInUser()
     QCOMPARE(services_->texts(), QStringList{kLoginFailed});
     QCOMPARE(services_->endedWith, 0);
     QVERIFY(session().UserName.isEmpty());
-    QVERIFY(session().CurrentListQuery.isEmpty());
+    QVERIFY(w.currentListQuery().isEmpty());
     QVERIFY(!w.connection().isConnected());
 }
 
@@ -228,9 +228,9 @@ void MainWindowTest::startUpShowsNewlyRegistered()
     QCOMPARE(w.currentView(), 1);
     QCOMPARE(Main::viewTabs(w)->tabText(1), QStringLiteral("新登记文件"));
     QCOMPARE(session().UserName, QStringLiteral("admin"));
-    QCOMPARE(session().SearchMode, ListSearch::None);
-    QCOMPARE(session().SortDirection, QStringLiteral("ASC"));
-    QVERIFY(session().CurrentListQuery.endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
+    QCOMPARE(w.currentList().mode, ListSearch::None);
+    QCOMPARE(w.currentList().direction, QStringLiteral("ASC"));
+    QVERIFY(w.currentListQuery().endsWith(QStringLiteral("where 处理状态='新登记' ORDER BY 登记号 ASC")));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600001"), QStringLiteral("202600002")}));
     QCOMPARE(Main::透明标签_数据结果显示(w)->text(), QStringLiteral("当前共显示了 2 条记录"));
     QVERIFY(w.currentDocument().isEmpty());
@@ -483,7 +483,7 @@ void MainWindowTest::sortChangeReloads()
     MainWindow w;
     startSignedIn(w);
     Main::组合框_排序方式(w)->setCurrentText(QStringLiteral("倒序"));
-    QCOMPARE(session().SortDirection, QStringLiteral("DESC"));
+    QCOMPARE(w.currentList().direction, QStringLiteral("DESC"));
     QCOMPARE(numbersShown(w), (QStringList{QStringLiteral("202600002"), QStringLiteral("202600001")}));
     Main::组合框_排序字段(w)->setCurrentText(QStringLiteral("传阅时间"));
     QCOMPARE(numbersShown(w), QStringList());
@@ -639,7 +639,7 @@ void MainWindowTest::importerStartsByFullPathAndListStays()
     ProgramFolder folder;
     MainWindow w;
     startSignedIn(w);
-    const QString before = session().CurrentListQuery;
+    const QString before = w.currentListQuery();
     QAction *item = nullptr;
     for (QAction *menu : w.menuBar()->actions())
         for (QAction *a : menu->menu()->actions())
@@ -651,7 +651,7 @@ void MainWindowTest::importerStartsByFullPathAndListStays()
     QCOMPARE(services_->started, QStringList{folder.path() + QStringLiteral("/Tablift")});
     QVERIFY(services_->messages.isEmpty());
     QVERIFY(w.isEnabled());
-    QCOMPARE(session().CurrentListQuery, before);
+    QCOMPARE(w.currentListQuery(), before);
 }
 
 QTEST_MAIN(MainWindowTest)

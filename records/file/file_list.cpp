@@ -1,0 +1,100 @@
+// The main list's statements in the file (Engine::listStatement and the rest), composed
+// from the list's request.
+#include "records/file/sqlcipher_engine.h"
+
+#include "records/list_sql.h"
+#include "records/schema/order_keys.h"
+#include "records/schema.h"
+#include "records/text/jet_dialect.h"
+
+namespace records {
+
+namespace {
+
+// The alias the order keys' table is read by, beside the documents.
+const QString kKeys = QStringLiteral("排序键");
+
+ListSql fileList(const ListRequest &request, bool plainCodes)
+{
+    const ListParts parts = ListStatements::partsOf(request);
+    ListSql list;
+    list.columns = parts.columns;
+    list.documents = parts.documents;
+    list.joined = parts.joined;
+    list.alias = parts.firstAlias;
+    list.where = JetDialect::translate(ListStatements::whereOf(parts), plainCodes);
+    list.order = JetDialect::translateOrder(QStringLiteral(" ORDER BY ") + parts.order,
+                                            {Schema::kDocuments, parts.firstAlias}, plainCodes);
+    return list;
+}
+
+// A list of the documents alone sorted by a short text is read in the order of that
+// text's key (schema/order_keys.h): the keys' table first, in its index's order, and each
+// document found by its row identity; the key's document after it orders texts alike,
+// as the tie-break does. Not within a range of dates, read faster through the dates'
+// index.
+bool keyedList(const ListRequest &request)
+{
+    return !ListView::joinsLatestHandOver(request.view) && !hasDateRange(request.mode) &&
+           !OrderKeys::keyColumnOf(request.sortColumn).isEmpty();
+}
+
+QString byOrderKeys(const ListRequest &request, bool plainCodes)
+{
+    const ListSql list = fileList(request, plainCodes);
+    return QStringLiteral("select %1 from %2 AS %3 CROSS JOIN %4 ON %5.rowid = %3.文档%6 ORDER BY %3.%7 %8, %3.文档")
+        .arg(list.columns, OrderKeys::keyTable(), kKeys, list.tables(), list.alias, list.where,
+             OrderKeys::keyColumnOf(request.sortColumn), request.direction);
+}
+
+// A window of a circulation list within a range of dates: the window's documents are
+// found first without reading their rows, and only their identities are sorted; the
+// outer statement reads those first (CROSS JOIN holds the file's planner to that order),
+// each with its latest hand-over under the same conditions, and orders them again.
+// 记录顺序 is the hand-overs' row identity in the file, so each document has one row at
+// most.
+QString ofLatestHandOvers(const ListSql &list, const QString &window)
+{
+    const QString rowId = list.alias + QStringLiteral(".rowid");
+    const QString inner = QStringLiteral("SELECT %1 AS 窗口行 FROM %2%3%4%5")
+                              .arg(rowId, list.tables(), list.where, list.order, window);
+    return QStringLiteral("select %1 from (%2) AS 窗口 CROSS JOIN %3 ON %4 = 窗口.窗口行%5%6%7")
+        .arg(list.columns, inner, list.documents, rowId, list.joined, list.where, list.order);
+}
+
+} // namespace
+
+QString SqlCipherEngine::listStatement(const ListRequest &request)
+{
+    return fileList(request, codesArePlain()).statement();
+}
+
+QString SqlCipherEngine::listCount(const ListRequest &request) { return fileList(request, true).count(); }
+
+bool SqlCipherEngine::listWantsViewRows(const ListRequest &request)
+{
+    return keyedList(request);
+}
+
+bool SqlCipherEngine::listWaitsForKeys(const ListRequest &request)
+{
+    return keyedList(request) && manyKeysDue();
+}
+
+QString SqlCipherEngine::listWindow(const ListRequest &request, int first, int count, int viewRows)
+{
+    const bool plainCodes = codesArePlain();
+    const QString window = windowClause(first, count);
+    // The list's form is read first: a list the keys cannot serve asks the file nothing more.
+    if (keyedList(request) && keyOrderPays(first, count, viewRows) && orderKeysReady())
+        return byOrderKeys(request, plainCodes) + window;
+    const ListSql list = fileList(request, plainCodes);
+    if (ListWindows::readsByRowIdentity(request, count))
+        return ListWindows::byRowIdentity(list, window, false);
+    if (count <= ListWindows::kWindowByIdentity && hasDateRange(request.mode) &&
+        ListView::joinsLatestHandOver(request.view))
+        return ofLatestHandOvers(list, window);
+    return list.statement() + window;
+}
+
+} // namespace records
