@@ -2,6 +2,7 @@
 // opened.
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/schema/keyword_pairs.h"
 #include "records/schema/order_keys.h"
 #include "records/schema/table_description.h"
 #include "records/schema.h"
@@ -23,10 +24,18 @@ QStringList SqlCipherEngine::missingIndexes()
     for (const TableLayout::Index &i : TableLayout::indexes())
         if (!i.serverOnly && tables.contains(i.table) && !others.contains(i.name))
             missing << TableLayout::createIndex(i, false);
-    if (tables.contains(Schema::kDocuments))
-        for (const QString &name : OrderKeys::objectNames())
+    if (!tables.contains(Schema::kDocuments))
+        return missing;
+    const auto lacksAny = [&](const QStringList &names) {
+        for (const QString &name : names)
             if (!tables.contains(name) && !others.contains(name))
-                return missing << OrderKeys::statementsForOlderFile();
+                return true;
+        return false;
+    };
+    if (lacksAny(OrderKeys::objectNames()))
+        missing << OrderKeys::statementsForOlderFile();
+    if (lacksAny(KeywordPairs::fileObjectNames()))
+        missing << KeywordPairs::fileStatementsForOlderFile();
     return missing;
 }
 

@@ -3,9 +3,11 @@
 #include "records/file/sqlcipher_engine.h"
 
 #include "records/list_sql.h"
+#include "records/schema/keyword_pairs.h"
 #include "records/schema/order_keys.h"
 #include "records/schema.h"
 #include "records/text/jet_dialect.h"
+#include "records/text/keyword_lookup.h"
 
 namespace records {
 
@@ -14,7 +16,53 @@ namespace {
 // The alias the order keys' table is read by, beside the documents.
 const QString kKeys = QStringLiteral("排序键");
 
-ListSql fileList(const ListRequest &request, bool plainCodes)
+using PairsState = SqlCipherEngine::PairsState;
+
+QString pairsTerm(int column, const QString &condition)
+{
+    return QStringLiteral("select 文档 from %1 where 列 = %2 and %3").arg(KeywordPairs::pairTable()).arg(column).arg(condition);
+}
+
+// The documents known by `alias` whose pairs hold the keyword's: those holding every
+// pair it asks, or a pair led by each character it asks; with `dueToo`, the documents
+// due as well. Empty for a keyword the pairs do not serve.
+QString candidates(const ListRequest &request, const QString &alias, bool dueToo)
+{
+    const int column = KeywordPairs::columnNumber(request.keywordColumn);
+    if (column < 0)
+        return {};
+    const KeywordLookup::Lookup lookup = KeywordLookup::lookupOf(KeywordLookup::patternOfKeyword(request.keyword));
+    if (lookup.isEmpty())
+        return {};
+    QStringList terms;
+    for (const qint64 pair : lookup.pairs)
+        terms << pairsTerm(column, QStringLiteral("词 = %1").arg(pair));
+    for (const char32_t c : lookup.singles)
+        terms << pairsTerm(column, QStringLiteral("词 between %1 and %2")
+                                       .arg(KeywordPairs::pairCode(c, 0))
+                                       .arg(KeywordPairs::pairCode(c + 1, 0) - 1));
+    QString sets = terms.join(QStringLiteral(" intersect "));
+    if (dueToo)
+        sets += QStringLiteral(" union select 文档 from %1").arg(KeywordPairs::dueTable());
+    // Told unlikely, the engine's planner finds the documents by the candidates first,
+    // not by the index of a view's state.
+    return QStringLiteral("unlikely(%1.rowid IN (%2))").arg(alias, sets);
+}
+
+// A keyword the pairs serve keeps its LIKE, which each candidate they give is still
+// tested with; documents whose pairs are due are candidates too. With many due the
+// search reads every document, as the LIKE alone does.
+QString withCandidates(const QString &where, const ListRequest &request, const QString &alias, PairsState pairs)
+{
+    if (pairs == PairsState::ManyDue)
+        return where;
+    const QString kept = hasKeyword(request.mode) ? candidates(request, alias, pairs == PairsState::FewDue) : QString();
+    if (kept.isEmpty())
+        return where;
+    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + kept;
+}
+
+ListSql fileList(const ListRequest &request, bool plainCodes, PairsState pairs)
 {
     const ListParts parts = ListStatements::partsOf(request);
     ListSql list;
@@ -22,7 +70,8 @@ ListSql fileList(const ListRequest &request, bool plainCodes)
     list.documents = parts.documents;
     list.joined = parts.joined;
     list.alias = parts.firstAlias;
-    list.where = JetDialect::translate(ListStatements::whereOf(parts), plainCodes);
+    list.where = withCandidates(JetDialect::translate(ListStatements::whereOf(parts), plainCodes), request,
+                                parts.firstAlias, pairs);
     list.order = JetDialect::translateOrder(QStringLiteral(" ORDER BY ") + parts.order,
                                             {Schema::kDocuments, parts.firstAlias}, plainCodes);
     return list;
@@ -39,9 +88,9 @@ bool keyedList(const ListRequest &request)
            !OrderKeys::keyColumnOf(request.sortColumn).isEmpty();
 }
 
-QString byOrderKeys(const ListRequest &request, bool plainCodes)
+QString byOrderKeys(const ListRequest &request, bool plainCodes, PairsState pairs)
 {
-    const ListSql list = fileList(request, plainCodes);
+    const ListSql list = fileList(request, plainCodes, pairs);
     return QStringLiteral("select %1 from %2 AS %3 CROSS JOIN %4 ON %5.rowid = %3.文档%6 ORDER BY %3.%7 %8, %3.文档")
         .arg(list.columns, OrderKeys::keyTable(), kKeys, list.tables(), list.alias, list.where,
              OrderKeys::keyColumnOf(request.sortColumn), request.direction);
@@ -66,10 +115,18 @@ QString ofLatestHandOvers(const ListSql &list, const QString &window)
 
 QString SqlCipherEngine::listStatement(const ListRequest &request)
 {
-    return fileList(request, codesArePlain()).statement();
+    return fileList(request, codesArePlain(), pairsStateFor(request)).statement();
 }
 
-QString SqlCipherEngine::listCount(const ListRequest &request) { return fileList(request, true).count(); }
+QString SqlCipherEngine::listCount(const ListRequest &request)
+{
+    return fileList(request, true, pairsStateFor(request)).count();
+}
+
+SqlCipherEngine::PairsState SqlCipherEngine::pairsStateFor(const ListRequest &request)
+{
+    return hasKeyword(request.mode) ? keywordPairsState() : PairsState::Ready;
+}
 
 bool SqlCipherEngine::listWantsViewRows(const ListRequest &request)
 {
@@ -84,11 +141,12 @@ bool SqlCipherEngine::listWaitsForKeys(const ListRequest &request)
 QString SqlCipherEngine::listWindow(const ListRequest &request, int first, int count, int viewRows)
 {
     const bool plainCodes = codesArePlain();
+    const PairsState pairs = pairsStateFor(request);
     const QString window = windowClause(first, count);
     // The list's form is read first: a list the keys cannot serve asks the file nothing more.
     if (keyedList(request) && keyOrderPays(first, count, viewRows) && orderKeysReady())
-        return byOrderKeys(request, plainCodes) + window;
-    const ListSql list = fileList(request, plainCodes);
+        return byOrderKeys(request, plainCodes, pairs) + window;
+    const ListSql list = fileList(request, plainCodes, pairs);
     if (ListWindows::readsByRowIdentity(request, count))
         return ListWindows::byRowIdentity(list, window, false);
     if (count <= ListWindows::kWindowByIdentity && hasDateRange(request.mode) &&

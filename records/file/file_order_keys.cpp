@@ -122,12 +122,14 @@ private:
 
 } // namespace
 
-qint64 SqlCipherEngine::keysDue(qint64 atMost)
+qint64 SqlCipherEngine::dueCount(const QString &dueTable, qint64 atMost)
 {
     const QString limit = atMost < 0 ? QString() : QStringLiteral(" LIMIT %1").arg(atMost + 1);
-    auto st = prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2)").arg(OrderKeys::dueTable(), limit));
+    auto st = prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2)").arg(dueTable, limit));
     return st && st->step() ? st->value(0).toLongLong() : -1;
 }
+
+qint64 SqlCipherEngine::keysDue(qint64 atMost) { return dueCount(OrderKeys::dueTable(), atMost); }
 
 bool SqlCipherEngine::manyKeysDue() { return keysDue(kKeysAtOnce) > kKeysAtOnce; }
 
@@ -140,13 +142,31 @@ bool SqlCipherEngine::orderKeysReady()
     // computed apart.
     if (due > kKeysAtOnce)
         return false;
-    return computeOrderKeys({});
+    return computeKeysDue({});
 }
 
 bool SqlCipherEngine::computeOrderKeys(const std::function<bool(qint64 done, qint64 total)> &progress)
 {
-    const auto due = [this] {
-        auto st = prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(OrderKeys::dueTable()));
+    // The keyword pairs are due with the keys (both made due by every new document),
+    // so the same preparation computes both.
+    return computeKeysDue(progress) && computeKeywordPairs(progress);
+}
+
+bool SqlCipherEngine::computeKeysDue(const std::function<bool(qint64 done, qint64 total)> &progress)
+{
+    KeyBatch keys(db_);
+    std::function<bool()> batch;
+    if (keys.ready())
+        batch = [&keys] { return keys.run(); };
+    return computeDue(OrderKeys::dueTable(), kKeysPerTransaction, batch, [&keys] { return keys.failure(); }, progress);
+}
+
+bool SqlCipherEngine::computeDue(const QString &dueTable, int perTransaction, const std::function<bool()> &runBatch,
+                                 const std::function<int()> &failure,
+                                 const std::function<bool(qint64 done, qint64 total)> &progress)
+{
+    const auto due = [this, &dueTable] {
+        auto st = prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dueTable));
         return !st ? -1 : st->step() ? 1 : 0;
     };
     int left = due();
@@ -154,7 +174,7 @@ bool SqlCipherEngine::computeOrderKeys(const std::function<bool(qint64 done, qin
         return left == 0;
     if (damaged() || sqlite3_db_readonly(db_, "main") == 1)
         return false;
-    const qint64 total = progress ? keysDue(-1) : 0;
+    const qint64 total = progress ? dueCount(dueTable, -1) : 0;
     qint64 done = 0;
     const QString error = lastError_;
     // Another writer at work: the list is sorted as it was, and the keys wait; computed
@@ -167,14 +187,13 @@ bool SqlCipherEngine::computeOrderKeys(const std::function<bool(qint64 done, qin
     const qint64 cacheBefore = size && size->step() ? size->value(0).toLongLong() : -2000;
     size.reset();
     run(cache.arg(-65536));
-    KeyBatch batch(db_);
-    bool ok = batch.ready();
+    bool ok = bool(runBatch);
     const ShortLock lock{[this] { return beginLocked({}); }, {}, {}};
     while (ok && left == 1) {
-        ok = inShortLockedTransaction(*this, lock, [&] { return batch.run(); });
-        noteResult(file_, batch.failure()); // a damaged file is told, and never written again
+        ok = inShortLockedTransaction(*this, lock, runBatch);
+        noteResult(file_, failure()); // a damaged file is told, and never written again
         left = ok ? due() : 1;
-        done = qMin(total, done + kKeysPerTransaction);
+        done = qMin(total, done + perTransaction);
         if (ok && left == 1 && progress && !progress(done, total))
             break;
     }

@@ -26,6 +26,11 @@ public:
     // Only a list the order keys can serve is read by its size.
     bool listWantsViewRows(const ListRequest &request) override;
     bool listWaitsForKeys(const ListRequest &request) override;
+    // How a keyword search may use the keyword pairs (schema/keyword_pairs.h): all
+    // computed, a few documents still due (each taken as a candidate), or too many due
+    // to use them (the search reads every document, as without them). A moment's work
+    // due is computed at once (keywordPairsState).
+    enum class PairsState { Ready, FewDue, ManyDue };
     bool computeOrderKeys(const std::function<bool(qint64 done, qint64 total)> &progress) override;
     // Every register number is plain ASCII (TableLayout::plainCodesProbe).
     bool codesArePlain() const;
@@ -93,6 +98,22 @@ private:
     // The documents due, counted up to `atMost` + 1 (all of them for -1); -1 when the
     // file has no order keys.
     qint64 keysDue(qint64 atMost);
+    // The rows of the table of documents due `dueTable`, counted the same way.
+    qint64 dueCount(const QString &dueTable, qint64 atMost);
+    // Runs `runBatch` in short transactions until nothing is left in `dueTable`, each
+    // taking up to `perTransaction` documents off it; `failure` is the engine's code of
+    // the last failed step. False when some remain due (the file read-only, damaged or
+    // busy, or `progress` stopped it); a null `runBatch` could not be prepared.
+    bool computeDue(const QString &dueTable, int perTransaction, const std::function<bool()> &runBatch,
+                    const std::function<int()> &failure,
+                    const std::function<bool(qint64 done, qint64 total)> &progress);
+    // The order keys of the documents due.
+    bool computeKeysDue(const std::function<bool(qint64 done, qint64 total)> &progress);
+    // The keyword pairs (schema/keyword_pairs.h) of the documents due, computed apart.
+    bool computeKeywordPairs(const std::function<bool(qint64 done, qint64 total)> &progress);
+    PairsState keywordPairsState();
+    // The same for a list's request: Ready for a list without a keyword.
+    PairsState pairsStateFor(const ListRequest &request);
     // More documents are due than a list waits for (computeOrderKeys computes them apart).
     bool manyKeysDue();
     // True when reading rows [first, first + count) of a list of `viewRows` rows in key

@@ -1,5 +1,6 @@
 #include "records/schema/order_keys.h"
 
+#include "records/schema/keyword_pairs.h"
 #include "records/schema.h"
 
 namespace OrderKeys {
@@ -58,7 +59,10 @@ QString keyColumnOf(const QString &text)
 QString keyTable() { return QStringLiteral("收文排序键"); }
 QString dueTable() { return QStringLiteral("收文排序待算"); }
 
-bool isOwnTable(const QString &name) { return name == keyTable() || name == dueTable(); }
+bool isOwnTable(const QString &name)
+{
+    return name == keyTable() || name == dueTable() || KeywordPairs::isOwnTable(name);
+}
 
 const QStringList &statements()
 {

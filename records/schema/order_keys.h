@@ -28,7 +28,8 @@ QString keyColumnOf(const QString &text);
 // the table of documents whose keys are due (文档).
 QString keyTable();
 QString dueTable();
-// True for either table: they are the engine's, not the register's.
+// True for either table, or one of the keyword pairs' (keyword_pairs.h): they are the
+// engine's, not the register's.
 bool isOwnTable(const QString &name);
 
 // The statements that lay out the tables, indexes and triggers in a new file.

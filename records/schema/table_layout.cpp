@@ -1,5 +1,6 @@
 #include "records/schema/table_layout.h"
 
+#include "records/schema/keyword_pairs.h"
 #include "records/schema/order_keys.h"
 #include "records/schema/table_description.h"
 
@@ -216,7 +217,7 @@ const QStringList &fileStatements()
         for (const Index &i : indexes())
             if (!i.serverOnly)
                 all << createIndex(i, false);
-        return all << OrderKeys::statements();
+        return all << OrderKeys::statements() << KeywordPairs::fileStatements();
     }();
     return statements;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "records/engine.h"
 #include "records/server/server_scans.h"
 #include "records/server_settings.h"
@@ -145,6 +146,11 @@ private:
     bool wasInTransaction_ = false;
     std::shared_ptr<const int> session_;
     int cursors_ = 0; // cursors declared on this connection
+    // Whether the register keeps the keyword pairs (server_keyword_index.h), once known.
+    std::optional<bool> keywordPairs_;
+    bool keepsKeywordPairs();
+    // True for a keyword search the pairs' indexes serve.
+    bool searchesByPairs(const ListRequest &request);
     ServerScans scans_{this};
 };
 

@@ -4,6 +4,7 @@
 #include "records/server/pg_engine.h"
 
 #include "records/schema/table_description.h"
+#include "records/server/server_keyword_index.h"
 #include "records/short_transaction.h"
 
 #include <QHash>
@@ -52,6 +53,7 @@ QStringList PgEngine::layoutToComplete(const Catalogue &present)
     if (!present.read)
         return {};
     QStringList statements = ServerScans::layout(present.tables);
+    statements << ServerKeywordIndex::layout(present.indexOptions.keys());
     for (const TableLayout::Index &i : TableLayout::indexes()) {
         const auto found = present.indexOptions.constFind(foldedName(i.name));
         if (found != present.indexOptions.constEnd() && found.value() == TableLayout::serverKeyOptions(i))
@@ -77,7 +79,21 @@ void PgEngine::completeLayout(const Catalogue &present)
                          },
                          {}};
     addMissingLayout(*this, lock, layoutToComplete(present), [this] { return layoutToComplete(catalogue()); });
+    keywordPairs_.reset(); // asked again once a search needs them
     lastError_ = error;
+}
+
+bool PgEngine::keepsKeywordPairs()
+{
+    // A register still without them (laid out before them, and its connections not
+    // allowed to add them) is searched without.
+    if (!keywordPairs_) {
+        const Catalogue present = catalogue();
+        if (!present.read)
+            return false;
+        keywordPairs_ = ServerKeywordIndex::isComplete(present.indexOptions.keys());
+    }
+    return *keywordPairs_;
 }
 
 } // namespace records

@@ -4,6 +4,7 @@
 
 #include "records/connection.h"
 #include "records/schema/table_description.h"
+#include "records/server/server_keyword_index.h"
 #include "records/server/server_scans.h"
 
 namespace TableLayout {
@@ -86,6 +87,7 @@ const QStringList &serverStatements()
         for (const Index &i : indexes())
             all << createIndex(i, true);
         all << records::ServerScans::layout();
+        all << records::ServerKeywordIndex::layout();
         return all;
     }();
     return statements;

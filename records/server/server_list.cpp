@@ -3,6 +3,7 @@
 #include "records/server/pg_engine.h"
 
 #include "records/list_sql.h"
+#include "records/server/server_keyword_index.h"
 #include "records/schema/table_description.h"
 #include "records/schema.h"
 #include "records/text/jet_dialect.h"
@@ -23,7 +24,17 @@ const QString kLatestHandOver = QStringLiteral(
     " CROSS JOIN LATERAL (select * from %1 as C WHERE C.登记号=A.登记号 AND C.记录顺序 IS NOT NULL ORDER BY "
     "C.记录顺序 DESC LIMIT 1) as B");
 
-ListSql serverList(const ListRequest &request, bool plainCodes)
+// A keyword the pairs serve keeps its LIKE, which each candidate the pairs' indexes
+// give is still tested with.
+QString withCandidates(const QString &where, const ListRequest &request, const QString &alias, bool pairsKept)
+{
+    const QString candidates = pairsKept ? ServerKeywordIndex::candidates(request, alias) : QString();
+    if (candidates.isEmpty())
+        return where;
+    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + candidates;
+}
+
+ListSql serverList(const ListRequest &request, bool plainCodes, bool pairsKept)
 {
     ListParts parts = ListStatements::partsOf(request);
     ListSql list;
@@ -44,7 +55,8 @@ ListSql serverList(const ListRequest &request, bool plainCodes)
         if (!hasDateRange(request.mode))
             parts.conditions[parts.ownJoin] = QStringLiteral("TRUE");
     }
-    list.where = PgDialect::translate(ListStatements::whereOf(parts), plainCodes);
+    list.where = withCandidates(PgDialect::translate(ListStatements::whereOf(parts), plainCodes), request,
+                                parts.firstAlias, pairsKept);
     list.order = PgDialect::translateOrder(QStringLiteral(" ORDER BY ") + parts.order,
                                            {Schema::kDocuments, parts.firstAlias}, plainCodes);
     return list;
@@ -58,15 +70,23 @@ bool sortsByCode(const ListRequest &request)
 
 } // namespace
 
-QString PgEngine::listStatement(const ListRequest &request) { return serverList(request, codesArePlain()).statement(); }
+bool PgEngine::searchesByPairs(const ListRequest &request) { return hasKeyword(request.mode) && keepsKeywordPairs(); }
 
-QString PgEngine::listCount(const ListRequest &request) { return serverList(request, true).count(); }
+QString PgEngine::listStatement(const ListRequest &request)
+{
+    return serverList(request, codesArePlain(), searchesByPairs(request)).statement();
+}
+
+QString PgEngine::listCount(const ListRequest &request)
+{
+    return serverList(request, true, searchesByPairs(request)).count();
+}
 
 QString PgEngine::listWindow(const ListRequest &request, int first, int count, int viewRows)
 {
     Q_UNUSED(viewRows);
     const bool plainCodes = codesArePlain();
-    const ListSql list = serverList(request, plainCodes);
+    const ListSql list = serverList(request, plainCodes, searchesByPairs(request));
     const QString window = windowClause(first, count);
     if (!ListWindows::readsByRowIdentity(request, count))
         return list.statement() + window;

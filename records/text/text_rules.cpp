@@ -271,6 +271,22 @@ bool likeMatches(std::u32string_view pattern, std::u32string_view text)
     return matchSteps(stepsOf(pattern), text);
 }
 
+std::vector<std::u32string> literalRuns(std::u32string_view pattern)
+{
+    std::vector<std::u32string> runs(1);
+    for (const Step &s : stepsOf(pattern)) {
+        if (s.kind == Step::Exact)
+            runs.back() += s.c;
+        else if (s.kind == Step::OneOf && s.set.size() == 1)
+            runs.back() += s.set[0];
+        else if (!runs.back().empty())
+            runs.emplace_back();
+    }
+    if (runs.back().empty())
+        runs.pop_back();
+    return runs;
+}
+
 std::u32string decodeUtf8(std::string_view s)
 {
     std::u32string out;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TextRules {
 
@@ -11,6 +12,11 @@ namespace TextRules {
 // a set ("[a-c]" ranges, "[!...]" negation, "[%]" "[_]" "[[]" "[^]" literals). Every
 // other character matches itself exactly, letter case included.
 bool likeMatches(std::u32string_view pattern, std::u32string_view text);
+
+// The runs of characters a LIKE pattern takes literally, in their order: every exact
+// character, and a set of one character ("[%]"), belongs to a run; "%", "_" and other
+// sets end it. A text the pattern matches holds each run.
+std::vector<std::u32string> literalRuns(std::u32string_view pattern);
 
 // Orders two UTF-8 texts by the bytes of their code page 936 form; characters that
 // code page lacks sort after all it has; texts equal there fall back to their UTF-8
