@@ -4,8 +4,9 @@
 // same first screen read with the LIKE alone, as before the pairs; then the size the
 // pairs take and the time to compute them (the file).
 //
-//   build/bench/bench_keyword [--server] [--documents N] [--runs N]
+//   build/bench/bench_keyword [--server] [--documents N] [--runs N] [--plans]
 //
+// --plans prints the engine's plan of each first screen.
 // 100,000 documents and the median of 5 runs unless told otherwise; no hand-overs.
 #include "bench/bench_register.h"
 #include "bench/bench_setup.h"
@@ -47,6 +48,17 @@ double medianOf(int runs, const std::function<double()> &once)
     return median(t);
 }
 
+// The engine's plan of a statement, one line a step (--plans).
+void printPlan(BenchRegister &reg, const QString &sql)
+{
+    const QString explain = reg.alone ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+    auto st = reg.db.engine()->prepare(explain + sql);
+    while (st && st->step())
+        std::printf("     %s\n", qPrintable(st->value(st->columnCount() - 1).toString()));
+}
+
+bool plans = false;
+
 void printSearch(BenchRegister &reg, int view, const QString &keyword, int runs)
 {
     records::Engine *e = reg.db.engine();
@@ -66,6 +78,8 @@ void printSearch(BenchRegister &reg, int view, const QString &keyword, int runs)
     std::printf("%-4d %-10s %9s %9.2f %9.2f %7.2f %10.2f %7.1f%s\n", view, qPrintable(keyword), qPrintable(counted),
                 count * 1000, first * 1000, first / count, like * 1000, like / first,
                 shown == before ? "" : "   rows differ from the LIKE's");
+    if (plans)
+        printPlan(reg, e->listWindow(list, 0, kScreenRows, counted.toInt()));
     std::fflush(stdout);
 }
 
@@ -102,6 +116,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const BenchSize size = benchSize(argc, argv);
     const int runs = std::max(1, benchOption(argc, argv, "--runs", 5));
+    plans = benchFlag(argc, argv, "--plans");
     BenchRegister reg;
     QElapsedTimer made;
     made.start();

@@ -9,6 +9,8 @@
 #include "records/text/jet_dialect.h"
 #include "records/text/keyword_lookup.h"
 
+#include <cmath>
+
 namespace records {
 
 namespace {
@@ -18,9 +20,26 @@ const QString kKeys = QStringLiteral("排序键");
 
 using PairsState = SqlCipherEngine::PairsState;
 
+// A candidate read through the pairs (its pairs found, its row read by its identity,
+// tested and sorted) costs about as much as this many documents passed over in order.
+constexpr double kCandidateCost = 4.0;
+
 QString pairsTerm(int column, const QString &condition)
 {
     return QStringLiteral("select 文档 from %1 where 列 = %2 and %3").arg(KeywordPairs::pairTable()).arg(column).arg(condition);
+}
+
+// What each term of a lookup asks of the pairs: a pair, or every pair a character leads.
+QStringList lookupConditions(const KeywordLookup::Lookup &lookup)
+{
+    QStringList conditions;
+    for (const qint64 pair : lookup.pairs)
+        conditions << QStringLiteral("词 = %1").arg(pair);
+    for (const char32_t c : lookup.singles)
+        conditions << QStringLiteral("词 between %1 and %2")
+                          .arg(KeywordPairs::pairCode(c, 0))
+                          .arg(KeywordPairs::pairCode(c + 1, 0) - 1);
+    return conditions;
 }
 
 // The documents known by `alias` whose pairs hold the keyword's: those holding every
@@ -35,43 +54,53 @@ QString candidates(const ListRequest &request, const QString &alias, bool dueToo
     if (lookup.isEmpty())
         return {};
     QStringList terms;
-    for (const qint64 pair : lookup.pairs)
-        terms << pairsTerm(column, QStringLiteral("词 = %1").arg(pair));
-    for (const char32_t c : lookup.singles)
-        terms << pairsTerm(column, QStringLiteral("词 between %1 and %2")
-                                       .arg(KeywordPairs::pairCode(c, 0))
-                                       .arg(KeywordPairs::pairCode(c + 1, 0) - 1));
+    for (const QString &condition : lookupConditions(lookup))
+        terms << pairsTerm(column, condition);
     QString sets = terms.join(QStringLiteral(" intersect "));
     if (dueToo)
         sets += QStringLiteral(" union select 文档 from %1").arg(KeywordPairs::dueTable());
-    // Told unlikely, the engine's planner finds the documents by the candidates first,
-    // not by the index of a view's state.
-    return QStringLiteral("unlikely(%1.rowid IN (%2))").arg(alias, sets);
+    return QStringLiteral("%1.rowid IN (%2)").arg(alias, sets);
 }
 
 // A keyword the pairs serve keeps its LIKE, which each candidate they give is still
 // tested with; documents whose pairs are due are candidates too. With many due the
 // search reads every document, as the LIKE alone does.
-QString withCandidates(const QString &where, const ListRequest &request, const QString &alias, PairsState pairs)
+QString candidatesOf(const ListRequest &request, const QString &alias, PairsState pairs)
 {
-    if (pairs == PairsState::ManyDue)
+    if (pairs == PairsState::ManyDue || !hasKeyword(request.mode))
+        return {};
+    return candidates(request, alias, pairs == PairsState::FewDue);
+}
+
+QString withCandidates(const QString &where, const QString &candidates)
+{
+    if (candidates.isEmpty())
         return where;
-    const QString kept = hasKeyword(request.mode) ? candidates(request, alias, pairs == PairsState::FewDue) : QString();
-    if (kept.isEmpty())
-        return where;
-    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + kept;
+    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + candidates;
+}
+
+// With candidates, the view's state is compared without its index (SQLite's unary +
+// gives the value itself), which the planner would otherwise read the view's every
+// document by; the candidates are fewer.
+void stateWithoutIndex(ListParts &parts)
+{
+    for (QString &c : parts.conditions)
+        if (c.startsWith(QStringLiteral("处理状态=")) || c.startsWith(QStringLiteral("A.处理状态=")))
+            c.prepend(QLatin1Char('+'));
 }
 
 ListSql fileList(const ListRequest &request, bool plainCodes, PairsState pairs)
 {
-    const ListParts parts = ListStatements::partsOf(request);
+    ListParts parts = ListStatements::partsOf(request);
+    const QString candidates = candidatesOf(request, parts.firstAlias, pairs);
+    if (!candidates.isEmpty())
+        stateWithoutIndex(parts);
     ListSql list;
     list.columns = parts.columns;
     list.documents = parts.documents;
     list.joined = parts.joined;
     list.alias = parts.firstAlias;
-    list.where = withCandidates(JetDialect::translate(ListStatements::whereOf(parts), plainCodes), request,
-                                parts.firstAlias, pairs);
+    list.where = withCandidates(JetDialect::translate(ListStatements::whereOf(parts), plainCodes), candidates);
     list.order = JetDialect::translateOrder(QStringLiteral(" ORDER BY ") + parts.order,
                                             {Schema::kDocuments, parts.firstAlias}, plainCodes);
     return list;
@@ -128,6 +157,34 @@ SqlCipherEngine::PairsState SqlCipherEngine::pairsStateFor(const ListRequest &re
     return hasKeyword(request.mode) ? keywordPairsState() : PairsState::Ready;
 }
 
+// Read in its order with the LIKE alone, a window of a search found in a share of the
+// register meets its rows after about (first + count) / share documents; through the
+// pairs, every candidate is read and sorted. A keyword whose every pair leads more
+// candidates than the root of the work of the first way (from the candidates' share)
+// is read the first way: a frequent keyword, found at once. Only the list of every
+// document is read in its order so: a view of a state, or a range of dates, is read by
+// their index, every document of them, without the pairs.
+bool SqlCipherEngine::pairsPay(const ListRequest &request, int first, int count)
+{
+    if (request.view != ListView::AllDocuments || hasDateRange(request.mode))
+        return true;
+    const int column = KeywordPairs::columnNumber(request.keywordColumn);
+    const KeywordLookup::Lookup lookup = KeywordLookup::lookupOf(KeywordLookup::patternOfKeyword(request.keyword));
+    if (column < 0 || lookup.isEmpty() || first < 0 || count <= 0)
+        return true;
+    auto size = prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(Schema::kDocuments));
+    if (!size || !size->step())
+        return true;
+    const double documents = size->value(0).toDouble();
+    const qint64 enough = qint64(std::sqrt((double(first) + count) * documents / kCandidateCost)) + 1;
+    for (const QString &condition : lookupConditions(lookup)) {
+        auto st = prepare(QStringLiteral("SELECT count(*) FROM (%1 LIMIT %2)").arg(pairsTerm(column, condition)).arg(enough));
+        if (!st || !st->step() || st->value(0).toLongLong() < enough)
+            return true;
+    }
+    return false;
+}
+
 bool SqlCipherEngine::listWantsViewRows(const ListRequest &request)
 {
     return keyedList(request);
@@ -141,7 +198,9 @@ bool SqlCipherEngine::listWaitsForKeys(const ListRequest &request)
 QString SqlCipherEngine::listWindow(const ListRequest &request, int first, int count, int viewRows)
 {
     const bool plainCodes = codesArePlain();
-    const PairsState pairs = pairsStateFor(request);
+    PairsState pairs = pairsStateFor(request);
+    if (pairs != PairsState::ManyDue && hasKeyword(request.mode) && !pairsPay(request, first, count))
+        pairs = PairsState::ManyDue; // read as without them
     const QString window = windowClause(first, count);
     // The list's form is read first: a list the keys cannot serve asks the file nothing more.
     if (keyedList(request) && keyOrderPays(first, count, viewRows) && orderKeysReady())

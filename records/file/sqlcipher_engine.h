@@ -112,6 +112,8 @@ private:
     // The keyword pairs (schema/keyword_pairs.h) of the documents due, computed apart.
     bool computeKeywordPairs(const std::function<bool(qint64 done, qint64 total)> &progress);
     PairsState keywordPairsState();
+    // True when a window of a keyword search pays to be read through the pairs.
+    bool pairsPay(const ListRequest &request, int first, int count);
     // The same for a list's request: Ready for a list without a keyword.
     PairsState pairsStateFor(const ListRequest &request);
     // More documents are due than a list waits for (computeOrderKeys computes them apart).
