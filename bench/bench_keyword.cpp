@@ -97,16 +97,19 @@ void printSizes(BenchRegister &reg)
     const QString pairs = KeywordPairs::pairTable();
     if (reg.alone) {
         const qint64 own = firstNumber(reg, QStringLiteral("SELECT sum(pg_relation_size(indexrelid)) FROM pg_index "
-                                                          "WHERE indexrelid::regclass::text LIKE '%词对'"));
+                                                          "WHERE indexrelid::regclass::text LIKE '%词对%'"));
         const qint64 all = firstNumber(reg, QStringLiteral("SELECT pg_database_size(current_database())"));
         std::printf("pairs' indexes: %.1f MB of a database of %.1f MB\n", own / 1e6, all / 1e6);
         return;
     }
+    // The pages the pairs free when their table goes (the last measure of a run).
     const qint64 page = firstNumber(reg, QStringLiteral("PRAGMA page_size"));
     const qint64 pages = firstNumber(reg, QStringLiteral("PRAGMA page_count"));
-    const qint64 own = firstNumber(reg, QStringLiteral("SELECT count(*) FROM dbstat WHERE name = '%1'").arg(pairs));
     const qint64 rows = firstNumber(reg, QStringLiteral("SELECT count(*) FROM %1").arg(pairs));
-    std::printf("pairs: %lld rows, %.1f MB of a file of %.1f MB\n", rows, own * page / 1e6, pages * page / 1e6);
+    reg.db.engine()->run(QStringLiteral("DROP TABLE %1").arg(pairs));
+    const qint64 freed = firstNumber(reg, QStringLiteral("PRAGMA freelist_count"));
+    std::printf("pairs: %lld rows, %.1f MB of a file of %.1f MB (%.1f MB without them)\n", rows, freed * page / 1e6,
+                pages * page / 1e6, (pages - freed) * page / 1e6);
 }
 
 } // namespace
@@ -130,12 +133,12 @@ int main(int argc, char **argv)
         const bool done = reg.db.engine()->computeOrderKeys({});
         std::printf("order keys and pairs computed in %.1f s%s\n", computed.elapsed() / 1000.0, done ? "" : " (not all)");
     }
-    printSizes(reg);
     std::printf("%-4s %-10s %9s %9s %9s %7s %10s %7s\n", "view", "keyword", "rows", "count ms", "first ms", "ratio",
                 "LIKE ms", "gain");
     for (int view : {int(ListView::AllDocuments), int(ListView::NewlyRegistered)})
         for (const QString &keyword : {QStringLiteral("通知"), QStringLiteral("防汛抗旱"), QStringLiteral("雪莲"),
                                        QStringLiteral("未曾登记"), QStringLiteral("汛")})
             printSearch(reg, view, keyword, runs);
+    printSizes(reg);
     return 0;
 }

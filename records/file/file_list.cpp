@@ -158,15 +158,14 @@ SqlCipherEngine::PairsState SqlCipherEngine::pairsStateFor(const ListRequest &re
 }
 
 // Read in its order with the LIKE alone, a window of a search found in a share of the
-// register meets its rows after about (first + count) / share documents; through the
-// pairs, every candidate is read and sorted. A keyword whose every pair leads more
-// candidates than the root of the work of the first way (from the candidates' share)
-// is read the first way: a frequent keyword, found at once. Only the list of every
-// document is read in its order so: a view of a state, or a range of dates, is read by
-// their index, every document of them, without the pairs.
+// register meets its rows after about (first + count) / share documents (in a view, its
+// share of the view's documents, taken to be alike); through the pairs, every candidate
+// is read and sorted. A keyword whose every pair leads more candidates than the root of
+// the work of the first way (from the candidates' share) is read the first way: a
+// frequent keyword, found at once. Not within a range of dates, read by its index.
 bool SqlCipherEngine::pairsPay(const ListRequest &request, int first, int count)
 {
-    if (request.view != ListView::AllDocuments || hasDateRange(request.mode))
+    if (hasDateRange(request.mode))
         return true;
     const int column = KeywordPairs::columnNumber(request.keywordColumn);
     const KeywordLookup::Lookup lookup = KeywordLookup::lookupOf(KeywordLookup::patternOfKeyword(request.keyword));

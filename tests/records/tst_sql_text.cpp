@@ -107,6 +107,8 @@ private slots:
     void likeAgreesWithReference();
     void keywordSearch_data();
     void keywordSearch();
+    void literalRuns_data();
+    void literalRuns();
     void compareCp936_data();
     void compareCp936();
     void orderKeysAgreeWithComparison();
@@ -131,6 +133,42 @@ void SqlTextTest::escapeKeyword()
     QFETCH(QString, keyword);
     QFETCH(QString, escaped);
     QCOMPARE(SqlText::escapeKeyword(keyword), escaped);
+}
+
+// The runs a pattern takes literally, which every text it matches holds: what the
+// keyword search asks of its index.
+void SqlTextTest::literalRuns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("matched"); // a text the pattern matches
+    QTest::newRow("keyword") << "%会议通知%" << QStringList{"会议通知"} << "关于召开会议通知的函";
+    QTest::newRow("escaped wildcards are literal") << "%5[%][_]x%" << QStringList{"5%_x"} << "a5%_x";
+    QTest::newRow("escaped bracket and caret") << "%[[]急[^]%" << QStringList{"[急^"} << "[急^]";
+    QTest::newRow("percent breaks") << "ab%cd" << QStringList{"ab", "cd"} << "abxxcd";
+    QTest::newRow("underscore breaks") << "%ab_cd%" << QStringList{"ab", "cd"} << "abXcd";
+    QTest::newRow("a set of several breaks") << "a[bc]d" << QStringList{"a", "d"} << "acd";
+    QTest::newRow("a negated set breaks") << "a[!b]d" << QStringList{"a", "d"} << "axd";
+    QTest::newRow("a bracket and exclamation mark closed by nothing") << "a[!]d" << QStringList{"a[!]d"} << "a[!]d";
+    QTest::newRow("a set of one closing bracket") << "a[]]d" << QStringList{"a]d"} << "a]d";
+    QTest::newRow("an unclosed bracket is itself") << "%a[b%" << QStringList{"a[b"} << "xa[b";
+    QTest::newRow("one character") << "%知%" << QStringList{"知"} << "通知";
+    QTest::newRow("no literal") << "%_[a-c]%" << QStringList{} << "xb";
+    QTest::newRow("empty") << "" << QStringList{} << "";
+}
+
+void SqlTextTest::literalRuns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, runs);
+    QFETCH(QString, matched);
+    QStringList got;
+    for (const std::u32string &run : TextRules::literalRuns(pattern.toStdU32String()))
+        got << QString::fromStdU32String(run);
+    QCOMPARE(got, runs);
+    QVERIFY(TextRules::likeMatches(pattern.toStdU32String(), matched.toStdU32String()));
+    for (const QString &run : runs)
+        QVERIFY2(matched.contains(run), qPrintable(run));
 }
 
 void SqlTextTest::quotedName_data()
