@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include "records/engine.h"
 #include "records/server/server_scans.h"
 #include "records/server_settings.h"
@@ -8,6 +7,7 @@
 #include <QPair>
 
 #include <memory>
+#include <optional>
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;

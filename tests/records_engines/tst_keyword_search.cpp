@@ -232,6 +232,35 @@ private slots:
         QCOMPARE(engineColumn(db, QStringLiteral("SELECT count(*) FROM 收文词对待算")), QStringList{QStringLiteral("0")});
     }
 
+    // A file another writer holds computes no pairs meanwhile: the documents due are
+    // candidates all the same.
+    void pairsDueWhileAnotherWriterHoldsTheFile()
+    {
+        Connection db;
+        QVERIFY(fresh(QStringLiteral("embedded"), db));
+        addDocuments(db);
+        db.close();
+        QVERIFY(plainClient(QStringLiteral(
+            "INSERT INTO 收文登记表 (登记号,来文时间,来文标题,处理状态) VALUES ('2026001','2026-03-02 00:00:00','防汛通知','新登记');\n"
+            "UPDATE 收文登记表 SET 来文标题='防汛值班安排' WHERE 来文标题='会议纪要';\n")));
+        QVERIFY(db.connect(lastFile_, QStringLiteral("pw")));
+        QProcess writer;
+        writer.start(QStandardPaths::findExecutable(QStringLiteral("sqlcipher")), {lastFile_});
+        QVERIFY(writer.waitForStarted());
+        writer.write("PRAGMA key='pw';\nBEGIN IMMEDIATE;\nSELECT 'held';\n");
+        while (!writer.readAllStandardOutput().contains("held"))
+            QVERIFY(writer.waitForReadyRead(10000));
+        for (const QString &keyword : {QStringLiteral("防汛"), QStringLiteral("纪要"), QStringLiteral("汛")}) {
+            const ListRequest list = keywordList(ListView::AllDocuments, ListSearch::Keyword, QStringLiteral("来文标题"),
+                                                 keyword, QStringLiteral("登记号"));
+            QVERIFY(db.engine()->listStatement(list).contains(QStringLiteral("收文词对待算")));
+            compareWithLike(db, list, true);
+        }
+        writer.write("ROLLBACK;\n");
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(10000));
+    }
+
     // Thousands of documents loaded at once by another client leave their pairs due:
     // the search reads every document meanwhile, and asks the pairs again once the
     // preparation has computed them. The same for a file laid out before the pairs.
