@@ -3,6 +3,7 @@
 #include "records/file/sqlcipher_engine.h"
 
 #include "records/schema/order_keys.h"
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
 #include "records/schema.h"
 #include "records/short_transaction.h"
@@ -23,6 +24,8 @@ QStringList SqlCipherEngine::missingIndexes()
     for (const TableLayout::Index &i : TableLayout::indexes())
         if (!i.serverOnly && tables.contains(i.table) && !others.contains(i.name))
             missing << TableLayout::createIndex(i, false);
+    if (tables.contains(Schema::kDocuments))
+        missing << ScanTextTable::missing(tables.values(), others.values());
     if (tables.contains(Schema::kDocuments))
         for (const QString &name : OrderKeys::objectNames())
             if (!tables.contains(name) && !others.contains(name))

@@ -1,6 +1,7 @@
 #include "records/schema/table_layout.h"
 
 #include "records/schema/order_keys.h"
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
 
 #include "records/schema.h"
@@ -216,7 +217,7 @@ const QStringList &fileStatements()
         for (const Index &i : indexes())
             if (!i.serverOnly)
                 all << createIndex(i, false);
-        return all << OrderKeys::statements();
+        return all << OrderKeys::statements() << ScanTextTable::statements();
     }();
     return statements;
 }

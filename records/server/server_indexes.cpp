@@ -3,6 +3,7 @@
 // to the register.
 #include "records/server/pg_engine.h"
 
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
 #include "records/short_transaction.h"
 
@@ -51,7 +52,7 @@ QStringList PgEngine::layoutToComplete(const Catalogue &present)
 {
     if (!present.read)
         return {};
-    QStringList statements = ServerScans::layout(present.tables);
+    QStringList statements = ServerScans::layout(present.tables) + ScanTextTable::missing(present.tables, present.indexOptions.keys());
     for (const TableLayout::Index &i : TableLayout::indexes()) {
         const auto found = present.indexOptions.constFind(foldedName(i.name));
         if (found != present.indexOptions.constEnd() && found.value() == TableLayout::serverKeyOptions(i))

@@ -5,6 +5,7 @@
 #include "records/connection.h"
 #include "records/schema/table_description.h"
 #include "records/server/server_scans.h"
+#include "records/schema/scan_text_table.h"
 
 namespace TableLayout {
 
@@ -85,7 +86,7 @@ const QStringList &serverStatements()
             all << createTable(t, serverType, rowid);
         for (const Index &i : indexes())
             all << createIndex(i, true);
-        all << records::ServerScans::layout();
+        all << records::ServerScans::layout() << ScanTextTable::statements();
         return all;
     }();
     return statements;
