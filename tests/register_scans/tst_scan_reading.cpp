@@ -4,7 +4,10 @@
 // data is missing, and found by the search item 附件内容 in the main window.
 #include "drawn_page.h"
 
+#include "platform/settings.h"
 #include "records/connection.h"
+#include "records/copy/backup.h"
+#include "records/copy/restore.h"
 #include "records/engine.h"
 #include "records/list_request.h"
 #include "records/record_store.h"
@@ -233,6 +236,24 @@ private slots:
         QVERIFY(kept);
         QCOMPARE(kept->state, State::Read);
         QVERIFY(kept->text.contains(kPhrase));
+    }
+
+    // Documents a restore brings back have no reading yet: they are read as the scans of
+    // an older register are, after the next start.
+    void restoredScansAreRead()
+    {
+        addWithScan(QStringLiteral("202600005"), drawnPage(QStringLiteral("kept.png")));
+        const QString backup = source(QStringLiteral("backup.mdb"));
+        QCOMPARE(Backup::copy(db(), Settings::databasePassword(), backup), Backup::Result::Done);
+        Documents::emptyRegister(db(), [](int, const QString &, bool emptied) { QVERIFY(emptied); });
+        readAll();
+        QCOMPARE(ScanTexts::dueCount(db()), std::optional<int>(0));
+
+        QCOMPARE(Restore::run(backup, db(), Settings::databasePassword()).status, Restore::Status::Done);
+        QCOMPARE(ScanTexts::dueCount(db()), std::optional<int>(1));
+        readAll();
+        QCOMPARE(stateOf(QStringLiteral("202600005")), State::Read);
+        QCOMPARE(foundInScans(db(), ListView::AllDocuments, kPhrase), QStringList{QStringLiteral("202600005")});
     }
 
     // Without the recognition data nothing is marked: every scan stays due for a later start.
