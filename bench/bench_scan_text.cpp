@@ -1,16 +1,29 @@
 // Reading the words of a scan: one drawn A4 page at 300 dpi (Chinese and English)
 // read through velmora-scan-reader against the tesseract command on the same page,
 // both with one recognition thread; then the program's memory while it reads many
-// scans one after another (the readers' own memory ends with each child).
+// scans one after another (the readers' own memory ends with each child), and while the
+// program's background reader reads the scans of as many documents of a register.
 //
 //   build/bench/bench_scan_text [--runs 3] [--scans 100]
 #include "bench/bench_args.h"
 #include "bench/bench_memory.h"
+#include "records/connection.h"
+#include "records/record_store.h"
+#include "records/scan_texts.h"
+#include "register/attachments.h"
+#include "register/scan_reading.h"
 #include "register/scan_text/scan_text.h"
+#include "tables/documents.h"
 #include "tests/register_scans/drawn_page.h"
+#include "tests/support/register_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -51,13 +64,41 @@ double commandSeconds(const QString &page)
     return t.nsecsElapsed() / 1e9;
 }
 
+// A register of `scans` documents, each with a copy of `page` attached and nothing read
+// of it yet, read by the program's background reader until nothing is left.
+Measure backgroundReading(int scans, const QString &page, int *left)
+{
+    ProgramFolder folder;
+    Connection db;
+    if (!RecordStore::connect(db))
+        return {};
+    for (int i = 1; i <= scans; ++i) {
+        const QString number = QStringLiteral("2026%1").arg(i, 5, 10, QLatin1Char('0'));
+        const QString stored = QStringLiteral("\\file\\") + number + QStringLiteral("-R.png");
+        addDocument(db, {number, QStringLiteral("新登记"), QStringLiteral("2026-01-05"), QStringLiteral("某单位"),
+                         QStringLiteral("R"), QStringLiteral("标题")});
+        QFile::copy(page, Attachments::diskPathOf(stored));
+        Documents::setStoredPath(db, number, stored);
+    }
+    const Measure m = measure([] {
+        QLabel status;
+        ScanReading reading(&status);
+        QEventLoop loop;
+        QObject::connect(&reading, &ScanReading::idle, &loop, &QEventLoop::quit);
+        reading.wake();
+        loop.exec();
+    });
+    *left = ScanTexts::dueCount(db).value_or(-1);
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // pages are drawn, never shown
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int runs = std::max(1, benchOption(argc, argv, "--runs", 3));
     const int scans = std::max(1, benchOption(argc, argv, "--scans", 100));
     QTemporaryDir dir;
@@ -85,5 +126,11 @@ int main(int argc, char **argv)
     });
     std::printf("%d scans read one after another in %.1f s: the program's memory grew by %.1f MB at most\n", scans,
                 m.seconds, m.growthMb);
+
+    int left = 0;
+    const Measure worker = backgroundReading(scans, page, &left);
+    std::printf("the background reader read the scans of %d documents in %.1f s (%d left due): the program's memory "
+                "grew by %.1f MB at most\n",
+                scans, worker.seconds, left, worker.growthMb);
     return 0;
 }

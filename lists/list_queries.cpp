@@ -15,7 +15,7 @@ const QStringList &keywordColumns()
 {
     static const QStringList c = {QStringLiteral("登记号"),   QStringLiteral("来文单位"), QStringLiteral("来文字号"),
                                   QStringLiteral("来文标题"), QStringLiteral("存档编号"), QStringLiteral("存档位置"),
-                                  QStringLiteral("来源途径")};
+                                  QStringLiteral("来源途径"), QStringLiteral("附件内容")};
     return c;
 }
 

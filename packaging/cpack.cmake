@@ -21,8 +21,9 @@ Each user keeps the register in a folder of their own, made at the first
 start; an office can also share one register on a PostgreSQL server.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  # Chinese text in reports and PDF; Qt's standard dialogs in Chinese
-  "fonts-wqy-microhei, qt6-translations-l10n")
+  # Chinese text in reports and PDF; Qt's standard dialogs in Chinese; the recognition
+  # data the reader of scans reads Simplified Chinese and English with
+  "fonts-wqy-microhei, qt6-translations-l10n, tesseract-ocr-chi-sim, tesseract-ocr-eng")
 # Chinese text on screen
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 # The template's database is laid out at installation and taken away at removal.

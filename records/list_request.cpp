@@ -1,5 +1,6 @@
 #include "records/list_request.h"
 
+#include "records/scan_texts.h"
 #include "records/schema.h"
 
 namespace ListView {
@@ -27,6 +28,9 @@ QString stateOf(int view)
 namespace ListStatements {
 
 namespace {
+
+// The search item that looks in the words read from the documents' scans, not in a column.
+const QString kScanWords = QStringLiteral("附件内容");
 
 const QString kCols = QStringLiteral("登记号,来文时间,来文单位,来文字号,来文标题,来文份数 as 份数,来文页数 as 页数,秘级,缓急程度");
 
@@ -60,7 +64,9 @@ QString columnsOf(const ListRequest &r)
 QStringList searchConditions(const ListRequest &r, const QString &qualifier, const QString &like, bool rangeInParens)
 {
     QStringList c;
-    if (hasKeyword(r.mode))
+    if (hasKeyword(r.mode) && r.keywordColumn == kScanWords)
+        c << ScanTexts::searchCondition(qualifier, like, r.keyword);
+    else if (hasKeyword(r.mode))
         c << qualifier + r.keywordColumn + like + r.keyword + QStringLiteral("%'");
     if (hasDateRange(r.mode)) {
         const QString range = qualifier + r.dateColumn + QStringLiteral(">=#") + r.rangeStart +

@@ -5,6 +5,7 @@
 #include "platform/window_parts.h"
 #include "records/connection.h"
 #include "records/record_store.h"
+#include "records/scan_texts.h"
 #include "register/scan_cache.h"
 #include "tables/documents.h"
 
@@ -162,11 +163,21 @@ bool Attachments::place(const QString &storedPath, Connection &connection, const
     // at the target (pathToStore saw to that, and the names begin with the 登记号 this
     // window now holds), so replacing it is safe; std::rename replaces atomically, as
     // the register's move does in one transaction.
+    // The words read from what the path named before go with it, so the new file is
+    // read: on a server in the move's transaction, on the file before the rename (one
+    // that fails then only has the old file read again). A register without their table
+    // yet has none to take.
     bool placed = false;
     if (records::ScanStore *store = connection.scans()) {
-        placed = !Paths::attachmentParts(storedPath).isEmpty() && store->move(pendingFile_, storedPath);
+        placed = !Paths::attachmentParts(storedPath).isEmpty() && connection.begin();
+        if (placed) {
+            ScanTexts::forget(connection, storedPath);
+            placed = store->move(pendingFile_, storedPath) ? connection.commit() : (connection.rollback(), false);
+        }
     } else {
         const QString target = diskPathOf(storedPath);
+        if (!target.isEmpty())
+            ScanTexts::forget(connection, storedPath);
         placed = !target.isEmpty() && std::rename(QFile::encodeName(pendingFile_).constData(),
                                                   QFile::encodeName(target).constData()) == 0;
     }

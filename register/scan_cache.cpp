@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -114,12 +115,14 @@ private:
 // Reads the file kept under `storedPath` into `path`, through a file of its own beside
 // it that takes the name only once its size and checksum are those `kept` says (no
 // synchronising to disk: a cache lost in a crash is read again).
-Opened fetch(records::ScanStore &store, const QString &storedPath, const QString &path, records::StoredScan *kept)
+// What failed is told to `tell`.
+Opened fetch(records::ScanStore &store, const QString &storedPath, const QString &path, records::StoredScan *kept,
+             const std::function<void(const QString &)> &tell)
 {
     const QString into = QFileInfo(path).path();
     QTemporaryFile part(into + QStringLiteral("/.part-XXXXXX"));
     if (!QDir().mkpath(into) || !part.open()) {
-        services().inform(cannotWrite(into));
+        tell(cannotWrite(into));
         return Opened::Failed;
     }
     Sha256 sha;
@@ -137,23 +140,23 @@ Opened fetch(records::ScanStore &store, const QString &storedPath, const QString
         written = writer.finish() && written;
     }
     if (!written) {
-        services().inform(cannotWrite(into));
+        tell(cannotWrite(into));
         return Opened::Failed;
     }
     if (read != records::ScanStore::Found::Yes) {
         if (read == records::ScanStore::Found::No)
             return Opened::Missing;
-        services().inform(notRead(storedPath));
+        tell(notRead(storedPath));
         return Opened::Failed;
     }
     if (size != kept->size || sha.hex() != kept->sha256) {
-        services().inform(doesNotMatch(storedPath));
+        tell(doesNotMatch(storedPath));
         return Opened::Failed;
     }
     part.close();
     // Replaces an older copy at once: a program that has it open keeps reading that one.
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        services().inform(cannotWrite(into));
+        tell(cannotWrite(into));
         return Opened::Failed;
     }
     part.setAutoRemove(false);
@@ -204,12 +207,23 @@ Opened open(records::ScanStore &store, const QString &storedPath)
     }
     const QString path = folder() + QLatin1Char('/') + parts.join(QLatin1Char('/'));
     if (!matches(path, kept)) {
-        const Opened fetched = fetch(store, storedPath, path, &kept);
+        const Opened fetched = fetch(store, storedPath, path, &kept, [](const QString &why) { services().inform(why); });
         if (fetched != Opened::Yes)
             return fetched;
     }
     services().openWithAssociated(path);
     return Opened::Yes;
+}
+
+Opened copyInto(records::ScanStore &store, const QString &storedPath, const QString &path)
+{
+    records::StoredScan kept;
+    const records::ScanStore::Found found = Paths::attachmentParts(storedPath).isEmpty()
+                                                ? records::ScanStore::Found::No
+                                                : store.find(storedPath, &kept);
+    if (found != records::ScanStore::Found::Yes)
+        return found == records::ScanStore::Found::No ? Opened::Missing : Opened::Failed;
+    return fetch(store, storedPath, path, &kept, [](const QString &) {});
 }
 
 } // namespace ScanCache

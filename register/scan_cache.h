@@ -35,4 +35,8 @@ enum class Opened { Yes, Missing, Failed };
 // words it uses for a missing file); every other failure is told here.
 Opened open(records::ScanStore &store, const QString &storedPath);
 
+// Reads the file kept under `storedPath` into the file `path` (replaced), checked as an
+// opening checks it, telling nobody: for work apart from the window.
+Opened copyInto(records::ScanStore &store, const QString &storedPath, const QString &path);
+
 } // namespace ScanCache

@@ -14,6 +14,7 @@
 #include "session/main_list.h"
 #include "circulation/circulation_history_window.h"
 #include "register/attachments.h"
+#include "register/scan_reading.h"
 #include "register/workflow.h"
 #include "platform/accessibility.h"
 #include "platform/date_field.h"
@@ -252,6 +253,9 @@ void MainWindow::buildListPanel()
     透明标签_超期提示 = new QLabel(listPanel);
     透明标签_超期提示->setObjectName(QStringLiteral("透明标签_超期提示"));
     透明标签_超期提示->setGeometry(256, 439, 360, 24);
+    透明标签_附件文字 = new QLabel(listPanel);
+    透明标签_附件文字->setObjectName(QStringLiteral("透明标签_附件文字"));
+    透明标签_附件文字->setGeometry(624, 439, 360, 24);
     overdueStatus_ = new OverdueStatus(透明标签_超期提示, this);
     listCount_ = new ListCount(documentGrid, 透明标签_数据结果显示, this);
     orderPreparation_ = new OrderPreparation(透明标签_数据结果显示, this);
@@ -301,6 +305,8 @@ bool MainWindow::startUp()
     viewTabs->setCurrentIndex(ListQueries::NewlyRegistered);
     loadView(ListQueries::NewlyRegistered);
     showOverdueCount();
+    scanReading_ = new ScanReading(透明标签_附件文字, this);
+    scanReading_->wake();
     return true;
 }
 
@@ -333,6 +339,8 @@ void MainWindow::refresh()
     showOverdueCount();
     WindowParts::reconnect(数据库连接1);
     reloadView();
+    if (scanReading_)
+        scanReading_->wake(); // an upload, a restore: new scans may be due
 }
 
 void MainWindow::showOverdueCount() { overdueStatus_->update(); }
@@ -373,6 +381,7 @@ void MainWindow::layOut()
     documentGrid->setGeometry(tabs.x(), gridTop, tabs.width(), listPanel->height() - gridTop - 40);
     透明标签_数据结果显示->move(透明标签_数据结果显示->x(), listPanel->height() - 33);
     透明标签_超期提示->move(透明标签_超期提示->x(), listPanel->height() - 33);
+    透明标签_附件文字->move(透明标签_附件文字->x(), listPanel->height() - 33);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,7 @@ class Grid;
 class ListCount;
 class OrderPreparation;
 class OverdueStatus;
+class ScanReading;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -80,6 +81,7 @@ private:
     Grid *documentGrid;
     QLabel *透明标签_数据结果显示;
     QLabel *透明标签_超期提示; // how many hand-overs are overdue
+    QLabel *透明标签_附件文字; // how many scans are still being read
     QMenu *右键操作功能;
 
     Connection 数据库连接1;
@@ -122,6 +124,7 @@ private:
     OverdueStatus *overdueStatus_;
     ListCount *listCount_; // the count of the list shown, apart from its first screen
     OrderPreparation *orderPreparation_; // order keys due in large numbers, computed apart
+    ScanReading *scanReading_ = nullptr; // the words of the scans, read apart
     QString currentDocument_;
     bool ready_ = false;
     ListRequest list_; // the search, the order and the view of the list shown

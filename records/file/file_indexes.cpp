@@ -4,6 +4,7 @@
 
 #include "records/schema/keyword_pairs.h"
 #include "records/schema/order_keys.h"
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
 #include "records/schema.h"
 #include "records/short_transaction.h"
@@ -26,6 +27,7 @@ QStringList SqlCipherEngine::missingIndexes()
             missing << TableLayout::createIndex(i, false);
     if (!tables.contains(Schema::kDocuments))
         return missing;
+    missing << ScanTextTable::missing(tables.values(), others.values());
     const auto lacksAny = [&](const QStringList &names) {
         for (const QString &name : names)
             if (!tables.contains(name) && !others.contains(name))

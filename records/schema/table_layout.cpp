@@ -2,6 +2,7 @@
 
 #include "records/schema/keyword_pairs.h"
 #include "records/schema/order_keys.h"
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
 
 #include "records/schema.h"
@@ -217,7 +218,7 @@ const QStringList &fileStatements()
         for (const Index &i : indexes())
             if (!i.serverOnly)
                 all << createIndex(i, false);
-        return all << OrderKeys::statements() << KeywordPairs::fileStatements();
+        return all << OrderKeys::statements() << KeywordPairs::fileStatements() << ScanTextTable::statements();
     }();
     return statements;
 }

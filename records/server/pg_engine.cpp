@@ -2,6 +2,7 @@
 
 #include "records/server/pg_columns.h"
 
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/pg_dialect.h"
@@ -358,7 +359,7 @@ QStringList PgEngine::tables()
                                       "AND relkind IN ('r', 'p') ORDER BY oid"),
                        {});
     for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
-        if (const QString name = QString::fromUtf8(PQgetvalue(r, i, 0)); !ServerScans::isOwnTable(name))
+        if (const QString name = QString::fromUtf8(PQgetvalue(r, i, 0)); !ServerScans::isOwnTable(name) && !ScanTextTable::isOwnTable(name))
             names << name; // the engine's, not the register's
     PQclear(r);
     return names;

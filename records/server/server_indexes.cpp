@@ -3,6 +3,7 @@
 // to the register.
 #include "records/server/pg_engine.h"
 
+#include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
 #include "records/server/server_keyword_index.h"
 #include "records/short_transaction.h"
@@ -53,6 +54,7 @@ QStringList PgEngine::layoutToComplete(const Catalogue &present)
     if (!present.read)
         return {};
     QStringList statements = ServerScans::layout(present.tables);
+    statements << ScanTextTable::missing(present.tables, present.indexOptions.keys());
     statements << ServerKeywordIndex::layout(present.indexOptions.keys());
     for (const TableLayout::Index &i : TableLayout::indexes()) {
         const auto found = present.indexOptions.constFind(foldedName(i.name));

@@ -6,6 +6,7 @@
 #include "records/schema/table_description.h"
 #include "records/server/server_keyword_index.h"
 #include "records/server/server_scans.h"
+#include "records/schema/scan_text_table.h"
 
 namespace TableLayout {
 
@@ -86,7 +87,7 @@ const QStringList &serverStatements()
             all << createTable(t, serverType, rowid);
         for (const Index &i : indexes())
             all << createIndex(i, true);
-        all << records::ServerScans::layout();
+        all << records::ServerScans::layout() << ScanTextTable::statements();
         all << records::ServerKeywordIndex::layout();
         return all;
     }();

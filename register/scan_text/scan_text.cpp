@@ -4,7 +4,12 @@
 #include "records/isolation/child_process.h"
 #include "records/isolation/wire.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace ScanText {
 
@@ -17,7 +22,27 @@ bool isChinese(QChar c)
            (u >= 0xFF00 && u <= 0xFFEF) || c.isHighSurrogate() || c.isLowSurrogate();
 }
 
+// The parent's id in /proc/<pid>/stat: the second field after the command's ")".
+pid_t parentOf(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? pid_t(fields[1].toLong()) : -1;
+}
+
 } // namespace
+
+void endReadings()
+{
+    const QString reader = QString::fromLatin1(ScanWire::kProgram);
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (pid.toInt() > 0 && parentOf(pid) == getpid() &&
+            QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"))).fileName() == reader)
+            ::kill(pid.toInt(), SIGKILL);
+}
 
 QString tidied(const QString &recognised)
 {

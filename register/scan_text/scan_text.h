@@ -33,6 +33,10 @@ constexpr int kMostText = 2 << 20;
 // Reads the file at `path` in the child; never throws, never hangs.
 Result read(const QString &path);
 
+// Ends every reading this process has running (its children die, their read() tells
+// Unreadable): for a program that closes while it reads. Callable from any thread.
+void endReadings();
+
 // The text as the recogniser gives it, with the spaces and line breaks it puts between
 // Chinese characters removed (they are not in the document; a phrase must be found
 // across them) and other runs of blanks made one space or one line break.

@@ -69,11 +69,11 @@ step "lintian"
 lintian --tag-display-limit 0 --display-info "$deb" | tee "$build/lintian.txt" || true
 if grep -q '^E:' "$build/lintian.txt"; then fail "lintian reports errors"; fi
 # The programs are built with Debian's hardening flags (fortify, stack protector,
-# relro and bind-now, PIE). The two readers call no libc function whose buffer size is
+# relro and bind-now, PIE). The readers call no libc function whose buffer size is
 # unknown to the compiler, so nothing in them is fortified and lintian, as its
 # description of the tag says, may report them; the other programs must not be.
 if grep 'hardening-no-' "$build/lintian.txt" |
-   grep -vE 'hardening-no-fortify-functions \[usr/lib/velmora/velmora-(jet|xls)-reader\]' | grep -q .; then
+   grep -vE 'hardening-no-fortify-functions \[usr/lib/velmora/velmora-(jet|xls|scan)-reader\]' | grep -q .; then
   fail "lintian finds a program without hardening"
 fi
 
@@ -84,7 +84,10 @@ desktop-file-validate "$desktop"
 appstreamcli validate --no-net /usr/share/metainfo/org.velmora.velmora.metainfo.xml
 [ -z "$(ls /usr/share/applications | grep -i tablift)" ] || fail "Tablift has a menu entry"
 [ -f /usr/lib/velmora/template/data/sw.mdb ] || fail "the template's database was not laid out at installation"
-for reader in velmora-jet-reader velmora-xls-reader; do
+for data in tesseract-ocr-chi-sim tesseract-ocr-eng; do
+  dpkg-deb -f "$deb" Depends | grep -qw "$data" || fail "the package does not depend on $data"
+done
+for reader in velmora-jet-reader velmora-xls-reader velmora-scan-reader; do
   [ -x "/usr/lib/velmora/$reader" ] || fail "the reader $reader is not beside the programs"
 done
 # The Exec line, without the field codes a launcher fills in.
