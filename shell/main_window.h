@@ -108,6 +108,7 @@ private:
     // window goes on.
     void showOverdueCount();
     void onInitialise();
+    void onAuditLog();
     void onOpenAttachment();
     void onShowCirculationHistory();
     void onPrintCirculationDetail();

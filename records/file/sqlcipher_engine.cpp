@@ -1,5 +1,6 @@
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/audit_log.h"
 #include "records/schema/order_keys.h"
 #include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
@@ -449,7 +450,8 @@ QStringList SqlCipherEngine::tables()
     if (auto st = prepare(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite[_]%' ORDER BY rowid")))
         while (st->step())
-            if (!OrderKeys::isOwnTable(st->value(0).toString())) // the engine's, not the register's
+            if (!OrderKeys::isOwnTable(st->value(0).toString()) && // the engine's, not the register's
+                !AuditLog::isOwnTable(st->value(0).toString()))
                 names << st->value(0).toString();
     return names;
 }

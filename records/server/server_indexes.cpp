@@ -3,6 +3,7 @@
 // to the register.
 #include "records/server/pg_engine.h"
 
+#include "records/audit_log.h"
 #include "records/schema/table_description.h"
 #include "records/short_transaction.h"
 
@@ -52,6 +53,10 @@ QStringList PgEngine::layoutToComplete(const Catalogue &present)
     if (!present.read)
         return {};
     QStringList statements = ServerScans::layout(present.tables);
+    if (!present.tables.contains(AuditLog::table()))
+        statements << AuditLog::serverLayout();
+    else if (!present.indexOptions.contains(AuditLog::indexName()))
+        statements << AuditLog::indexStatement();
     for (const TableLayout::Index &i : TableLayout::indexes()) {
         const auto found = present.indexOptions.constFind(foldedName(i.name));
         if (found != present.indexOptions.constEnd() && found.value() == TableLayout::serverKeyOptions(i))

@@ -2,6 +2,7 @@
 // a server ask of the server itself.
 #include "records/schema/table_layout.h"
 
+#include "records/audit_log.h"
 #include "records/connection.h"
 #include "records/schema/table_description.h"
 #include "records/server/server_scans.h"
@@ -86,6 +87,7 @@ const QStringList &serverStatements()
         for (const Index &i : indexes())
             all << createIndex(i, true);
         all << records::ServerScans::layout();
+        all << AuditLog::serverLayout();
         return all;
     }();
     return statements;
