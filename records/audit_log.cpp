@@ -43,35 +43,30 @@ QString valueText(const QVariant &v)
     return v.toString();
 }
 
-bool onServer(records::Engine &engine) { return engine.file().isEmpty(); }
-
 // Inside the transaction: on a server the appenders of all workstations take their turn
 // from here to their commit, so no two read the same last row and the chain never forks.
-bool takeTurn(records::Engine &engine)
+// (A file has one writer at a time anyway.)
+bool takeTurn(const Handle &h)
 {
-    return !onServer(engine) ||
-           engine.run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora log', 0))"));
+    return !h.onServer || h.run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora log', 0))"), {});
 }
 
 // The last row's number and hash, or 0 and the first link for an empty log.
-bool lastRow(records::Engine &engine, qint64 *number, QByteArray *hash)
+bool lastRow(const Handle &h, qint64 *number, QByteArray *hash)
 {
-    auto st = engine.prepare(QStringLiteral("SELECT 日志号, 哈希 FROM 操作日志 ORDER BY 日志号 DESC LIMIT 1"));
-    if (!st)
+    QVariantList row;
+    if (!h.firstRow(QStringLiteral("SELECT 日志号, 哈希 FROM 操作日志 ORDER BY 日志号 DESC LIMIT 1"), &row))
         return false;
-    *number = 0;
-    *hash = AuditChain::firstLink();
-    if (st->step()) {
-        *number = st->value(0).toLongLong();
-        *hash = st->value(1).toString().toLatin1();
-    }
+    *number = row.isEmpty() ? 0 : row[0].toLongLong();
+    *hash = row.isEmpty() ? AuditChain::firstLink() : row[1].toString().toLatin1();
     return true;
 }
 
-QString serverTime(records::Engine &engine)
+QString serverTime(const Handle &h)
 {
-    auto st = engine.prepare(QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS.US TZH')"));
-    return st && st->step() ? st->value(0).toString() : QString();
+    QVariantList row;
+    h.firstRow(QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS.US TZH')"), &row);
+    return row.isEmpty() ? QString() : row[0].toString();
 }
 
 QString placeholders(int n)
@@ -237,12 +232,29 @@ QString detailText(const QVector<Change> &changes)
 
 bool append(records::Engine &engine, const Entry &entry)
 {
+    const Handle h{engine.file().isEmpty(),
+                   [&engine](const QString &sql, QVariantList *row) {
+                       auto st = engine.prepare(sql);
+                       if (!st)
+                           return false;
+                       row->clear();
+                       if (st->step())
+                           for (int i = 0; i < st->columnCount(); ++i)
+                               *row << st->value(i);
+                       return true;
+                   },
+                   [&engine](const QString &sql, const QVariantList &values) { return engine.run(sql, values); }};
+    return append(h, entry);
+}
+
+bool append(const Handle &h, const Entry &entry)
+{
     qint64 last = 0;
     QByteArray previous;
-    if (!takeTurn(engine) || !lastRow(engine, &last, &previous))
+    if (!takeTurn(h) || !lastRow(h, &last, &previous))
         return false;
     const QStringList values = {stored(now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-                                stored(onServer(engine) ? serverTime(engine) : QString()),
+                                stored(h.onServer ? serverTime(h) : QString()),
                                 stored(account()),
                                 stored(workstation()),
                                 stored(entry.kind),
@@ -253,7 +265,7 @@ bool append(records::Engine &engine, const Entry &entry)
     for (const QString &v : values)
         bound << (v.isNull() ? QVariant() : QVariant(v));
     bound << QString::fromLatin1(previous) << QString::fromLatin1(AuditChain::hashOf(number, values, previous));
-    return engine.run(QStringLiteral("INSERT INTO 操作日志 (%1) VALUES (%2)")
+    return h.run(QStringLiteral("INSERT INTO 操作日志 (%1) VALUES (%2)")
                           .arg(columns().join(QLatin1Char(',')), placeholders(int(columns().size()))),
                       bound);
 }

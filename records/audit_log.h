@@ -101,6 +101,16 @@ QString workstation();
 // not be written (the caller then fails and rolls back its change).
 bool append(records::Engine &engine, const Entry &entry);
 
+// The same through any handle on the register: `firstRow` gives the first row of a
+// query (none when it has no row, false when it failed), `run` runs a statement with
+// bound values. For the copies that work through a handle of their own (a restore).
+struct Handle {
+    bool onServer = false;
+    std::function<bool(const QString &sql, QVariantList *row)> firstRow;
+    std::function<bool(const QString &sql, const QVariantList &values)> run;
+};
+bool append(const Handle &handle, const Entry &entry);
+
 // The text of a change's columns as the 明细 column keeps it, one line per column.
 QString detailText(const QVector<Change> &changes);
 

@@ -14,6 +14,8 @@
 #include "tests/support/private_server.h"
 #include "tests/support/test_support.h"
 #include "tools/server_database.h"
+#include "tools/shipped_database.h"
+#include "records/copy/restore.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
@@ -220,6 +222,7 @@ private slots:
     void changeFailsWithoutItsRow();
     void noSecretIsWritten();
     void initialisingKeepsTheLog();
+    void restoreKeepsTheLog();
     void tamperedRowIsNamed();
     void registersRoleCannotRewriteTheLog();
     void workstationsAtOnceLeaveOneChain();
@@ -328,6 +331,28 @@ void AuditLogTest::initialisingKeepsTheLog()
     QCOMPARE(rows[0].subject, Schema::kDocuments);
     QCOMPARE(rows[1].subject, Schema::kCirculation);
     QCOMPARE(AuditLog::check(*r.db.engine()).rows, rows[1].number);
+}
+
+// A restore replaces the register's tables from a backup and keeps the log, adding its
+// own row; on either engine.
+void AuditLogTest::restoreKeepsTheLog()
+{
+    Register r;
+    QVERIFY(registerOne(r.db));
+    const qint64 from = lastNumber(r.db);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("备份.mdb"));
+    QVERIFY(ShippedDatabase::create(backup, Settings::databasePassword()));
+    const Restore::Outcome done = Restore::run(backup, r.db, Settings::databasePassword(), {});
+    QCOMPARE(int(done.status), int(Restore::Status::Done));
+    QVERIFY(!Documents::exists(r.db, kNumber));
+    const QVector<LogRow> rows = logRows(r.db, from);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].kind, QStringLiteral("数据恢复导入"));
+    QCOMPARE(rows[0].subject, QStringLiteral("备份.mdb"));
+    const AuditLog::Verdict v = AuditLog::check(*r.db.engine());
+    QCOMPARE(v.found, AuditChain::Check::Break::None);
+    QCOMPARE(v.rows, rows[0].number);
 }
 
 // A value changed with the engine's own client is found by the check, which names its
