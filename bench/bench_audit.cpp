@@ -38,7 +38,7 @@ bool saveWithoutLog(Connection &db, const QString &number, const QString &note)
     Recordset row;
     row.bind(&db);
     row.open(Documents::rowQuery(number));
-    row.setText("备注", note);
+    row.setText("来文摘要", note);
     const bool stored = row.update();
     row.close();
     return stored;
@@ -47,7 +47,7 @@ bool saveWithoutLog(Connection &db, const QString &number, const QString &note)
 bool saveWithLog(Connection &db, const QString &number, const QString &note)
 {
     Document d;
-    d.set(QStringLiteral("备注"), note);
+    d.set(QStringLiteral("来文摘要"), note);
     return bool(Documents::update(db, number, d));
 }
 
@@ -59,7 +59,7 @@ bool fillLog(Connection &db, qint64 rows)
         return false;
     for (qint64 i = 0; i < rows; ++i)
         if (!AuditLog::append(*db.engine(), {AuditLog::Kind::Edit, QStringLiteral("2026%1").arg(i % 99999, 5, 10, QLatin1Char('0')),
-                                             {{QStringLiteral("备注"), QStringLiteral("旧"), QStringLiteral("新")}}})) {
+                                             {{QStringLiteral("来文摘要"), QStringLiteral("旧"), QStringLiteral("新")}}})) {
             db.rollback();
             return false;
         }
@@ -87,6 +87,10 @@ int main(int argc, char **argv)
     }
     if (document.isEmpty())
         return 1;
+    if (!saveWithoutLog(reg.db, document, QStringLiteral("试")) || !saveWithLog(reg.db, document, QStringLiteral("试"))) {
+        std::fprintf(stderr, "a save was refused: %s\n", qPrintable(reg.db.lastError()));
+        return 1;
+    }
     constexpr int kRuns = 200;
     std::vector<double> without, with;
     for (int run = 0; run < kRuns; ++run) {

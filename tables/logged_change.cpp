@@ -19,7 +19,10 @@ WriteResult finish(Connection &db, WriteResult written, const AuditLog::Entry &e
 WriteResult change(Connection &db, const std::function<WriteResult()> &write,
                    const std::function<AuditLog::Entry()> &entry)
 {
-    if (!db.begin())
+    // The write lock at once: a change reads its row before it writes it and the log's
+    // end before it appends, and two such transactions of a file that both only read
+    // first could not both go on to write.
+    if (!db.beginLocked(AuditLog::table()))
         return WriteResult::refused(db.lastError());
     const WriteResult written = write();
     if (!written) {

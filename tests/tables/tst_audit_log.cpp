@@ -449,7 +449,7 @@ void AuditLogTest::workstationsAtOnceLeaveOneChain()
                 return;
             for (int k = 0; k < kEach; ++k) {
                 Document d;
-                d.set(QStringLiteral("备注"), QStringLiteral("第%1次").arg(k));
+                d.set(QStringLiteral("来文摘要"), QStringLiteral("第%1次").arg(k));
                 for (int attempt = 0; attempt < 50; ++attempt)
                     if (Documents::update(db, QStringLiteral("20260000%1").arg(i), d)) {
                         ++stored;
