@@ -51,22 +51,22 @@ bool takeTurn(const Handle &h)
     return !h.onServer || h.run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('velmora log', 0))"), {});
 }
 
-// The last row's number and hash, or 0 and the first link for an empty log.
-bool lastRow(const Handle &h, qint64 *number, QByteArray *hash)
+// The last row's number and hash (0 and the first link for an empty log) and, on a
+// server, the server's time, read in one statement.
+bool lastRow(const Handle &h, qint64 *number, QByteArray *hash, QString *serverTime)
 {
+    const QString last = QStringLiteral("(SELECT %1 FROM 操作日志 ORDER BY 日志号 DESC LIMIT 1)");
+    const QString time = h.onServer ? QStringLiteral("to_char(now(), 'YYYY-MM-DD HH24:MI:SS.US TZH')") : QStringLiteral("NULL");
     QVariantList row;
-    if (!h.firstRow(QStringLiteral("SELECT 日志号, 哈希 FROM 操作日志 ORDER BY 日志号 DESC LIMIT 1"), &row))
+    if (!h.firstRow(QStringLiteral("SELECT %1, %2, %3").arg(last.arg(QStringLiteral("日志号")), last.arg(QStringLiteral("哈希")), time),
+                    &row) ||
+        row.size() != 3)
         return false;
-    *number = row.isEmpty() ? 0 : row[0].toLongLong();
-    *hash = row.isEmpty() ? AuditChain::firstLink() : row[1].toString().toLatin1();
+    const bool empty = row[0].isNull();
+    *number = empty ? 0 : row[0].toLongLong();
+    *hash = empty ? AuditChain::firstLink() : row[1].toString().toLatin1();
+    *serverTime = row[2].toString();
     return true;
-}
-
-QString serverTime(const Handle &h)
-{
-    QVariantList row;
-    h.firstRow(QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS.US TZH')"), &row);
-    return row.isEmpty() ? QString() : row[0].toString();
 }
 
 QString placeholders(int n)
@@ -253,10 +253,11 @@ bool append(const Handle &h, const Entry &entry)
 {
     qint64 last = 0;
     QByteArray previous;
-    if (!takeTurn(h) || !lastRow(h, &last, &previous))
+    QString serverTime;
+    if (!takeTurn(h) || !lastRow(h, &last, &previous, &serverTime))
         return false;
     const QStringList values = {stored(now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-                                stored(h.onServer ? serverTime(h) : QString()),
+                                stored(serverTime),
                                 stored(account()),
                                 stored(workstation()),
                                 stored(entry.kind),

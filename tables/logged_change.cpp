@@ -19,10 +19,12 @@ WriteResult finish(Connection &db, WriteResult written, const AuditLog::Entry &e
 WriteResult change(Connection &db, const std::function<WriteResult()> &write,
                    const std::function<AuditLog::Entry()> &entry)
 {
-    // The write lock at once: a change reads its row before it writes it and the log's
-    // end before it appends, and two such transactions of a file that both only read
-    // first could not both go on to write.
-    if (!db.beginLocked(AuditLog::table()))
+    // A file's write lock at once: a change reads its row before it writes it and the
+    // log's end before it appends, and two such transactions of a file that both only
+    // read first could not both go on to write. On a server the rows lock themselves
+    // and the appenders take their turn at the log's end.
+    const bool onServer = db.engine()->file().isEmpty();
+    if (!(onServer ? db.begin() : db.beginLocked(AuditLog::table())))
         return WriteResult::refused(db.lastError());
     const WriteResult written = write();
     if (!written) {
