@@ -83,12 +83,18 @@ void backup()
         services().inform(backupFailedText(r));
 }
 
+bool administratorOnly()
+{
+    if (signedInAsAdministrator())
+        return true;
+    services().inform(kInitRefused);
+    return false;
+}
+
 bool initialise(Connection &mainConnection, const InitProgress &progress)
 {
-    if (!signedInAsAdministrator()) {
-        services().inform(kInitRefused);
+    if (!administratorOnly())
         return false;
-    }
     if (!services().ask(kInitQuestion))
         return true;
     if (!mainConnection.isConnected() && !RecordStore::connect(mainConnection)) {

@@ -23,6 +23,10 @@ struct InitProgress {
     std::function<void()> close;
 };
 
+// True when the administrator is signed in; otherwise tells the user that only admin may
+// do this, and false.
+bool administratorOnly();
+
 // 程序初始化: administrator only; empties 收文登记表 and 传阅登记表 on the main
 // window's connection and keeps accounts, sender units and the sheet title. True when
 // the main list is to be reloaded as at program start (after Cancel and when done).

@@ -6,13 +6,16 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "platform/window_parts.h"
+#include "records/audit_log.h"
 #include "tables/hand_overs.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
-CirculationHistoryWindow::CirculationHistoryWindow(const QString &document, QWidget *parent) : QDialog(parent)
+CirculationHistoryWindow::CirculationHistoryWindow(const QString &document, QWidget *parent)
+    : QDialog(parent), document_(document)
 {
     setWindowTitle(QStringLiteral("文件传阅记录"));
     setFixedSize(594, 446);
@@ -33,6 +36,10 @@ CirculationHistoryWindow::CirculationHistoryWindow(const QString &document, QWid
     标签_统计显示->setObjectName(QStringLiteral("标签_统计显示"));
     标签_统计显示->setGeometry(13, 290, 552, 24);
     handOverGrid->setAccessibleName(QStringLiteral("传阅信息明细"));
+    按钮_操作日志 = new QPushButton(QStringLiteral("本文件操作日志"), this);
+    按钮_操作日志->setObjectName(QStringLiteral("按钮_操作日志"));
+    按钮_操作日志->setGeometry(462, 419, 120, 24);
+    connect(按钮_操作日志, &QPushButton::clicked, this, &CirculationHistoryWindow::showDocumentLog);
     Accessibility::nameControls(this);
 
     if (!WindowParts::connectWindow(this, 数据库连接1))
@@ -44,6 +51,20 @@ CirculationHistoryWindow::CirculationHistoryWindow(const QString &document, QWid
 }
 
 CirculationHistoryWindow::~CirculationHistoryWindow() = default;
+
+void CirculationHistoryWindow::showDocumentLog()
+{
+    QDialog log(this);
+    log.setWindowTitle(QStringLiteral("操作日志：") + document_);
+    log.resize(760, 360);
+    auto *grid = new Grid(&log);
+    grid->setObjectName(QStringLiteral("高级表格2"));
+    grid->setAccessibleName(QStringLiteral("本文件操作日志"));
+    grid->setGeometry(8, 8, 744, 344);
+    if (数据库连接1.isConnected())
+        FillGrid(grid, 数据库连接1, AuditLog::documentStatement(document_), false);
+    services().showModal(&log);
+}
 
 void CirculationHistoryWindow::showFor(const QString &document, QWidget *parent)
 {

@@ -9,6 +9,7 @@ class Grid;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class CirculationHistoryWindow : public QDialog {
     Q_OBJECT
@@ -29,7 +30,12 @@ public:
     QGroupBox *handOverListBox; // 分组框3
     Grid *handOverGrid;         // 高级表格1: the document's hand-overs
     QLabel *标签_统计显示;
+    QPushButton *按钮_操作日志; // the document's rows of the log of changes
+
+    // The window listing the document's rows of the log, newest first.
+    void showDocumentLog();
 
 private:
+    QString document_;
     Connection 数据库连接1;
 };

@@ -1,6 +1,7 @@
 #include "importer/import_run.h"
 
 #include "importer/table_catalogue.h"
+#include "records/audit_log.h"
 #include "records/ado_types.h"
 #include "records/connection.h"
 #include "records/text/field_text.h"
@@ -130,7 +131,9 @@ Result run(Spreadsheet::Workbook &workbook, Connection &connection, const Job &j
         return failed(connection, Spreadsheet::messageFor(workbook.problem()) + QLatin1Char('\n') + kNothingStored);
     if (!storeUpTo(job.lastRow, {}))
         return failed(connection, error);
-    if (!connection.commit())
+    const AuditLog::Entry logged{AuditLog::Kind::Import, job.table,
+                                 {{QStringLiteral("导入行数"), {}, job.lastRow - job.headerRow}}};
+    if (!AuditLog::append(*connection.engine(), logged) || !connection.commit())
         return failed(connection, QStringLiteral("数据库未能保存导入的数据（%1）。\n").arg(connection.lastError()) + kNothingStored);
     return {true, job.lastRow - job.headerRow, successText()};
 }

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "shell/pictures.h"
 #include "session/session.h"
+#include "records/audit_log.h"
 #include "tables/accounts.h"
 
 #include <QCloseEvent>
@@ -123,6 +124,10 @@ void LoginWindow::logIn()
     }
     Accounts::Account account;
     const Accounts::SignIn found = Accounts::signIn(数据库连接1, name, 编辑框_用户密码->text(), account);
+    // The log of changes tells who changed what from here on, by the program's clock.
+    AuditLog::setClock([] { return services().now(); });
+    AuditLog::setAccount(found == Accounts::SignIn::SignedIn ? name : QString());
+    Accounts::logSignIn(数据库连接1, name, found);
     if (found != Accounts::SignIn::SignedIn) {
         services().inform(found == Accounts::SignIn::NoSuchName ? kNoSuchUser : kWrongPassword);
         return;

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "admin/audit_log_window.h"
 #include "admin/database_commands.h"
 #include "admin/restore_window.h"
 #include "lists/list_count.h"
@@ -128,6 +129,7 @@ void MainWindow::buildMenus()
         {"系统功能", "数据恢复导入", &MainWindow::onRestore},
         {"系统功能", "从EXCEL导入数据", &MainWindow::startImporter},
         {"系统功能", "程序初始化", &MainWindow::onInitialise},
+        {"系统功能", "操作日志", &MainWindow::onAuditLog},
         {"系统功能", "退出系统", &MainWindow::onExit},
         {"数据导出操作", "导出全部来文记录到EXCEL", &MainWindow::onExportAllDocuments},
         {"数据导出操作", "导出全部传阅记录到EXCEL", &MainWindow::onExportAllHandOvers},
@@ -445,6 +447,16 @@ void MainWindow::onExportCurrentList() { exportWith(ExportCurrentList); }
 void MainWindow::onExit() { close(); }
 
 void MainWindow::onBackup() { DatabaseCommands::backup(); }
+
+void MainWindow::onAuditLog()
+{
+    AuditLogWindow::showForAdministrator(
+        [this](QWidget *owner, const QString &name, std::function<std::unique_ptr<TextRows>()> rows) {
+            ExportCurrentList({owner, std::move(rows), name, &数据库连接1,
+                               [](QWidget *parent) -> QWidget * { return new ExportProgressWindow(parent); }});
+        },
+        this);
+}
 
 void MainWindow::onRestore()
 {

@@ -110,6 +110,7 @@ private:
     // window goes on.
     void showOverdueCount();
     void onInitialise();
+    void onAuditLog();
     void onOpenAttachment();
     void onShowCirculationHistory();
     void onPrintCirculationDetail();

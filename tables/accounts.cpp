@@ -39,6 +39,23 @@ bool nameTaken(Connection &db, const QString &name, const QString &exceptId)
     return taken;
 }
 
+const QString kPassword = QStringLiteral("用户密码");
+
+// An account's row of the log: its columns from `before` to `after`, the password only
+// as changed (never a value, not even its hash).
+AuditLog::Entry accountEntry(const QString &name, const Account &before, const Account &after, bool passwordSet)
+{
+    const auto values = [](const Account &a) {
+        return QHash<QString, QVariant>{{QStringLiteral("用户名称"), a.name},
+                                        {QStringLiteral("所在单位"), a.unit},
+                                        {QStringLiteral("所在部门"), a.department}};
+    };
+    QVector<AuditLog::Change> diff = AuditLog::differences(values(before), values(after));
+    if (passwordSet)
+        diff.append({kPassword, {}, {}, true});
+    return {AuditLog::Kind::Account, name, diff};
+}
+
 void writeFields(Recordset &rs, const Account &a, bool keepName)
 {
     if (!keepName)
@@ -66,21 +83,26 @@ bool load(Connection &db, const QString &id, Account &out)
     return found;
 }
 
-Saved add(Connection &db, const Account &account)
+Saved add(Connection &db, const Account &account, Logged::Within within)
 {
     if (nameTaken(db, account.name, {}))
         return Saved::NameTaken;
     const QString hash = PasswordHash::make(account.password);
     if (hash.isEmpty())
         return Saved::Failed;
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(QStringLiteral("select * from 用户信息表"));
-    rs.addNew();
-    writeFields(rs, account, false);
-    rs.setText("用户密码", hash);
-    const bool ok = rs.update();
-    rs.close();
+    const auto write = [&] {
+        Recordset rs;
+        rs.bind(&db);
+        rs.open(QStringLiteral("select * from 用户信息表"));
+        rs.addNew();
+        writeFields(rs, account, false);
+        rs.setText(kPassword, hash);
+        const bool ok = rs.update();
+        rs.close();
+        return ok;
+    };
+    const bool ok = Logged::change(
+        db, write, [&] { return accountEntry(account.name, {}, account, true); }, within);
     return ok ? Saved::Stored : Saved::Failed;
 }
 
@@ -93,31 +115,48 @@ Saved change(Connection &db, const QString &id, const Account &account)
     const QString hash = account.password.isEmpty() ? QString() : PasswordHash::make(account.password);
     if (!account.password.isEmpty() && hash.isEmpty())
         return Saved::Failed;
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(byId(id));
-    if (rs.recordCount() == 0) {
+    bool found = false;
+    Account before, after = account;
+    const auto write = [&] {
+        Recordset rs;
+        rs.bind(&db);
+        rs.open(byId(id));
+        found = rs.recordCount() > 0;
+        if (!found) {
+            rs.close();
+            return false;
+        }
+        before = rowAccount(rs);
+        if (before.name == Schema::kAdministrator)
+            after.name = before.name;
+        writeFields(rs, account, before.name == Schema::kAdministrator);
+        if (!hash.isEmpty())
+            rs.setText(kPassword, hash);
+        const bool ok = rs.update();
         rs.close();
-        return Saved::NoSuchAccount;
-    }
-    writeFields(rs, account, rs.text("用户名称") == Schema::kAdministrator);
-    if (!hash.isEmpty())
-        rs.setText("用户密码", hash);
-    const bool ok = rs.update();
-    rs.close();
-    return ok ? Saved::Stored : Saved::Failed;
+        return ok;
+    };
+    const bool ok =
+        Logged::change(db, write, [&] { return accountEntry(before.name, before, after, !hash.isEmpty()); });
+    return ok ? Saved::Stored : found ? Saved::Failed : Saved::NoSuchAccount;
 }
 
 bool remove(Connection &db, const QString &id)
 {
     if (!isNumber(id))
         return false;
-    Recordset rs;
-    rs.bind(&db);
-    rs.open(byId(id));
-    bool ok = rs.recordCount() > 0 && rs.text("用户名称") != Schema::kAdministrator && rs.remove(Recordset::CurrentRow);
-    rs.close();
-    return ok;
+    Account was;
+    const auto write = [&] {
+        Recordset rs;
+        rs.bind(&db);
+        rs.open(byId(id));
+        if (rs.recordCount() > 0)
+            was = rowAccount(rs);
+        const bool ok = rs.recordCount() > 0 && was.name != Schema::kAdministrator && rs.remove(Recordset::CurrentRow);
+        rs.close();
+        return ok;
+    };
+    return Logged::change(db, write, [&] { return accountEntry(was.name, was, {}, false); });
 }
 
 SignIn signIn(Connection &db, const QString &name, const QString &password, Account &account)
@@ -134,6 +173,13 @@ SignIn signIn(Connection &db, const QString &name, const QString &password, Acco
     }
     rs.close();
     return result;
+}
+
+bool logSignIn(Connection &db, const QString &name, SignIn result)
+{
+    return Logged::event(db, {result == SignIn::SignedIn ? AuditLog::Kind::SignIn : AuditLog::Kind::SignInRefused,
+                              name,
+                              {}});
 }
 
 QStringList names(Connection &db)

@@ -2,6 +2,8 @@
 // 用户信息表: the accounts that may sign in. Passwords are stored only as hashes and
 // never read back out of this module. Every function works on the caller's
 // connection and closes what it opens.
+#include "tables/logged_change.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +31,7 @@ bool load(Connection &db, const QString &id, Account &out);
 
 // Adds an account; refused when an account of that name exists. An empty password is
 // stored as the hash of the empty text.
-Saved add(Connection &db, const Account &account);
+Saved add(Connection &db, const Account &account, Logged::Within within = Logged::Within::OwnTransaction);
 
 // Changes the account numbered `id`: refused when another account has the new name;
 // an empty password keeps the stored one; the administrator's name never changes.
@@ -43,6 +45,9 @@ enum class SignIn { NoSuchName, WrongPassword, SignedIn };
 // What signing in as `name` with `password` finds: the first account of exactly that
 // name decides. `account` is filled only when it is SignedIn.
 SignIn signIn(Connection &db, const QString &name, const QString &password, Account &account);
+// Logs a sign-in as `name` that found `result` (its own row of the log); false when the
+// row could not be written.
+bool logSignIn(Connection &db, const QString &name, SignIn result);
 
 // Every account's 用户名称, in the table's order.
 QStringList names(Connection &db);

@@ -7,6 +7,7 @@
 #include "records/schema.h"
 #include "records/text/sql_text.h"
 #include "tables/hand_overs.h"
+#include "tables/logged_change.h"
 
 QString Document::text(const QString &column) const { return columns.value(column).toString(); }
 
@@ -103,11 +104,55 @@ WriteResult store(Recordset &row, Connection &db)
     return stored ? WriteResult::stored() : WriteResult::refused(db.lastError());
 }
 
+// A document's values as the log shows them: days as days, an empty day as nothing.
+QHash<QString, QVariant> loggedValues(const QHash<QString, QVariant> &columns)
+{
+    QHash<QString, QVariant> shown;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        const QVariant &v = it.value();
+        if (v.typeId() != QMetaType::QDateTime)
+            shown.insert(it.key(), v.toString());
+        else
+            shown.insert(it.key(), v.toDateTime().date().year() < 1900
+                                       ? QString()
+                                       : v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    return shown;
+}
+
+// What a change of the document `was` by `changes` (and `state`) changes, column by column.
+QVector<AuditLog::Change> changesOf(const Document &was, const Document &changes, const QString &state)
+{
+    QHash<QString, QVariant> before;
+    for (auto it = changes.columns.cbegin(); it != changes.columns.cend(); ++it)
+        before.insert(it.key(), was.columns.value(it.key()));
+    QVector<AuditLog::Change> diff = AuditLog::differences(loggedValues(before), loggedValues(changes.columns));
+    if (!state.isEmpty() && state != was.state)
+        diff.append({kState, was.state, state});
+    return diff;
+}
+
+// A new document's row of the log: every value it was stored with.
+AuditLog::Entry registration(const QString &number, const Document &document)
+{
+    QVector<AuditLog::Change> diff = AuditLog::differences({}, loggedValues(document.columns));
+    diff.append({kState, QString(), Schema::kNewlyRegistered});
+    return {AuditLog::Kind::Register, number, diff};
+}
+
+// A deleted document's row of the log: every value it held.
+AuditLog::Entry removal(const Document &was)
+{
+    QVector<AuditLog::Change> diff = AuditLog::differences(loggedValues(was.columns), {});
+    diff.prepend({kState, was.state, QString()});
+    return {AuditLog::Kind::Delete, was.number, diff};
+}
+
 // The one place a stored document changes: opens it, hands it as it was to `before`,
 // writes `changes` and, when given, the new 处理状态 (insert() sets the first), and
 // stores it.
-WriteResult rewrite(Connection &db, const QString &number, const Document &changes, Document *before,
-                    const QString &state = {})
+WriteResult rewriteRow(Connection &db, const QString &number, const Document &changes, Document *before,
+                       const QString &state)
 {
     Recordset row;
     row.bind(&db);
@@ -121,6 +166,20 @@ WriteResult rewrite(Connection &db, const QString &number, const Document &chang
     if (!state.isEmpty())
         row.setText(kState, state);
     return store(row, db);
+}
+
+// The same with the change's row of the log of `kind` (none: not logged), in one
+// transaction.
+WriteResult rewrite(Connection &db, const QString &number, const Document &changes, Document *before,
+                    const QString &state = {}, const QString &kind = {})
+{
+    if (kind.isEmpty())
+        return rewriteRow(db, number, changes, before, state);
+    Document was;
+    Document *read = before ? before : &was;
+    return Logged::change(
+        db, [&] { return rewriteRow(db, number, changes, read, state); },
+        [&] { return AuditLog::Entry{kind, number, changesOf(*read, changes, state)}; });
 }
 
 Document oneColumn(const QString &column, const QVariant &value)
@@ -186,7 +245,7 @@ WriteResult storeUnderLock(Connection &db, QString &number, int year, const Docu
     if (storedPathFor)
         numbered.set(Document::kStoredPath, storedPathFor(tried));
     WriteResult written = insert(db, tried, numbered);
-    if (written && db.commit())
+    if (written && Logged::append(db, registration(tried, numbered)) && db.commit())
         return written;
     const QString why = written ? db.lastError() : written.error;
     // On the server a refused statement spoils the whole transaction: what follows
@@ -214,27 +273,28 @@ WriteResult registerNew(Connection &db, QString &number, int year, const Documen
 
 WriteResult update(Connection &db, const QString &number, const Document &changes, Document *before)
 {
-    return rewrite(db, number, changes, before);
+    return rewrite(db, number, changes, before, {}, AuditLog::Kind::Edit);
 }
 
 WriteResult registerAgain(Connection &db, const QString &number, const Document &changes, Document *before)
 {
-    return rewrite(db, number, changes, before, Schema::kNewlyRegistered);
+    return rewrite(db, number, changes, before, Schema::kNewlyRegistered, AuditLog::Kind::Register);
 }
 
 WriteResult signOpinion(Connection &db, const QString &number, const QString &opinion)
 {
-    return rewrite(db, number, oneColumn(QStringLiteral("拟办意见"), opinion), nullptr, Schema::kOpinionSigned);
+    return rewrite(db, number, oneColumn(QStringLiteral("拟办意见"), opinion), nullptr, Schema::kOpinionSigned,
+                   AuditLog::Kind::Opinion);
 }
 
 WriteResult startCirculation(Connection &db, const QString &number)
 {
-    return rewrite(db, number, {}, nullptr, Schema::kInCirculation);
+    return rewrite(db, number, {}, nullptr, Schema::kInCirculation, AuditLog::Kind::Circulate);
 }
 
 WriteResult endCirculation(Connection &db, const QString &number)
 {
-    return rewrite(db, number, {}, nullptr, Schema::kCirculationEnded);
+    return rewrite(db, number, {}, nullptr, Schema::kCirculationEnded, AuditLog::Kind::EndCirculation);
 }
 
 WriteResult archive(Connection &db, const QString &number, const ArchiveEntry &entry)
@@ -244,7 +304,7 @@ WriteResult archive(Connection &db, const QString &number, const ArchiveEntry &e
     filed.set(QStringLiteral("存档编号"), entry.archiveNumber);
     filed.set(QStringLiteral("存档人"), entry.archivedBy);
     filed.set(QStringLiteral("存档位置"), entry.place);
-    return rewrite(db, number, filed, nullptr, Schema::kArchived);
+    return rewrite(db, number, filed, nullptr, Schema::kArchived, AuditLog::Kind::Archive);
 }
 
 WriteResult remove(Connection &db, const QString &number)
@@ -259,9 +319,14 @@ WriteResult remove(Connection &db, const QString &number)
         return WriteResult::refused(db.lastError());
     rs.open(HandOvers::allRowsQuery(number));
     bool ok = rs.recordCount() == 0 || rs.remove(Recordset::AllRows);
-    if (ok && openRow(rs, number))
+    std::optional<Document> was;
+    if (ok && openRow(rs, number)) {
+        was = fromRow(rs);
         ok = rs.remove(Recordset::CurrentRow);
+    }
     rs.close();
+    if (ok && was)
+        ok = Logged::append(db, removal(*was));
     if (ok && db.commit())
         return WriteResult::stored();
     const QString why = db.lastError();
@@ -321,8 +386,11 @@ WriteResult setStoredPath(Connection &db, const QString &number, const QString &
 void emptyRegister(Connection &db, const std::function<void(int step, const QString &table, bool emptied)> &done)
 {
     const QStringList tables = {Schema::kDocuments, Schema::kCirculation};
+    // Each table is emptied with its own row of the log; the log itself is kept.
     for (int k = 0; k < tables.size(); ++k)
-        done(k + 1, tables[k], db.execute(QStringLiteral("delete * from ") + tables[k]));
+        done(k + 1, tables[k], Logged::change(
+                                   db, [&] { return db.execute(QStringLiteral("delete * from ") + tables[k]); },
+                                   [&] { return AuditLog::Entry{AuditLog::Kind::Initialise, tables[k], {}}; }));
 }
 
 } // namespace Documents

@@ -4,6 +4,7 @@
 #include "records/text/date_text.h"
 #include "records/recordset.h"
 #include "records/text/sql_text.h"
+#include "tables/logged_change.h"
 
 namespace HandOvers {
 
@@ -25,6 +26,17 @@ void writeFields(Recordset &row, const QString &document, const HandOver &h)
     row.setText("阅文意见", h.opinion);
     row.setDate("返回时间", h.returnedAt, false);
     row.setText("备注", h.note);
+}
+
+// A hand-over's values as the log shows them: days as days, an empty day as nothing.
+QHash<QString, QVariant> loggedValues(const HandOver &h)
+{
+    const auto day = [](const QDateTime &t) {
+        return t.date().year() < 1900 ? QString() : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    return {{QStringLiteral("传阅序号"), h.sequence}, {QStringLiteral("传阅时间"), day(h.handedAt)},
+            {QStringLiteral("阅文人员"), h.reader},   {QStringLiteral("阅文意见"), h.opinion},
+            {QStringLiteral("返回时间"), day(h.returnedAt)}, {QStringLiteral("备注"), h.note}};
 }
 
 WriteResult store(Recordset &row, Connection &db)
@@ -104,30 +116,36 @@ WriteResult add(Connection &db, const QString &document, const HandOver &handOve
     row.open(QStringLiteral("select * from 传阅登记表"));
     row.addNew();
     writeFields(row, document, h);
-    WriteResult written = store(row, db);
-    if (written && db.commit()) {
-        if (stored)
-            *stored = h.sequence;
-        return written;
-    }
-    if (written)
-        written = WriteResult::refused(db.lastError());
-    db.rollback();
+    const WriteResult written =
+        Logged::finish(db, store(row, db),
+                       {AuditLog::Kind::Circulate, document, AuditLog::differences({}, loggedValues(h))});
+    if (written && stored)
+        *stored = h.sequence;
     return written;
 }
 
 WriteResult change(Connection &db, const QString &document, const QString &sequence, const HandOver &handOver)
 {
-    Recordset row;
-    row.bind(&db);
-    row.open(QStringLiteral("select 登记号,") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") +
-             SqlText::quoted(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence));
-    if (row.recordCount() == 0) {
-        row.close();
-        return WriteResult::missing();
-    }
-    writeFields(row, document, handOver);
-    return store(row, db);
+    HandOver was;
+    const auto write = [&] {
+        Recordset row;
+        row.bind(&db);
+        row.open(QStringLiteral("select 登记号,") + kColumns + QStringLiteral(" from 传阅登记表 where 登记号=") +
+                 SqlText::quoted(document) + QStringLiteral(" AND 传阅序号=") + SqlText::quoted(sequence));
+        if (row.recordCount() == 0) {
+            row.close();
+            return WriteResult::missing();
+        }
+        was = {sequence, row.date("传阅时间"), row.text("阅文人员"), row.text("阅文意见"), row.date("返回时间"),
+               row.text("备注")};
+        writeFields(row, document, handOver);
+        return store(row, db);
+    };
+    // A hand-over is changed when its reader brings the document back.
+    return Logged::change(db, write, [&] {
+        return AuditLog::Entry{AuditLog::Kind::Return, document,
+                               AuditLog::differences(loggedValues(was), loggedValues(handOver))};
+    });
 }
 
 QString nextSequence(Connection &db, const QString &document)

@@ -1,5 +1,7 @@
 #pragma once
 // 报表信息: the one row of report settings; its 处理笺标题 heads the circulation sheet.
+#include "tables/logged_change.h"
+
 #include <QString>
 
 class Connection;
@@ -15,6 +17,6 @@ struct Sheet {
 Sheet read(Connection &db);
 
 // Writes the title into the first row, adding the row when the table has none.
-bool write(Connection &db, const Sheet &sheet);
+bool write(Connection &db, const Sheet &sheet, Logged::Within within = Logged::Within::OwnTransaction);
 
 } // namespace ReportInfo

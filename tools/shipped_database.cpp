@@ -1,5 +1,6 @@
 #include "tools/shipped_database.h"
 
+#include "records/audit_log.h"
 #include "records/connection.h"
 #include "records/schema.h"
 #include "records/file/sqlcipher_engine.h"
@@ -19,6 +20,9 @@ bool fill(Connection &db)
     for (const QString &sql : TableLayout::fileStatements())
         if (!db.engine()->run(sql))
             return false;
+    for (const QString &sql : AuditLog::fileLayout())
+        if (!db.engine()->run(sql))
+            return false;
     return writeFirstRows(db);
 }
 
@@ -27,8 +31,9 @@ bool fill(Connection &db)
 bool writeFirstRows(Connection &db)
 {
     const Accounts::Account administrator{Schema::kAdministrator, QStringLiteral("kelup"), QString(), QString()};
-    return Accounts::add(db, administrator) == Accounts::Saved::Stored
-        && ReportInfo::write(db, {QStringLiteral("收文处理笺")});
+    // The caller holds the transaction that lays the register out.
+    return Accounts::add(db, administrator, Logged::Within::CallersTransaction) == Accounts::Saved::Stored
+        && ReportInfo::write(db, {QStringLiteral("收文处理笺")}, Logged::Within::CallersTransaction);
 }
 
 bool create(const QString &path, const QString &password)

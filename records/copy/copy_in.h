@@ -3,6 +3,7 @@
 // it (Engine::copyIn): where the source is read, how the tables are locked, emptied
 // and filled, and how their numbering is set after. The restore drives both engines'
 // sides alike (Restore::copyInto). Only records/ uses this.
+#include "records/audit_log.h"
 #include "records/copy/restore.h"
 
 namespace records {
@@ -34,6 +35,9 @@ public:
     // Ends the copy, kept when `keep`, undone otherwise; false when keeping failed
     // (the copy is then undone).
     virtual bool finish(bool keep) = 0;
+    // Appends the copy's own row to the register's log of changes (which the copy keeps),
+    // inside the copy's transaction.
+    virtual bool log(const AuditLog::Entry &entry) = 0;
 };
 
 } // namespace Restore

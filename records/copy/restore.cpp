@@ -52,6 +52,10 @@ Outcome copyChecked(records::Engine &engine, const QString &source, const QStrin
     outcome = in->lockTables(tableOrder());
     if (outcome.status == Status::Done)
         outcome = copyTables(*in, attached, progress);
+    // The log is kept through the copy, and tells of it.
+    if (outcome.status == Status::Done &&
+        !in->log({AuditLog::Kind::Restore, QFileInfo(source).fileName(), {}}))
+        outcome = fail(Status::CopyFailed, tableOrder().constLast());
     if (outcome.status == Status::Done && !in->finish(true))
         outcome = fail(Status::CopyFailed, tableOrder().constLast());
     else if (outcome.status != Status::Done)

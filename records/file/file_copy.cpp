@@ -94,6 +94,20 @@ public:
         db_.rollback();
         return !keep;
     }
+    bool log(const AuditLog::Entry &entry) override
+    {
+        const AuditLog::Handle h{false,
+                                 [this](const QString &sql, QVariantList *row) {
+                                     row->clear();
+                                     return db_.forEachRow(sql, [row](const QVariantList &r) {
+                                         if (row->isEmpty())
+                                             *row = r;
+                                         return true;
+                                     });
+                                 },
+                                 [this](const QString &sql, const QVariantList &values) { return db_.exec(sql, values); }};
+        return AuditLog::append(h, entry);
+    }
 
 private:
     QString file_, password_;

@@ -3,6 +3,7 @@
 #include "records/file/sqlcipher_engine.h"
 
 #include "records/schema/keyword_pairs.h"
+#include "records/audit_log.h"
 #include "records/schema/order_keys.h"
 #include "records/schema/scan_text_table.h"
 #include "records/schema/table_description.h"
@@ -22,6 +23,10 @@ QStringList SqlCipherEngine::missingIndexes()
         while (st->step())
             (st->value(0).toString() == QLatin1String("table") ? tables : others) << st->value(1).toString();
     QStringList missing;
+    if (tables.contains(Schema::kDocuments) && !tables.contains(AuditLog::table()))
+        missing << AuditLog::fileLayout();
+    else if (tables.contains(AuditLog::table()) && !others.contains(AuditLog::indexName()))
+        missing << AuditLog::indexStatement();
     for (const TableLayout::Index &i : TableLayout::indexes())
         if (!i.serverOnly && tables.contains(i.table) && !others.contains(i.name))
             missing << TableLayout::createIndex(i, false);

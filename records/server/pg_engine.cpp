@@ -1,5 +1,6 @@
 #include "records/server/pg_engine.h"
 
+#include "records/audit_log.h"
 #include "records/server/pg_columns.h"
 
 #include "records/schema/scan_text_table.h"
@@ -359,7 +360,8 @@ QStringList PgEngine::tables()
                                       "AND relkind IN ('r', 'p') ORDER BY oid"),
                        {});
     for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
-        if (const QString name = QString::fromUtf8(PQgetvalue(r, i, 0)); !ServerScans::isOwnTable(name) && !ScanTextTable::isOwnTable(name))
+        if (const QString name = QString::fromUtf8(PQgetvalue(r, i, 0));
+            !ServerScans::isOwnTable(name) && !ScanTextTable::isOwnTable(name) && !AuditLog::isOwnTable(name))
             names << name; // the engine's, not the register's
     PQclear(r);
     return names;

@@ -309,6 +309,7 @@ public:
     }
     bool setNumbering(const QString &table) override { return renumber(server_, table); }
     bool finish(bool keep) override;
+    bool log(const AuditLog::Entry &entry) override { return AuditLog::append(*server_, entry); }
 
 private:
     records::PgEngine *server_;

@@ -4,6 +4,7 @@
 #include "records/server/pg_engine.h"
 
 #include "records/schema/scan_text_table.h"
+#include "records/audit_log.h"
 #include "records/schema/table_description.h"
 #include "records/server/server_keyword_index.h"
 #include "records/short_transaction.h"
@@ -56,6 +57,10 @@ QStringList PgEngine::layoutToComplete(const Catalogue &present)
     QStringList statements = ServerScans::layout(present.tables);
     statements << ScanTextTable::missing(present.tables, present.indexOptions.keys());
     statements << ServerKeywordIndex::layout(present.indexOptions.keys());
+    if (!present.tables.contains(AuditLog::table()))
+        statements << AuditLog::serverLayout();
+    else if (!present.indexOptions.contains(AuditLog::indexName()))
+        statements << AuditLog::indexStatement();
     for (const TableLayout::Index &i : TableLayout::indexes()) {
         const auto found = present.indexOptions.constFind(foldedName(i.name));
         if (found != present.indexOptions.constEnd() && found.value() == TableLayout::serverKeyOptions(i))

@@ -2,6 +2,7 @@
 // a server ask of the server itself.
 #include "records/schema/table_layout.h"
 
+#include "records/audit_log.h"
 #include "records/connection.h"
 #include "records/schema/table_description.h"
 #include "records/server/server_keyword_index.h"
@@ -89,6 +90,7 @@ const QStringList &serverStatements()
             all << createIndex(i, true);
         all << records::ServerScans::layout() << ScanTextTable::statements();
         all << records::ServerKeywordIndex::layout();
+        all << AuditLog::serverLayout();
         return all;
     }();
     return statements;

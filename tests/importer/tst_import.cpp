@@ -82,6 +82,7 @@ private slots:
     void refusedRowStoresNothing();
     void columnSeventyIsFilled();
     void inlineStringsIntoSenderUnits();
+    void importWritesItsLogRow();
     void onlyCatalogueTablesAndFields();
     void tablesOfferedInCodePageOrder();
     void fieldTextConversions();
@@ -241,6 +242,27 @@ void ImportTest::inlineStringsIntoSenderUnits()
     QCOMPARE(rows[0]["单位名称"].toString(), QStringLiteral("内联单位甲"));
     QCOMPARE(rows[1]["单位名称"].toString(), QStringLiteral("内联单位乙"));
     QVERIFY(rows[0]["单位编号"].toLongLong() > 0); // numbered by the database
+}
+
+// An import that stores its rows writes one row of the log with them; one refused
+// writes none.
+void ImportTest::importWritesItsLogRow()
+{
+    const auto logged = [] {
+        Connection db;
+        RecordStore::connect(db);
+        QStringList rows;
+        auto st = db.engine()->prepare(QStringLiteral("SELECT 类别, 对象, 明细 FROM 操作日志 ORDER BY 日志号"));
+        while (st && st->step())
+            rows << st->value(0).toString() + QLatin1Char('|') + st->value(1).toString() + QLatin1Char('|') +
+                        st->value(2).toString();
+        return rows;
+    };
+    const QStringList before = logged();
+    QVERIFY(importFile("documents.xlsx", 3, kDocs, {"登记号", "来文标题"}).result.stored);
+    QCOMPARE(logged(), before + QStringList{QStringLiteral("Tablift导入|收文登记表|导入行数： → 3")});
+    QVERIFY(!importFile("documents.xlsx", 3, kDocs, {"登记号", "来文标题"}).result.stored);
+    QCOMPARE(logged().size(), before.size() + 1);
 }
 
 void ImportTest::onlyCatalogueTablesAndFields()

@@ -272,6 +272,11 @@ void MainWindowTest::damagedFileIsToldOnceAndNotWritten()
 
     MainWindow w;
     startSignedIn(w);
+    // The sign-in wrote its row of the log before any damage was found: the file as it
+    // is from here on is what must stay.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    bytes = file.readAll();
+    file.close();
     // The list reads only the rows it shows: the damage is found by a list that reads
     // every row, 新登记文件 (half of them, few enough to be sorted) sorted by a text.
     Main::viewTabs(w)->setCurrentIndex(1);
