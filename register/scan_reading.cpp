@@ -1,6 +1,7 @@
 #include "register/scan_reading.h"
 
 #include "records/scan_texts.h"
+#include "records/sha256.h"
 #include "register/attachments.h"
 #include "register/scan_cache.h"
 #include "register/scan_text/scan_text.h"
@@ -31,6 +32,17 @@ QString firstDue(Connection &db, const QSet<QString> &passedOver)
         if (!passedOver.contains(path))
             return path;
     return {};
+}
+
+// The checksum of what is stored under `storedPath` now: what a server keeps beside the
+// bytes, the file's own in the attachment folder; empty when nothing is there.
+QByteArray storedChecksum(Connection &db, const QString &storedPath)
+{
+    if (records::ScanStore *store = db.scans()) {
+        records::StoredScan scan;
+        return store->find(storedPath, &scan) == records::ScanStore::Found::Yes ? scan.sha256 : QByteArray();
+    }
+    return Sha256::ofFile(Attachments::diskPathOf(storedPath));
 }
 
 } // namespace
@@ -84,9 +96,14 @@ ScanReading::Step ScanReading::readNext(Connection &db, const QSet<QString> &pas
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
             step.passedOver = storedPath;
         } else {
+            const QByteArray readFrom = Sha256::ofFile(file);
             const ScanText::Result read = ScanText::read(file);
             if (ending)
                 return step; // ended by going away, not by the file: it stays due
+            // A scan uploaded again while it was read keeps nothing of the one before:
+            // it stays due and is read again.
+            if (readFrom.isEmpty() || storedChecksum(db, storedPath) != readFrom)
+                return step;
             step.noRecogniser = read.outcome == ScanText::Outcome::NoRecogniser;
             if (!step.noRecogniser) {
                 ScanTexts::Reading kept{storedPath, stateOf(read), read.pages, QFileInfo(file).size(), read.text,

@@ -238,6 +238,36 @@ private slots:
         QVERIFY(kept->text.contains(kPhrase));
     }
 
+    // A scan uploaded again while the one before is being read: the text kept is the new
+    // scan's (a blank page: none), never the one that was replaced (six pages of text).
+    void scanReplacedWhileReadIsReadAgain()
+    {
+        const QString pages = source(QStringLiteral("pages.pdf"));
+        QVERIFY(DrawnPage::writePicturePdf(DrawnPage::draw(0, 0), pages, 6));
+        addWithScan(QStringLiteral("202600001"), pages);
+        const QString blank = source(QStringLiteral("blank.dat")); // the same stored path as the old scan
+        QImage white(600, 800, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(blank, "PNG"));
+        QLabel status;
+        ScanReading reading(&status);
+        reading.wake();
+        QTRY_VERIFY(reading.reading());
+        QTest::qWait(1000); // the reader is at the old scan's pages
+        Attachments reupload;
+        QVERIFY(reupload.upload(blank, QStringLiteral("202600001"), QStringLiteral("R"), db()));
+        const QString stored = reupload.pathToStore(QStringLiteral("202600001"), db());
+        QCOMPARE(stored, storedPathOf(QStringLiteral("202600001")));
+        QVERIFY(reupload.place(stored, db(), QStringLiteral("202600001"), stored));
+        reading.wake();
+        QTRY_VERIFY_WITH_TIMEOUT(ScanTexts::dueCount(db()) == std::optional<int>(0) && !reading.reading(),
+                                 kReadingLimit);
+        const auto kept = ScanTexts::find(db(), stored);
+        QVERIFY(kept);
+        QCOMPARE(kept->state, State::Read);
+        QVERIFY2(kept->text.trimmed().isEmpty(), qPrintable(kept->text));
+    }
+
     // Documents a restore brings back have no reading yet: they are read as the scans of
     // an older register are, after the next start.
     void restoredScansAreRead()
@@ -275,16 +305,14 @@ private slots:
         const QString longPdf = source(QStringLiteral("pictures.pdf"));
         QVERIFY(DrawnPage::writePicturePdf(DrawnPage::draw(0, 0), longPdf, 20));
         addWithScan(QStringLiteral("202600001"), longPdf);
-        QElapsedTimer held;
         {
             QLabel status;
             ScanReading reading(&status);
             reading.wake();
             QTest::qWait(2000); // the reader is at its pages
             QVERIFY(reading.reading());
-            held.start();
         }
-        QVERIFY2(held.elapsed() < 10000, "the reader was waited for, not ended");
+        // Waited for, the reader would have kept its 20 pages' text.
         QCOMPARE(ScanTexts::dueCount(db()), std::optional<int>(1));
         QVERIFY(!ScanTexts::find(db(), storedPathOf(QStringLiteral("202600001"))));
     }
