@@ -1,8 +1,17 @@
 #include "records/engine.h"
 
+#include "records/audit_log.h"
+#include "records/schema/order_keys.h"
+#include "records/schema/scan_text_table.h"
+
 #include "records/text/sql_text.h"
 
 namespace records {
+
+bool Engine::isOwnTable(const QString &name)
+{
+    return OrderKeys::isOwnTable(name) || ScanTextTable::isOwnTable(name) || AuditLog::isOwnTable(name);
+}
 
 const QString Engine::kKeyColumn = QStringLiteral("rowid");
 

@@ -153,6 +153,9 @@ public:
     virtual ScanStore *scans() { return nullptr; }
 
 protected:
+    // True for the tables an engine keeps for itself beside the register's (derived
+    // keys and pairs, the scans' words, the log of changes): tables() lists none of them.
+    static bool isOwnTable(const QString &name);
     // The statements of the row verbs, alike on both engines but for how the keys of
     // a deletion are given (`keysTerm`, what the key column is compared with) and
     // what an insert reads back (`returning`, empty for nothing).

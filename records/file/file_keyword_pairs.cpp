@@ -2,6 +2,8 @@
 // what a keyword search may ask of them meanwhile.
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/file/due_batch.h"
+
 #include "records/schema/keyword_pairs.h"
 #include "records/schema.h"
 #include "records/text/keyword_lookup.h"
@@ -20,97 +22,51 @@ constexpr int kPairsPerTransaction = 5000;
 // the preparation apart (computeOrderKeys), and the search reads without them.
 constexpr int kPairsAtOnce = 1500;
 
-// The pairs of the first documents due, with prepared statements kept for the whole
-// computation.
-class PairBatch {
-public:
-    explicit PairBatch(sqlite3 *db) : db_(db)
-    {
-        QStringList texts;
-        for (const QString &c : KeywordPairs::columns())
-            texts << QStringLiteral("A.") + c;
-        const QString first = QStringLiteral("SELECT 文档 FROM %1 ORDER BY 文档 LIMIT %2")
-                                  .arg(KeywordPairs::dueTable())
-                                  .arg(kPairsPerTransaction);
-        prepare(read_, QStringLiteral("SELECT d.文档, %1 FROM (%2) AS d JOIN %3 AS A ON A.rowid = d.文档")
-                           .arg(texts.join(QLatin1Char(',')), first, Schema::kDocuments));
-        prepare(write_, QStringLiteral("INSERT OR IGNORE INTO %1 (列, 词, 文档) VALUES (?, ?, ?)").arg(KeywordPairs::pairTable()));
-        prepare(done_, QStringLiteral("DELETE FROM %1 WHERE 文档 <= ?").arg(KeywordPairs::dueTable()));
-        prepare(lastDue_, QStringLiteral("SELECT max(文档) FROM (%1)").arg(first));
-    }
-    ~PairBatch()
-    {
-        for (sqlite3_stmt *s : {read_, write_, done_, lastDue_})
-            sqlite3_finalize(s);
-    }
-    bool ready() const { return read_ && write_ && done_ && lastDue_; }
-    int failure() const { return failure_; }
+// The columns' texts of the first documents due.
+QString pairedTexts()
+{
+    QStringList texts;
+    for (const QString &c : KeywordPairs::columns())
+        texts << QStringLiteral("A.") + c;
+    return texts.join(QLatin1Char(','));
+}
 
-    // The pairs of the first documents due; they, and any due document that no longer
-    // exists, are taken off the list.
-    bool run()
+// The pairs of the first documents due.
+class PairBatch : public DueBatch {
+public:
+    explicit PairBatch(sqlite3 *db)
+        : DueBatch(db, KeywordPairs::dueTable(), kPairsPerTransaction,
+                   QStringLiteral("SELECT d.文档, %1 FROM (SELECT 文档 FROM %2 ORDER BY 文档 LIMIT %3) AS d "
+                                  "JOIN %4 AS A ON A.rowid = d.文档")
+                       .arg(pairedTexts(), KeywordPairs::dueTable())
+                       .arg(kPairsPerTransaction)
+                       .arg(Schema::kDocuments),
+                   QStringLiteral("INSERT OR IGNORE INTO %1 (列, 词, 文档) VALUES (?, ?, ?)")
+                       .arg(KeywordPairs::pairTable()))
     {
-        sqlite3_reset(lastDue_);
-        if (!stepped(lastDue_, SQLITE_ROW))
-            return false;
-        const sqlite3_int64 last = sqlite3_column_int64(lastDue_, 0);
-        sqlite3_reset(read_);
-        int rc;
-        while ((rc = sqlite3_step(read_)) == SQLITE_ROW)
-            if (!writePairs())
-                return false;
-        if (rc != SQLITE_DONE)
-            return failed(rc);
-        sqlite3_reset(done_);
-        sqlite3_bind_int64(done_, 1, last);
-        return stepped(done_, SQLITE_DONE);
     }
 
 private:
-    bool failed(int rc)
-    {
-        failure_ = rc;
-        return false;
-    }
-    bool stepped(sqlite3_stmt *stmt, int expected)
-    {
-        const int rc = sqlite3_step(stmt);
-        return rc == expected || failed(rc);
-    }
-    void prepare(sqlite3_stmt *&stmt, const QString &sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK)
-            stmt = nullptr;
-    }
-
     // Each column's text as the LIKE reads it (a value of another kind in its text form).
-    bool writePairs()
+    bool writeRow(sqlite3_stmt *read, sqlite3_stmt *write) override
     {
-        const sqlite3_int64 document = sqlite3_column_int64(read_, 0);
+        const sqlite3_int64 document = sqlite3_column_int64(read, 0);
         for (int c = 1; c <= KeywordPairs::columns().size(); ++c) {
-            if (sqlite3_column_type(read_, c) == SQLITE_NULL)
+            if (sqlite3_column_type(read, c) == SQLITE_NULL)
                 continue;
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(read_, c));
-            const std::u32string chars = TextRules::decodeUtf8({text, size_t(sqlite3_column_bytes(read_, c))});
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(read, c));
+            const std::u32string chars = TextRules::decodeUtf8({text, size_t(sqlite3_column_bytes(read, c))});
             for (const qint64 pair : KeywordLookup::pairsOf(chars)) {
-                sqlite3_reset(write_);
-                sqlite3_bind_int(write_, 1, c - 1);
-                sqlite3_bind_int64(write_, 2, pair);
-                sqlite3_bind_int64(write_, 3, document);
-                if (!stepped(write_, SQLITE_DONE))
+                sqlite3_reset(write);
+                sqlite3_bind_int(write, 1, c - 1);
+                sqlite3_bind_int64(write, 2, pair);
+                sqlite3_bind_int64(write, 3, document);
+                if (!stepped(write, SQLITE_DONE))
                     return false;
             }
         }
         return true;
     }
-
-    sqlite3 *db_;
-    sqlite3_stmt *read_ = nullptr;
-    sqlite3_stmt *write_ = nullptr;
-    sqlite3_stmt *done_ = nullptr;
-    sqlite3_stmt *lastDue_ = nullptr;
-    int failure_ = SQLITE_OK;
 };
 
 } // namespace

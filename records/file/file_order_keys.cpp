@@ -2,6 +2,8 @@
 // whether a window of a large list sorted by a keyed text pays to be read through them.
 #include "records/file/sqlcipher_engine.h"
 
+#include "records/file/due_batch.h"
+
 #include "records/schema/order_keys.h"
 #include "records/schema.h"
 #include "records/short_transaction.h"
@@ -25,99 +27,47 @@ constexpr int kKeysAtOnce = 1500;
 // A list smaller than this is sorted at once, whatever the register's size.
 constexpr int kSmallList = 2000;
 
-// The statement's rows, keyed, with prepared statements kept for the whole batch.
-class KeyBatch {
-public:
-    explicit KeyBatch(sqlite3 *db) : db_(db)
-    {
-        QStringList texts, marks;
-        for (const OrderKeys::Column &c : OrderKeys::columns()) {
-            texts << QStringLiteral("A.") + c.text;
-            marks << QStringLiteral("?");
-        }
-        prepare(read_, QStringLiteral("SELECT d.文档, %1 FROM %2 AS d JOIN %3 AS A ON A.rowid = d.文档 "
-                                      "ORDER BY d.文档 LIMIT %4")
-                           .arg(texts.join(QLatin1Char(',')), OrderKeys::dueTable(), Schema::kDocuments)
-                           .arg(kKeysPerTransaction));
-        prepare(write_, QStringLiteral("INSERT OR REPLACE INTO %1 VALUES (?, %2)")
-                            .arg(OrderKeys::keyTable(), marks.join(QLatin1Char(','))));
-        prepare(done_, QStringLiteral("DELETE FROM %1 WHERE 文档 <= ?").arg(OrderKeys::dueTable()));
-        prepare(lastDue_, QStringLiteral("SELECT max(文档) FROM (SELECT 文档 FROM %1 ORDER BY 文档 LIMIT %2)")
-                              .arg(OrderKeys::dueTable())
-                              .arg(kKeysPerTransaction));
-    }
-    ~KeyBatch()
-    {
-        for (sqlite3_stmt *s : {read_, write_, done_, lastDue_})
-            sqlite3_finalize(s);
-    }
-    bool ready() const { return read_ && write_ && done_ && lastDue_; }
-    // The engine's code for the last step that failed.
-    int failure() const { return failure_; }
+// The texts that have order keys, as the batch reads them.
+QString keyedTexts()
+{
+    QStringList texts;
+    for (const OrderKeys::Column &c : OrderKeys::columns())
+        texts << QStringLiteral("A.") + c.text;
+    return texts.join(QLatin1Char(','));
+}
 
-    // Keys the first documents due and takes them, and any due document that no longer
-    // exists, off the list; false on any failure.
-    bool run()
+class KeyBatch : public DueBatch {
+public:
+    explicit KeyBatch(sqlite3 *db)
+        : DueBatch(db, OrderKeys::dueTable(), kKeysPerTransaction,
+                   QStringLiteral("SELECT d.文档, %1 FROM %2 AS d JOIN %3 AS A ON A.rowid = d.文档 "
+                                  "ORDER BY d.文档 LIMIT %4")
+                       .arg(keyedTexts(), OrderKeys::dueTable(), Schema::kDocuments)
+                       .arg(kKeysPerTransaction),
+                   QStringLiteral("INSERT OR REPLACE INTO %1 VALUES (?, %2)")
+                       .arg(OrderKeys::keyTable(),
+                            QStringList(OrderKeys::columns().size(), QStringLiteral("?")).join(QLatin1Char(','))))
     {
-        sqlite3_reset(lastDue_);
-        if (!stepped(lastDue_, SQLITE_ROW))
-            return false;
-        const sqlite3_int64 last = sqlite3_column_int64(lastDue_, 0);
-        sqlite3_reset(read_);
-        int rc;
-        while ((rc = sqlite3_step(read_)) == SQLITE_ROW)
-            if (!writeKeys())
-                return false;
-        if (rc != SQLITE_DONE)
-            return failed(rc);
-        sqlite3_reset(done_);
-        sqlite3_bind_int64(done_, 1, last);
-        return stepped(done_, SQLITE_DONE);
     }
 
 private:
-    bool failed(int rc)
-    {
-        failure_ = rc;
-        return false;
-    }
-    bool stepped(sqlite3_stmt *stmt, int expected)
-    {
-        const int rc = sqlite3_step(stmt);
-        return rc == expected || failed(rc);
-    }
-
-    void prepare(sqlite3_stmt *&stmt, const QString &sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK)
-            stmt = nullptr;
-    }
-
     // The current row's keys: a text's order key, and any other value as it is, which
     // sorts as the value itself does beside texts (null first, numbers before texts).
-    bool writeKeys()
+    bool writeRow(sqlite3_stmt *read, sqlite3_stmt *write) override
     {
-        sqlite3_reset(write_);
-        sqlite3_bind_int64(write_, 1, sqlite3_column_int64(read_, 0));
+        sqlite3_reset(write);
+        sqlite3_bind_int64(write, 1, sqlite3_column_int64(read, 0));
         for (int c = 1; c <= OrderKeys::columns().size(); ++c) {
-            if (sqlite3_column_type(read_, c) == SQLITE_TEXT) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(read_, c));
-                const std::string key = TextRules::cp936OrderKey({text, size_t(sqlite3_column_bytes(read_, c))});
-                sqlite3_bind_blob(write_, c + 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_column_type(read, c) == SQLITE_TEXT) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(read, c));
+                const std::string key = TextRules::cp936OrderKey({text, size_t(sqlite3_column_bytes(read, c))});
+                sqlite3_bind_blob(write, c + 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
             } else {
-                sqlite3_bind_value(write_, c + 1, sqlite3_column_value(read_, c));
+                sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
             }
         }
-        return stepped(write_, SQLITE_DONE);
+        return stepped(write, SQLITE_DONE);
     }
-
-    sqlite3 *db_;
-    sqlite3_stmt *read_ = nullptr;
-    sqlite3_stmt *write_ = nullptr;
-    sqlite3_stmt *done_ = nullptr;
-    sqlite3_stmt *lastDue_ = nullptr;
-    int failure_ = SQLITE_OK;
 };
 
 } // namespace

@@ -1,8 +1,5 @@
 #include "records/file/sqlcipher_engine.h"
 
-#include "records/audit_log.h"
-#include "records/schema/order_keys.h"
-#include "records/schema/scan_text_table.h"
 #include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/sql_text.h"
@@ -451,8 +448,7 @@ QStringList SqlCipherEngine::tables()
     if (auto st = prepare(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite[_]%' ORDER BY rowid")))
         while (st->step())
-            if (const QString name = st->value(0).toString(); !OrderKeys::isOwnTable(name) &&
-                !ScanTextTable::isOwnTable(name) && !AuditLog::isOwnTable(name)) // the engine's, not the register's
+            if (const QString name = st->value(0).toString(); !isOwnTable(name)) // the engine's, not the register's
                 names << st->value(0).toString();
     return names;
 }

@@ -1,9 +1,7 @@
 #include "records/server/pg_engine.h"
 
-#include "records/audit_log.h"
 #include "records/server/pg_columns.h"
 
-#include "records/schema/scan_text_table.h"
 #include "records/schema/table_layout.h"
 #include "records/text/jet_dialect.h"
 #include "records/text/pg_dialect.h"
@@ -361,7 +359,7 @@ QStringList PgEngine::tables()
                        {});
     for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
         if (const QString name = QString::fromUtf8(PQgetvalue(r, i, 0));
-            !ServerScans::isOwnTable(name) && !ScanTextTable::isOwnTable(name) && !AuditLog::isOwnTable(name))
+            !ServerScans::isOwnTable(name) && !isOwnTable(name))
             names << name; // the engine's, not the register's
     PQclear(r);
     return names;
